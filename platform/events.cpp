@@ -1,0 +1,61 @@
+#include "platform/events.hpp"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/display.hpp"
+#include "platform/frame_dump.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/options.hpp"
+
+namespace {
+std::int64_t eventCount = 0;
+std::size_t nextScripted = 0;  // options' input is sorted by event
+std::FILE* trace = nullptr;
+
+std::uint32_t Crc(const std::uint8_t* data, unsigned length) {
+  return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, length));
+}
+}  // namespace
+
+std::int64_t RecordDisplayEvent(char kind) {
+  const std::int64_t k = eventCount++;
+  const std::uint8_t* screen = ScreenMemory().data();
+  const std::uint8_t* palette = DisplayPalette().data();
+  if (trace) {
+    std::fprintf(trace, "%lld %c %08x %08x\n", static_cast<long long>(k), kind,
+                 Crc(screen, kScreenBytes), Crc(palette, 768));
+  }
+  const PlatformOptions& o = Options();
+  if (!o.dumpDir.empty() && k >= o.dumpFrom && (o.dumpTo < 0 || k <= o.dumpTo)) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(k));
+    if (!WriteIndexedPng(o.dumpDir + name, screen, palette))
+      std::fprintf(stderr, "demo: cannot write frame %s%s\n", o.dumpDir.c_str(), name);
+  }
+  while (nextScripted < o.input.size() && o.input[nextScripted].afterEvent <= k) {
+    if (o.input[nextScripted].afterEvent == k) KeyEvent(o.input[nextScripted].code);
+    ++nextScripted;
+  }
+  return k;
+}
+
+std::int64_t DisplayEventCount() { return eventCount; }
+
+bool OpenTrace(const char* path) {
+  trace = std::fopen(path, "w");
+  return trace != nullptr;
+}
+
+void TraceLine(const char* line) {
+  if (trace) std::fprintf(trace, "%s\n", line);
+}
+
+void CloseTrace(int exitCode) {
+  if (!trace) return;
+  std::fprintf(trace, "exit %d\n", exitCode);
+  std::fclose(trace);
+  trace = nullptr;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Display events: every retrace wait ('R') and the end of every unpaced frame ('U') is one
+// event. Each captures the visible screen and the display palette for the trace and the frame
+// dumps; scripted key events take effect right after the event they follow.
+#include <cstdint>
+
+// Records the next event, then applies the keys scripted after it. Returns its index.
+std::int64_t RecordDisplayEvent(char kind);
+// Events recorded so far.
+std::int64_t DisplayEventCount();
+
+// The trace file (opened by the platform at start, when asked for).
+bool OpenTrace(const char* path);
+void TraceLine(const char* line);
+void CloseTrace(int exitCode);

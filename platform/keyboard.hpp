@@ -1,0 +1,13 @@
+#pragma once
+// The keyboard controller's data port: it keeps the last byte the keyboard sent.
+#include <cstdint>
+
+inline constexpr std::uint8_t kEscPress = 0x01;
+inline constexpr std::uint8_t kEscRelease = 0x81;
+inline constexpr std::uint8_t kOtherPress = 0x1C;
+inline constexpr std::uint8_t kOtherRelease = 0x9C;
+
+// True from the release of Esc until the next key event.
+bool EscReleased();
+// A key event arriving at the controller (from the window or the input script).
+void KeyEvent(std::uint8_t code);

@@ -1,0 +1,124 @@
+#include "platform/options.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/keyboard.hpp"
+
+namespace {
+PlatformOptions options;
+
+bool ParseCount(const std::string& s, std::int64_t& out) {
+  if (s.empty() || s.size() > 15) return false;
+  std::int64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  out = v;
+  return true;
+}
+
+bool ParseRange(const std::string& s, std::int64_t& from, std::int64_t& to) {
+  const auto dash = s.find('-');
+  if (dash == std::string::npos) {
+    if (!ParseCount(s, from)) return false;
+    to = from;
+    return true;
+  }
+  return ParseCount(s.substr(0, dash), from) && ParseCount(s.substr(dash + 1), to) && from <= to;
+}
+
+[[noreturn]] void UsageError(const std::string& what) {
+  std::fprintf(stderr, "demo: %s\n\n%s", what.c_str(), UsageText());
+  std::exit(2);
+}
+}  // namespace
+
+const PlatformOptions& Options() { return options; }
+PlatformOptions& MutableOptions() { return options; }
+
+const char* UsageText() {
+  return "usage: demo [options]\n"
+         "  --data DIR            look data files up in DIR (default: the current directory)\n"
+         "  --headless            no window and no real-time waiting (a virtual 70 Hz clock)\n"
+         "  --trace FILE          write the scene starts, display events and exit code to FILE\n"
+         "  --input SCRIPT        scripted keys: K:esc-down, K:esc-up or K:other, comma-separated;\n"
+         "                        each takes effect right after display event K\n"
+         "  --dump-frames DIR     write display events as indexed PNG files into DIR\n"
+         "  --dump-events A-B     only events A to B (default: all)\n"
+         "  --unpaced=capped      hold unpaced frames to one per refresh (default)\n"
+         "  --unpaced=free        run unpaced frames as fast as the machine allows\n"
+         "  --wav FILE            headless: render the music into FILE\n"
+         "  --sound-config        print the sound settings BLASTER or GUS give, and exit\n"
+         "  --help                show this text\n";
+}
+
+bool ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out) {
+  out.clear();
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find(',', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string item = text.substr(pos, end - pos);
+    const auto colon = item.find(':');
+    if (colon == std::string::npos) return false;
+    ScriptedKey key{};
+    if (!ParseCount(item.substr(0, colon), key.afterEvent)) return false;
+    const std::string ev = item.substr(colon + 1);
+    if (ev == "esc-down") key.code = kEscPress;
+    else if (ev == "esc-up") key.code = kEscRelease;
+    else if (ev == "other") key.code = kOtherPress;
+    else return false;
+    out.push_back(key);
+    pos = end + 1;
+  }
+  // Keys after the same event keep their order.
+  std::stable_sort(out.begin(), out.end(), [](const ScriptedKey& a, const ScriptedKey& b) {
+    return a.afterEvent < b.afterEvent;
+  });
+  return true;
+}
+
+void ParseOptions(int argc, char** argv) {
+  options = PlatformOptions{};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char* name) -> std::string {
+      if (i + 1 >= argc) UsageError(std::string(name) + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(UsageText(), stdout);
+      std::exit(0);
+    } else if (arg == "--data") {
+      options.dataDir = value("--data");
+    } else if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--trace") {
+      options.tracePath = value("--trace");
+    } else if (arg == "--input") {
+      const std::string script = value("--input");
+      if (!ParseInputScript(script, options.input)) UsageError("bad input script: " + script);
+    } else if (arg == "--dump-frames") {
+      options.dumpDir = value("--dump-frames");
+    } else if (arg == "--dump-events") {
+      const std::string range = value("--dump-events");
+      if (!ParseRange(range, options.dumpFrom, options.dumpTo))
+        UsageError("bad event range: " + range);
+    } else if (arg == "--unpaced=capped") {
+      options.unpacedFree = false;
+    } else if (arg == "--unpaced=free") {
+      options.unpacedFree = true;
+    } else if (arg == "--wav") {
+      options.wavPath = value("--wav");
+    } else if (arg == "--sound-config") {
+      options.soundConfig = true;
+    } else {
+      UsageError("unknown option: " + arg);
+    }
+  }
+  if (!options.wavPath.empty() && !options.headless) UsageError("--wav needs --headless");
+}

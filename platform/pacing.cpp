@@ -1,0 +1,49 @@
+#include "platform/pacing.hpp"
+
+#include "platform/backend.hpp"
+#include "platform/display.hpp"
+#include "platform/events.hpp"
+#include "platform/lifecycle.hpp"
+#include "platform/options.hpp"
+
+std::int32_t FrameCount = 0;
+
+namespace {
+std::uint64_t lastRefresh = 0;   // the refresh the last wait returned in
+std::uint64_t lastPresented = 0;
+
+void Show() {
+  ActiveBackend().present(ScreenMemory().data(), DisplayPalette().data());
+}
+}  // namespace
+
+void WaitRetrace() {
+  RecordDisplayEvent('R');
+  Show();
+  lastRefresh = ActiveBackend().waitRefresh(lastRefresh);
+  lastPresented = lastRefresh;
+  ActiveBackend().pump();
+  CheckQuitRequest();
+}
+
+void EndFrame() {
+  RecordDisplayEvent('U');
+  if (Options().unpacedFree) {
+    // As fast as the machine allows: show a frame only when a refresh has passed since the
+    // last one, so the window is not flooded.
+    const std::uint64_t now = ActiveBackend().currentRefresh();
+    if (now != lastPresented) {
+      Show();
+      lastPresented = now;
+    }
+  } else {
+    // Held to one frame per refresh, so the demo looks the same on every machine.
+    Show();
+    lastRefresh = ActiveBackend().waitRefresh(lastRefresh);
+    lastPresented = lastRefresh;
+  }
+  ActiveBackend().pump();
+  CheckQuitRequest();
+}
+
+std::uint64_t RefreshCount() { return lastRefresh; }

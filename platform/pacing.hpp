@@ -1,0 +1,16 @@
+#pragma once
+// Frame pacing: the wait for the next 70 Hz refresh and the end of an unpaced frame.
+#include <cstdint>
+
+inline constexpr int kRefreshRate = 70;
+
+// The frame counter of the running phase (signed 32-bit, compared with signed tests).
+extern std::int32_t FrameCount;
+
+// Returns at the start of the next refresh; two calls never return within the same refresh.
+void WaitRetrace();
+// Called at the end of every frame of a phase that does not wait for the retrace, right before
+// the phase's end test.
+void EndFrame();
+// Refreshes passed on the display clock so far (virtual in headless mode).
+std::uint64_t RefreshCount();

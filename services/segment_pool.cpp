@@ -1,0 +1,157 @@
+#include "services/segment_pool.hpp"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display.hpp"
+#include "services/fatal_error.hpp"
+
+namespace {
+// First segment of the modelled heap; handles are the segment at which a block starts.
+constexpr std::uint16_t kHeapSegment = 0x1000;
+
+struct FreeBlock {
+  std::uint32_t addr, size;
+};
+
+struct Slot {
+  std::uint32_t addr = 0;
+  std::uint16_t size = 0;  // as requested; released again with the same size
+  std::uint16_t handle = 0;
+  std::unique_ptr<Block> mem;
+};
+
+std::vector<FreeBlock>& FreeList() {
+  static std::vector<FreeBlock> list{{0, kHeapCapacity}};
+  return list;
+}
+Slot slots[kPoolSlots];
+int count = 0;
+
+std::uint32_t Rounded(std::uint32_t size) { return (size + 7u) & ~7u; }
+
+std::uint32_t Reserve(std::uint32_t size) {
+  auto& list = FreeList();
+  const std::uint32_t need = Rounded(size);
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->size < need) continue;
+    const std::uint32_t addr = it->addr;
+    it->addr += need;
+    it->size -= need;
+    if (it->size == 0) list.erase(it);
+    return addr;
+  }
+  return kHeapCapacity;  // callers check the largest block first
+}
+
+void Release(std::uint32_t addr, std::uint32_t size) {
+  auto& list = FreeList();
+  const std::uint32_t len = Rounded(size);
+  auto it = list.begin();
+  while (it != list.end() && it->addr < addr) ++it;
+  it = list.insert(it, FreeBlock{addr, len});
+  // Merge with the following and the preceding free block.
+  if (it + 1 != list.end() && it->addr + it->size == (it + 1)->addr) {
+    it->size += (it + 1)->size;
+    list.erase(it + 1);
+  }
+  if (it != list.begin() && (it - 1)->addr + (it - 1)->size == it->addr) {
+    (it - 1)->size += it->size;
+    list.erase(it);
+  }
+}
+
+// Where unknown handles read and write: never shown, never part of another buffer.
+Block& Scratch() {
+  static Block scratch{};
+  return scratch;
+}
+}  // namespace
+
+std::uint32_t HeapFreeTotal() {
+  std::uint32_t total = 0;
+  for (const auto& b : FreeList()) total += b.size;
+  return total;
+}
+
+std::uint32_t HeapLargestFree() {
+  std::uint32_t largest = 0;
+  for (const auto& b : FreeList())
+    if (b.size > largest) largest = b.size;
+  return largest;
+}
+
+int PoolCount() { return count; }
+
+std::uint16_t GetSeg(std::uint16_t size) {
+  if (size > HeapLargestFree() || count == kPoolSlots) {
+    FatalError("Not enough memory. " + std::to_string(size) + " needed, " +
+               std::to_string(HeapFreeTotal()) + " free mem, " +
+               std::to_string(HeapLargestFree()) + " biggest block\r\n");
+  }
+  Slot& s = slots[count];
+  s.addr = Reserve(size);
+  s.size = size;
+  s.handle = static_cast<std::uint16_t>(kHeapSegment + (s.addr >> 4));
+  s.mem = std::make_unique<Block>();  // zero-filled
+  ++count;
+  return s.handle;
+}
+
+void FreeSeg(std::uint16_t handle) {
+  int i = 0;
+  while (i < count && slots[i].handle != handle) ++i;
+  if (i == count) return;
+  Release(slots[i].addr, slots[i].size);
+  slots[i].mem.reset();
+  for (int j = i; j + 1 < count; ++j) slots[j] = std::move(slots[j + 1]);
+  --count;
+}
+
+SegView Seg(std::uint16_t handle) {
+  // The display window: Screen + k begins 16 x k bytes into the screen.
+  if (handle >= Screen && handle < Screen + 0x1000)
+    return SegView{ScreenMemory().data(), static_cast<std::uint16_t>((handle - Screen) << 4)};
+  for (int i = 0; i < count; ++i)
+    if (slots[i].handle == handle) return SegView{slots[i].mem->data(), 0};
+  return SegView{Scratch().data(), 0};
+}
+
+void FillSeg(std::uint16_t handle, std::uint16_t count4, std::uint16_t value) {
+  const SegView d = Seg(handle);
+  const std::uint8_t lo = value & 0xFF, hi = value >> 8;
+  const unsigned bytes = count4 & ~3u;
+  for (unsigned i = 0; i < bytes; i += 2) {
+    d[static_cast<std::uint16_t>(i)] = lo;
+    d[static_cast<std::uint16_t>(i + 1)] = hi;
+  }
+}
+
+void CopySeg(std::uint16_t source, std::uint16_t destination, std::uint16_t count4) {
+  const SegView s = Seg(source), d = Seg(destination);
+  const std::uint32_t bytes = std::uint32_t{count4} * 4u;
+  if (s.mem != d.mem && s.base + bytes <= 65536u && d.base + bytes <= 65536u) {
+    std::memcpy(d.mem + d.base, s.mem + s.base, bytes);
+    return;
+  }
+  for (std::uint32_t i = 0; i < bytes; ++i)
+    d[static_cast<std::uint16_t>(i)] = s[static_cast<std::uint16_t>(i)];
+}
+
+void ReverseBlock(std::uint16_t handle, std::uint16_t n) {
+  const SegView b = Seg(handle);
+  for (unsigned i = 0; i < n / 2u; ++i) {
+    const auto a = static_cast<std::uint16_t>(i), z = static_cast<std::uint16_t>(n - 1u - i);
+    const std::uint8_t t = b[a];
+    b[a] = b[z];
+    b[z] = t;
+  }
+}
+
+void ResetPoolForTest() {
+  for (int i = 0; i < count; ++i) slots[i].mem.reset();
+  count = 0;
+  FreeList() = {{0, kHeapCapacity}};
+}

@@ -1,0 +1,92 @@
+#include "tests/process.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+}  // namespace
+
+ProcessResult RunDemoProcess(const std::vector<std::string>& args,
+                             const std::vector<std::string>& env) {
+  TempDir io;
+  const std::string outPath = (io.path / "out").string(), errPath = (io.path / "err").string();
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+  for (const auto& entry : env) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(envStrings, [&](const std::string& s) { return s.rfind(name, 0) == 0; });
+    if (entry.size() > name.size()) envStrings.push_back(entry);
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(out, 1);
+    dup2(err, 2);
+    dup2(in, 0);
+    std::vector<char*> argv{const_cast<char*>(DEMO_BINARY)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    execve(DEMO_BINARY, argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ProcessResult r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = Slurp(outPath);
+  r.err = Slurp(errPath);
+  return r;
+}
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (;;) {
+    path = std::filesystem::temp_directory_path() / ("demo-test-" + std::to_string(rd()));
+    if (std::filesystem::create_directory(path)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+void TempDir::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+  std::ofstream out(path / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDir::Read(const std::string& name) const { return Slurp(path / name); }
+
+void CopyDataFiles(const TempDir& dir, const std::vector<std::string>& names) {
+  for (const auto& n : names)
+    std::filesystem::copy_file(std::filesystem::path(DEMO_DATA_DIR) / n, dir.path / n,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Runs the demo program as a child process and collects what it printed and how it ended.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+  int exitCode = -1;  // -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs the demo with these arguments; `env` entries ("NAME=value") are added to a clean copy of
+// the environment, and entries "NAME=" with nothing after remove NAME.
+ProcessResult RunDemoProcess(const std::vector<std::string>& args,
+                             const std::vector<std::string>& env = {});
+
+// A fresh, empty directory under the system's temporary directory, removed when destroyed.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+  std::string Read(const std::string& name) const;
+};
+
+// Copies these files from the generated data set into `dir`.
+void CopyDataFiles(const TempDir& dir, const std::vector<std::string>& names);
+
+// The lines of a trace file.
+std::vector<std::string> ReadLines(const std::filesystem::path& path);
