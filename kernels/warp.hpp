@@ -1,0 +1,24 @@
+#pragma once
+// The shared sine tables, the warp phases and the warp-field generators.
+#include <array>
+#include <cstdint>
+
+#include "services/segment.hpp"
+
+using SineTable512 = std::array<std::uint8_t, 512>;
+
+extern SineTable512 SineTable;   // written only by BuildSineTables
+extern SineTable512 SineScaled;  // the amplitude-scaled copy every warp computation reads
+extern std::uint16_t WarpPhaseA, WarpPhaseB, WarpPhaseC;  // 0 at program start
+extern std::uint16_t WarpCut;                            // 140 at program start, 1..200
+
+void BuildSineTables();
+// m from 0 to 127.
+void SetSineAmplitude(std::uint8_t m);
+// Moves the three warp phases on by one frame (three steps).
+void AdvanceWarp();
+
+// 201 - WarpCut rows of 320 bytes (values 0..127) from offset 0; the rest is left alone.
+void WarpField(SegView field, std::uint16_t a, std::uint16_t b, std::uint16_t c);
+// 200 full-range rows.
+void WarpFieldFull(SegView field, std::uint16_t a, std::uint16_t b, std::uint16_t c);
