@@ -1,12 +1,15 @@
 #include "driver/scenes.hpp"
 
 namespace {
-const SceneEntry kScenes[] = {
-    {nullptr, nullptr},  // placeholder until the first scene exists
+const SceneEntry kScenes[kSceneCount] = {
+    {"SceneFx", nullptr},
+    {"SceneMix", nullptr},
+    {"SceneGlass", nullptr},
+    {"SceneTunnel", nullptr},
+    {"SceneOma", nullptr},
+    {"SceneOmaWarp", nullptr},
+    {"SceneEnd", nullptr},
 };
 }  // namespace
 
-const SceneEntry* SceneSequence(int& count) {
-  count = 0;
-  return kScenes;
-}
+const SceneEntry* SceneSequence() { return kScenes; }

@@ -3,8 +3,10 @@
 
 struct SceneEntry {
   const char* name;
-  void (*run)();
+  void (*run)();  // null while the scene is not part of the program yet
 };
 
-// The scenes built so far, in order; the count is written to `count`.
-const SceneEntry* SceneSequence(int& count);
+inline constexpr int kSceneCount = 7;
+
+// The seven scenes in order; scene N is entry N - 1.
+const SceneEntry* SceneSequence();

@@ -17,9 +17,9 @@ void RunDemo() {
   SoundSetup(kMixingRate);  // the result does not change what follows
   MusicLoad(kModuleName);
   MusicPlay();
-  int count = 0;
-  const SceneEntry* scenes = SceneSequence(count);
-  for (int i = 0; i < count; ++i) {
+  const SceneEntry* scenes = SceneSequence();
+  for (int i = 0; i < kSceneCount; ++i) {
+    if (!scenes[i].run) continue;
     TraceScene(i + 1, scenes[i].name);
     scenes[i].run();
   }
