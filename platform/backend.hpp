@@ -19,6 +19,12 @@ struct Backend {
   const char* (*error)();
 };
 
+// The refresh a wait returns at: the next one to start after `now`, and never one that an
+// earlier wait (which returned at `last`) already returned at.
+constexpr std::uint64_t NextRefresh(std::uint64_t now, std::uint64_t last) {
+  return now + 1 > last + 1 ? now + 1 : last + 1;
+}
+
 const Backend& HeadlessBackend();
 const Backend& WindowBackend();
 // The backend the options chose.

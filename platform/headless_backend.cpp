@@ -9,7 +9,7 @@ bool Open() { return true; }
 void Close() {}
 void Present(const std::uint8_t*, const std::uint8_t*) {}
 std::uint64_t WaitRefresh(std::uint64_t last) {
-  virtualRefresh = (virtualRefresh > last ? virtualRefresh : last) + 1;
+  virtualRefresh = NextRefresh(virtualRefresh, last);
   return virtualRefresh;
 }
 std::uint64_t CurrentRefresh() { return virtualRefresh; }

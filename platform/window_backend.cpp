@@ -123,8 +123,7 @@ void Pump() {
 }
 
 std::uint64_t WaitRefresh(std::uint64_t last) {
-  std::uint64_t target = Current() + 1;
-  if (target <= last) target = last + 1;
+  const std::uint64_t target = NextRefresh(Current(), last);
   const auto until = RefreshTime(target);
   // Sleep in short steps so that the window stays responsive while we wait.
   while (Clock::now() < until) {

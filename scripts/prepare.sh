@@ -1,0 +1,38 @@
+# Shared by run-demo and run-tests: installs the Debian packages the build needs (when it may),
+# then configures and builds into the given directory.
+# usage: . scripts/prepare.sh; prepare_packages PKG...; build_tree DIR [cmake args...]
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libopenmpt-dev zlib1g-dev libpng-dev \
+libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev"
+
+prepare_packages() {
+  local missing=()
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local line="apt-get install -y --no-install-recommends ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && $line -qq
+  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    echo "Installing: ${missing[*]}"
+    sudo DEBIAN_FRONTEND=noninteractive apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive $line -qq
+  else
+    echo "These Debian packages are missing. Install them, then run this command again:"
+    echo "  sudo apt-get update && sudo $line"
+    exit 1
+  fi
+}
+
+build_tree() {
+  local dir=$1
+  shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null || exit 1
+  cmake --build "$dir" || exit 1
+}

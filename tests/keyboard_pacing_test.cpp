@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "platform/backend.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/options.hpp"
+#include "platform/pacing.hpp"
+
+TEST(Keyboard, EscReleaseLastsUntilTheNextKeyEvent) {
+  MutableOptions().headless = true;
+  KeyEvent(kEscPress);
+  EXPECT_FALSE(EscReleased()) << "held Esc is not a release";
+  KeyEvent(kEscRelease);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(EscReleased()) << "reading the port changes nothing";
+  KeyEvent(kOtherPress);
+  EXPECT_FALSE(EscReleased());
+  KeyEvent(kEscRelease);
+  KeyEvent(kOtherRelease);
+  EXPECT_FALSE(EscReleased()) << "another key's release also replaces it";
+}
+
+TEST(Pacing, NextRefreshNeverRepeatsOne) {
+  struct Case {
+    std::uint64_t now, last, expect;
+  };
+  const Case cases[] = {
+      {0, 0, 1},    // first wait
+      {5, 3, 6},    // inside refresh 5 (a retrace in progress): the next one, not this one
+      {5, 6, 7},    // already returned at 6 in this period: wait for 7
+      {9, 2, 10},   // fell behind: no catching up, just the next one
+  };
+  for (const auto& c : cases) EXPECT_EQ(NextRefresh(c.now, c.last), c.expect);
+}
+
+TEST(Pacing, HeadlessWaitsAdvanceOneRefreshEach) {
+  MutableOptions().headless = true;
+  const auto before = RefreshCount();
+  WaitRetrace();
+  WaitRetrace();
+  EXPECT_EQ(RefreshCount(), before + 2);
+}
+
+TEST(Options, InputScripts) {
+  std::vector<ScriptedKey> keys;
+  ASSERT_TRUE(ParseInputScript("12:esc-up,3:esc-down,3:other", keys));
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].afterEvent, 3);
+  EXPECT_EQ(keys[0].code, kEscPress);
+  EXPECT_EQ(keys[1].code, kOtherPress) << "keys after the same event keep their order";
+  EXPECT_EQ(keys[2].afterEvent, 12);
+  EXPECT_EQ(keys[2].code, kEscRelease);
+  for (const char* bad : {"", "5", "x:esc-up", "5:esc", "5:esc-up,", "-1:esc-up"})
+    EXPECT_FALSE(ParseInputScript(bad, keys)) << bad;
+}
