@@ -61,6 +61,7 @@ bool Open() {
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   window = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960,
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
@@ -111,6 +112,13 @@ void Pump() {
         RequestQuit();
         break;
       case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+                              (e.key.keysym.scancode == SDL_SCANCODE_RETURN &&
+                               (e.key.keysym.mod & KMOD_ALT)))) {
+          const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        // Every key reaches the keyboard port, as on the machine the demo was made for.
         KeyEvent(e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ? kEscPress : kOtherPress);
         break;
       case SDL_KEYUP:
