@@ -1,0 +1,178 @@
+#include "scenes/scene_mix.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernels/keyed_blit.hpp"
+#include "kernels/real_math.hpp"
+#include "kernels/warp.hpp"
+#include "platform/display.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/pacing.hpp"
+#include "platform/palette.hpp"
+#include "services/data_files.hpp"
+#include "services/segment_pool.hpp"
+
+namespace {
+constexpr std::uint16_t kFrameBytes = 64000;
+constexpr std::uint16_t kFrameUnits = kFrameBytes / 4;  // CopySeg counts four-byte units
+constexpr int kRowBytes = 320;
+constexpr int kLastShadedRow = 198;
+constexpr int kLastShadedColumn = 318;
+
+constexpr std::uint16_t kSpriteWidth = 131;
+constexpr std::uint16_t kSpriteBytes = 14934;  // 131 columns x 114 rows
+constexpr std::uint8_t kSpriteKey = 255;       // transparent: the shaded surface shows through
+constexpr std::uint16_t kSpriteRow = 35;
+constexpr std::uint16_t kSpriteCentreColumn = 91;
+
+// The picture for each step of the sprite's animation loop.
+constexpr std::uint8_t kSpriteSequence[16] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 8, 9, 9, 10, 10};
+
+constexpr std::int32_t kLastFrame = 400;
+constexpr std::int32_t kFadeInFrames = 64;
+constexpr std::int32_t kFadeOutStart = 338;
+
+using Row = std::array<std::uint8_t, kRowBytes>;
+
+// A 320-byte row at `off` in the view. It lies in one piece in the block unless it runs over the
+// block's end, where it wraps to the start like every other offset.
+void ReadRow(SegView from, std::uint16_t off, Row& into) {
+  const unsigned start = static_cast<std::uint16_t>(from.base + off);
+  if (start + kRowBytes <= sizeof(Block)) {
+    std::memcpy(into.data(), from.mem + start, kRowBytes);
+  } else {
+    for (int i = 0; i < kRowBytes; ++i) into[i] = from[static_cast<std::uint16_t>(off + i)];
+  }
+}
+
+// Columns 1 to 318 of `row` into the row at `off`; the two outermost columns are not touched.
+void WriteRowInterior(SegView to, std::uint16_t off, const Row& row) {
+  const unsigned start = static_cast<std::uint16_t>(to.base + off + 1);
+  if (start + kLastShadedColumn <= sizeof(Block)) {
+    std::memcpy(to.mem + start, row.data() + 1, kLastShadedColumn);
+  } else {
+    for (int c = 1; c <= kLastShadedColumn; ++c) to[static_cast<std::uint16_t>(off + c)] = row[c];
+  }
+}
+
+// Light levels: 255 at the light's own slope, falling by one per unit of distance, 0 from 255 on.
+inline int LightLevel(int s) { return s <= 255 ? 255 - s : 0; }
+
+// The palette after frame f - 1 has been shown: a fade in over the first 64 frames and a fade
+// out over the last 64; in between the palette stays at full strength.
+void MixPalette(std::int32_t f) {
+  if (f < kFadeInFrames) {
+    FadePalette(static_cast<std::uint16_t>(4 * f));
+  } else if (f == kFadeInFrames) {
+    WritePalette();
+  } else if (f >= kFadeOutStart) {
+    FadePalette(static_cast<std::uint16_t>(255 - 4 * (f - kFadeOutStart)));
+  }
+}
+}  // namespace
+
+void BumpTwoLights(SegView field, SegView destination, std::int16_t x1, std::int16_t y1,
+                   std::int16_t x2, std::int16_t y2) {
+  // Three field rows at a time, copied out of the block so the pixel loop runs over plain arrays.
+  std::array<Row, 3> rows;
+  auto load = [&](Row& into, int row) {
+    ReadRow(field, static_cast<std::uint16_t>(row * kRowBytes), into);
+  };
+  load(rows[0], 0);
+  load(rows[1], 1);
+  Row out{};
+  for (int r = 1; r <= kLastShadedRow; ++r) {
+    const auto& above = rows[(r - 1) % 3];
+    const auto& here = rows[r % 3];
+    auto& below = rows[(r + 1) % 3];
+    load(below, r + 1);
+    const int dy1 = r - y1, dy2 = r - y2;
+    for (int c = 1; c <= kLastShadedColumn; ++c) {
+      const int gx = here[c + 1] - here[c - 1];
+      // The upper neighbour is the byte above and one to the left (offset -321).
+      const int gy = below[c] - above[c - 1];
+      const int s1 = std::abs(gx - (c - x1)) + std::abs(gy - dy1);
+      const int s2 = std::abs(gx - (c - x2)) + std::abs(gy - dy2);
+      out[c] = static_cast<std::uint8_t>(16 * (LightLevel(s1) >> 5) + (LightLevel(s2) >> 4));
+    }
+    WriteRowInterior(destination, static_cast<std::uint16_t>(r * kRowBytes), out);
+  }
+}
+
+std::string TwoDigits(std::uint16_t n) {
+  std::string digits = std::to_string(n);
+  if (n < 10) digits.insert(digits.begin(), '0');
+  return digits;
+}
+
+MixLights MixLightsForFrame(std::int32_t f) {
+  const long double t = f;
+  const std::int32_t x1 = RoundHalfEven(100.0L * std::sin(t / 31.0L)) + 160;
+  const std::int32_t y1 = RoundHalfEven(80.0L * std::sin(t / 91.0L)) + 100;
+  // Light 2 circles on a radius that wobbles with the sine and cosine of f / 5.
+  const std::int32_t x2 =
+      RoundHalfEven(std::sin(t / 100.0L) * (10.0L * std::sin(t / 5.0L) + 100.0L)) + 160;
+  const std::int32_t y2 =
+      RoundHalfEven(std::sin(t / 50.0L) * (10.0L * std::cos(t / 5.0L) + 60.0L)) + 100;
+  return {static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
+          static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2)};
+}
+
+std::uint8_t MixSpritePicture(std::int32_t f) {
+  // Three steps every four frames through the 16-step loop.
+  return kSpriteSequence[((3 * f) >> 2) & 15];
+}
+
+std::uint16_t MixSpriteOffset(std::int32_t f) {
+  const long double t = f;
+  const std::int32_t swing = RoundHalfEven(90.0L * std::sin(t / 38.0L));
+  return static_cast<std::uint16_t>(kSpriteRow * kRowBytes + kSpriteCentreColumn + swing);
+}
+
+void DrawMixFrame(std::uint16_t fieldBuf, std::uint16_t composeBuf,
+                  const std::uint16_t* spriteFrames, std::int32_t f) {
+  const SegView field = Seg(fieldBuf), compose = Seg(composeBuf);
+  WarpFieldFull(field, WarpPhaseA, WarpPhaseB, WarpPhaseC);
+  const MixLights lights = MixLightsForFrame(f);
+  BumpTwoLights(field, compose, lights.x1, lights.y1, lights.x2, lights.y2);
+  KeyedBlit(Seg(spriteFrames[MixSpritePicture(f)]), compose, MixSpriteOffset(f), kSpriteWidth,
+            kSpriteBytes, kRowBytes, kSpriteKey);
+  CopySeg(composeBuf, Screen, kFrameUnits);
+  // Every frame is composed on zeros, so the unshaded border stays colour 0.
+  FillSeg(composeBuf, kFrameBytes, 0);
+}
+
+void SceneMix() {
+  FillSeg(Screen, kFrameBytes, 0);
+  LoadPalette("mixdd.col");
+  ReadPalette();  // the fades scale this full-strength copy
+
+  const std::uint16_t fieldBuf = GetSeg(kFrameBytes);
+  const std::uint16_t composeBuf = GetSeg(kFrameBytes);
+  std::array<std::uint16_t, kMixSpriteCount> spriteFrames;
+  for (auto& sprite : spriteFrames) sprite = GetSeg(kSpriteBytes);
+
+  FillSeg(composeBuf, kFrameBytes, 0);
+  for (int k = 0; k < kMixSpriteCount; ++k)
+    LoadRaw(spriteFrames[k], kSpriteBytes,
+            "dd00" + TwoDigits(static_cast<std::uint16_t>(k + 1)) + ".raw");
+  FrameCount = 0;
+  BuildSineTables();
+
+  for (;;) {
+    DrawMixFrame(fieldBuf, composeBuf, spriteFrames.data(), FrameCount);
+    AdvanceWarp();
+    ++FrameCount;
+    MixPalette(FrameCount);
+    EndFrame();
+    if (FrameCount > kLastFrame || EscReleased()) break;
+  }
+
+  FadePalette(0);  // black, whatever level the fade had reached
+  for (int k = kMixSpriteCount - 1; k >= 0; --k) FreeSeg(spriteFrames[k]);
+  FreeSeg(composeBuf);
+  FreeSeg(fieldBuf);
+}

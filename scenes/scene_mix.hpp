@@ -1,0 +1,34 @@
+#pragma once
+// Scene 2: a full-screen warp field shaded by two wandering lights, under an animated sprite.
+#include <cstdint>
+#include <string>
+
+#include "services/segment.hpp"
+
+void SceneMix();
+
+// Shades rows 1..198, columns 1..318 of `destination` from the slopes of `field` (both 320-byte
+// rows): each byte is 16 x (light 1 level, 0..7) + (light 2 level, 0..15). The outermost rows
+// and columns are left as they are.
+void BumpTwoLights(SegView field, SegView destination, std::int16_t x1, std::int16_t y1,
+                   std::int16_t x2, std::int16_t y2);
+
+// The decimal digits of n, with a "0" in front below 10 ("01" .. "09", "10", ...).
+std::string TwoDigits(std::uint16_t n);
+
+// Where the two lights stand in frame f (display column and row).
+struct MixLights {
+  std::int16_t x1, y1, x2, y2;
+};
+MixLights MixLightsForFrame(std::int32_t f);
+
+// The sprite picture (0..10) shown in frame f, and where its top-left corner goes in the frame.
+std::uint8_t MixSpritePicture(std::int32_t f);
+std::uint16_t MixSpriteOffset(std::int32_t f);
+
+inline constexpr int kMixSpriteCount = 11;
+
+// Composes frame f into composeBuf (warp field from the current phases, shading, sprite), copies
+// it to the screen and clears composeBuf again. spriteFrames holds kMixSpriteCount handles.
+void DrawMixFrame(std::uint16_t fieldBuf, std::uint16_t composeBuf,
+                  const std::uint16_t* spriteFrames, std::int32_t f);
