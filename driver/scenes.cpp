@@ -1,8 +1,10 @@
 #include "driver/scenes.hpp"
 
+#include "scenes/scene_fx.hpp"
+
 namespace {
 const SceneEntry kScenes[kSceneCount] = {
-    {"SceneFx", nullptr},
+    {"SceneFx", SceneFx},
     {"SceneMix", nullptr},
     {"SceneGlass", nullptr},
     {"SceneTunnel", nullptr},
