@@ -1,11 +1,12 @@
 #include "driver/scenes.hpp"
 
 #include "scenes/scene_fx.hpp"
+#include "scenes/scene_mix.hpp"
 
 namespace {
 const SceneEntry kScenes[kSceneCount] = {
     {"SceneFx", SceneFx},
-    {"SceneMix", nullptr},
+    {"SceneMix", SceneMix},
     {"SceneGlass", nullptr},
     {"SceneTunnel", nullptr},
     {"SceneOma", nullptr},
