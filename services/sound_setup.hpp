@@ -1,16 +1,32 @@
 #pragma once
 // Sound-card configuration from BLASTER or GUS.
 #include <cstdint>
+#include <string>
 
 struct SoundSettings {
-  std::uint16_t device = 0xFFFF;  // 0xFFFF: not given
+  std::uint16_t device = 0xFFFF;  // 0xFFFF: not given (the sound system's reset state)
   std::uint16_t port = 0xFFFF;
   std::uint16_t irq = 0xFFFF;
   std::uint16_t dma = 0xFFFF;
   std::uint16_t type = 0xFFFF;
   std::uint16_t rate = 0xFFFF;
-  std::uint16_t mode = 0xFFFF;
+  std::uint16_t mode = 0xFFFF;  // flags: 1 mono, 2 stereo, 4 8-bit, 8 16-bit
 };
+
+// What a card description gives: the result code (0 to 5) and, for 0, the settings.
+struct SoundConfig {
+  std::uint8_t result = 0;
+  SoundSettings settings;
+};
+
+// Reads the BLASTER text or, when that is null or empty, the GUS text (null: not set).
+// Texts longer than 255 characters are cut to 255.
+SoundConfig ParseSoundConfig(const char* blaster, const char* gus, std::uint16_t mixingRate);
+// The same from the environment variables.
+SoundConfig ReadSoundConfig(std::uint16_t mixingRate);
+// "name value" lines in decimal: result, then for result 0 device, port, irq, dma, type, rate,
+// mode.
+std::string SoundConfigText(const SoundConfig& config);
 
 // Reads the environment, fills the settings and starts the sound system; returns 0 to 5.
 std::uint8_t SoundSetup(std::uint16_t mixingRate);

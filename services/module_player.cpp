@@ -1,0 +1,69 @@
+#include "services/module_player.hpp"
+
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <cstring>
+
+struct Module {
+  openmpt_module* mod = nullptr;
+};
+
+namespace {
+constexpr std::size_t kSignatureOffset = 44;
+constexpr std::size_t kChunkFrames = 512;
+
+bool HasS3mSignature(const std::vector<std::uint8_t>& bytes) {
+  return bytes.size() >= kSignatureOffset + 4 &&
+         std::memcmp(bytes.data() + kSignatureOffset, "SCRM", 4) == 0;
+}
+
+std::uint8_t To8Bit(std::int16_t s) { return static_cast<std::uint8_t>((s >> 8) + 128); }
+}  // namespace
+
+Module* LoadModule(const std::vector<std::uint8_t>& bytes) {
+  if (!HasS3mSignature(bytes)) return nullptr;
+  openmpt_module* mod =
+      openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
+                                         nullptr, openmpt_error_func_ignore, nullptr, nullptr,
+                                         nullptr, nullptr);
+  if (!mod) return nullptr;
+  openmpt_module_set_repeat_count(mod, -1);
+  // No dither noise: the same module gives the same samples on every run.
+  openmpt_module_ctl_set_integer(mod, "dither", 0);
+  return new Module{mod};
+}
+
+void FreeModule(Module* module) {
+  if (!module) return;
+  openmpt_module_destroy(module->mod);
+  delete module;
+}
+
+void RenderModule(Module* module, const PcmFormat& format, std::uint8_t* out, std::size_t frames) {
+  const bool mono = format.channels == 1;
+  const std::size_t rendered = mono ? 1 : 2;
+  const std::size_t frameBytes = FrameBytes(format);
+  std::int16_t mix[kChunkFrames * 2];
+  while (frames > 0) {
+    const std::size_t n = std::min(frames, kChunkFrames);
+    const std::size_t got =
+        mono ? openmpt_module_read_mono(module->mod, format.rate, n, mix)
+             : openmpt_module_read_interleaved_stereo(module->mod, format.rate, n, mix);
+    // Past the module's end (only when it cannot loop) the rest is silence.
+    std::fill(mix + got * rendered, mix + n * rendered, std::int16_t{0});
+    for (std::size_t f = 0; f < n; ++f) {
+      std::uint8_t* frame = out + f * frameBytes;
+      for (int c = 0; c < format.channels; ++c) {
+        const std::int16_t s = static_cast<std::size_t>(c) < rendered ? mix[f * rendered + c] : 0;
+        if (format.bits == 8) {
+          frame[c] = To8Bit(s);
+        } else {
+          std::memcpy(frame + 2 * c, &s, 2);
+        }
+      }
+    }
+    out += n * frameBytes;
+    frames -= n;
+  }
+}

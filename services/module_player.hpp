@@ -1,0 +1,19 @@
+#pragma once
+// The module player: decodes a Scream Tracker 3 module into PCM frames.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "services/pcm_format.hpp"
+
+struct Module;
+
+// Loads an S3M module from its file contents, set to loop at its end for ever. Null when the
+// bytes are not a valid S3M module.
+Module* LoadModule(const std::vector<std::uint8_t>& bytes);
+void FreeModule(Module* module);
+
+// Renders the next `frames` frames into `out` (frames * FrameBytes(format) bytes). Mono is the
+// module's own mono mix; with more than two channels the first two carry the stereo mix and the
+// rest stay silent. 8-bit samples keep the top 8 bits of the 16-bit mix.
+void RenderModule(Module* module, const PcmFormat& format, std::uint8_t* out, std::size_t frames);
