@@ -12,7 +12,6 @@
 
 namespace {
 std::int64_t eventCount = 0;
-std::size_t nextScripted = 0;  // options' input is sorted by event
 std::FILE* trace = nullptr;
 
 std::uint32_t Crc(const std::uint8_t* data, unsigned length) {
@@ -35,10 +34,9 @@ std::int64_t RecordDisplayEvent(char kind) {
     if (!WriteIndexedPng(o.dumpDir + name, screen, palette))
       std::fprintf(stderr, "demo: cannot write frame %s%s\n", o.dumpDir.c_str(), name);
   }
-  while (nextScripted < o.input.size() && o.input[nextScripted].afterEvent <= k) {
-    if (o.input[nextScripted].afterEvent == k) KeyEvent(o.input[nextScripted].code);
-    ++nextScripted;
-  }
+  // Scripts are a handful of keys: a scan per event keeps this independent of script changes.
+  for (const ScriptedKey& key : o.input)
+    if (key.afterEvent == k) KeyEvent(key.code);
   return k;
 }
 
