@@ -39,8 +39,7 @@ TEST(Dataset, EveryFileHasItsExactSize) {
   for (int k = 0; k < 11; ++k) files.push_back({SpriteName(k), 14934});
   for (const auto& f : files) {
     std::error_code ec;
-    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(DEMO_DATA_DIR) / f.name, ec),
-              f.size)
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(DEMO_DATA_DIR) / f.name, ec), f.size)
         << f.name << (ec ? " is missing" : "");
   }
 }

@@ -10,16 +10,25 @@ Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b};
 Colour operator*(Colour a, double k) { return {a.r * k, a.g * k, a.b * k}; }
 Colour Mix(Colour a, Colour b, double t) { return a * (1 - t) + b * t; }
 
-Colour Gradient(const std::vector<Stop>& stops, double t) {
-  if (t <= stops.front().at) return stops.front().colour;
-  for (std::size_t i = 1; i < stops.size(); ++i) {
-    if (t <= stops[i].at) {
-      const double span = stops[i].at - stops[i - 1].at;
-      return Mix(stops[i - 1].colour, stops[i].colour, (t - stops[i - 1].at) / span);
+namespace {
+template <typename Point, typename Value>
+Value Piecewise(const std::vector<Point>& points, double t, Value Point::*value) {
+  if (t <= points.front().at) return points.front().*value;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    if (t <= points[i].at) {
+      const double k = (t - points[i - 1].at) / (points[i].at - points[i - 1].at);
+      return points[i - 1].*value * (1 - k) + points[i].*value * k;
     }
   }
-  return stops.back().colour;
+  return points.back().*value;
 }
+}  // namespace
+
+Colour Gradient(const std::vector<Stop>& stops, double t) {
+  return Piecewise(stops, t, &Stop::colour);
+}
+
+double Curve(const std::vector<Knot>& knots, double t) { return Piecewise(knots, t, &Knot::value); }
 
 namespace {
 std::uint8_t SixBit(double c) {
@@ -27,9 +36,7 @@ std::uint8_t SixBit(double c) {
 }
 }  // namespace
 
-void Palette::Set(int index, Colour c) {
-  entries[index] = {SixBit(c.r), SixBit(c.g), SixBit(c.b)};
-}
+void Palette::Set(int index, Colour c) { entries[index] = {SixBit(c.r), SixBit(c.g), SixBit(c.b)}; }
 
 Colour Palette::Get(int index) const {
   const auto& e = entries[index];
@@ -47,8 +54,8 @@ std::uint8_t Palette::Nearest(Colour c, int first, int last) const {
   double bestDistance = 1e300;
   for (int i = first; i <= last; ++i) {
     const Colour e = Get(i);
-    const double d = (e.r - c.r) * (e.r - c.r) + (e.g - c.g) * (e.g - c.g) +
-                     (e.b - c.b) * (e.b - c.b);
+    const double d =
+        (e.r - c.r) * (e.r - c.r) + (e.g - c.g) * (e.g - c.g) + (e.b - c.b) * (e.b - c.b);
     if (d < bestDistance) {
       bestDistance = d;
       best = i;
@@ -84,8 +91,8 @@ double Plane::Wrapped(int x, int y) const {
 
 namespace {
 // One running-sum pass along every line of `count` samples spaced `step` apart.
-void BlurLines(std::vector<double>& v, int lines, int lineStride, int count, int step,
-               int radius, bool wrap) {
+void BlurLines(std::vector<double>& v, int lines, int lineStride, int count, int step, int radius,
+               bool wrap) {
   std::vector<double> line(count);
   const double norm = 1.0 / (2 * radius + 1);
   for (int l = 0; l < lines; ++l) {

@@ -31,6 +31,13 @@ struct Stop {
 // Piecewise-linear colour at t, clamped to the first and last stops.
 Colour Gradient(const std::vector<Stop>& stops, double t);
 
+// A point on a curve of levels, for shading profiles.
+struct Knot {
+  double at, value;
+};
+// Piecewise-linear level at t, clamped to the first and last knots.
+double Curve(const std::vector<Knot>& knots, double t);
+
 struct Palette {
   std::array<std::array<std::uint8_t, 3>, 256> entries{};
 
@@ -93,8 +100,7 @@ double ValueNoise(double x, double y, int period, std::uint32_t seed);
 double GradientNoise(double x, double y, int period, std::uint32_t seed);
 // Octaves of gradient noise, each at twice the frequency (and period) and `gain` times the
 // amplitude of the one before; about -1 to 1.
-double Fractal(double x, double y, int period, int octaves, std::uint32_t seed,
-               double gain = 0.5);
+double Fractal(double x, double y, int period, int octaves, std::uint32_t seed, double gain = 0.5);
 
 // ---- Shapes ---------------------------------------------------------------------------------
 // Signed distances: negative inside the shape, positive outside, in pixels.
@@ -123,8 +129,7 @@ struct TextLine {
 };
 // `font` names a file of the DejaVu family ("DejaVuSans-Bold.ttf"); `pixels` is the em size;
 // `tracking` adds that many pixels between letters. Kerning is applied where the font has it.
-TextLine RenderText(const std::string& text, const std::string& font, int pixels,
-                    int tracking = 0);
+TextLine RenderText(const std::string& text, const std::string& font, int pixels, int tracking = 0);
 // Lays `line` into `dest` with its left edge at column x and its baseline at row y, keeping the
 // larger of the two values at each pixel (coverage times `value`).
 void DrawText(Plane& dest, const TextLine& line, int x, int y, double value = 1);

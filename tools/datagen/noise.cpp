@@ -20,7 +20,7 @@ std::uint32_t Hash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
 namespace {
 struct Cell {
   std::int32_t x0, y0, x1, y1;  // the four lattice corners, already wrapped
-  double fx, fy;                 // position inside the cell, 0 to 1
+  double fx, fy;                // position inside the cell, 0 to 1
 };
 
 std::int32_t WrapLattice(std::int64_t i, int period) {
@@ -32,8 +32,12 @@ std::int32_t WrapLattice(std::int64_t i, int period) {
 Cell Locate(double x, double y, int period) {
   const double ix = std::floor(x), iy = std::floor(y);
   const auto cx = static_cast<std::int64_t>(ix), cy = static_cast<std::int64_t>(iy);
-  return {WrapLattice(cx, period),     WrapLattice(cy, period), WrapLattice(cx + 1, period),
-          WrapLattice(cy + 1, period), x - ix,                  y - iy};
+  return {WrapLattice(cx, period),
+          WrapLattice(cy, period),
+          WrapLattice(cx + 1, period),
+          WrapLattice(cy + 1, period),
+          x - ix,
+          y - iy};
 }
 
 // The quintic ease whose first and second derivatives vanish at the lattice points, so the
@@ -44,17 +48,21 @@ double Lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 double Unit(std::uint32_t h) { return (h >> 8) * (1.0 / 16777216.0); }
 
-// Slope at a lattice point times the offset from it, with one of 16 evenly spread directions.
-double Slope(std::uint32_t h, double dx, double dy) {
-  static const auto directions = [] {
-    std::array<Point, 16> d{};
+// Sixteen evenly spread unit slopes, one of which each lattice point takes.
+struct Directions {
+  Point d[16];
+  Directions() {
     for (int i = 0; i < 16; ++i) {
       const double a = (i + 0.5) * (2 * 3.14159265358979323846 / 16);
       d[i] = {std::cos(a), std::sin(a)};
     }
-    return d;
-  }();
-  const Point g = directions[h >> 28];
+  }
+};
+const Directions kDirections;
+
+// The slope of a lattice point times the offset from it.
+double Slope(std::uint32_t h, double dx, double dy) {
+  const Point& g = kDirections.d[h >> 28];
   return g.x * dx + g.y * dy;
 }
 }  // namespace

@@ -79,6 +79,7 @@ Plane TitlePicture() {
   const int blockTop = 30;
   const int topBaseline = blockTop + (top.baseline - top.inkTop);
   const int bottomBaseline = topBaseline + gap + capHeight;
+  const double blockMiddle = (topBaseline + bottomBaseline - capHeight) / 2.0;
 
   Plane letters(kWidth, kHeight);
   DrawText(letters, top, (kWidth - top.coverage.width) / 2, topBaseline);
@@ -91,13 +92,12 @@ Plane TitlePicture() {
   BoxBlur(halo, 5, 3, false);
 
   // Chrome: bright at the top of each line, a dark band below its middle, light again below.
-  const std::vector<Stop> chrome = {{0.0, {1.00, 0, 0}}, {0.45, {0.86, 0, 0}},
-                                    {0.58, {0.50, 0, 0}}, {0.75, {0.72, 0, 0}},
-                                    {1.0, {0.88, 0, 0}}};
+  const std::vector<Knot> chrome = {
+      {0.0, 1.0}, {0.45, 0.86}, {0.58, 0.5}, {0.75, 0.72}, {1.0, 0.88}};
   auto lineShade = [&](int y) {
     const int base = y <= topBaseline + 4 ? topBaseline : bottomBaseline;
     const double t = (y - (base - capHeight)) / static_cast<double>(capHeight);
-    return Gradient(chrome, t).r;
+    return Curve(chrome, t);
   };
 
   Plane p(kWidth, kHeight);
@@ -105,11 +105,13 @@ Plane TitlePicture() {
     for (int x = 0; x < kWidth; ++x) {
       const double u = x / 64.0, v = y / 64.0;
       const double haze = 0.5 + 0.5 * Fractal(u, v, 0, 4, 53);
-      const double band = std::exp(-std::pow((y - (topBaseline + bottomBaseline) / 2.0 + capHeight / 2.0) / 46.0, 2));
+      const double band = std::exp(-std::pow((y - blockMiddle) / 46.0, 2));
       double ground = 0.02 + 0.10 * haze * haze + 0.09 * band;
 
-      const double gx = relief.At(std::min(x + 1, kWidth - 1), y) - relief.At(std::max(x - 1, 0), y);
-      const double gy = relief.At(x, std::min(y + 1, kHeight - 1)) - relief.At(x, std::max(y - 1, 0));
+      const int left = std::max(x - 1, 0), right = std::min(x + 1, kWidth - 1);
+      const int up = std::max(y - 1, 0), down = std::min(y + 1, kHeight - 1);
+      const double gx = relief.At(right, y) - relief.At(left, y);
+      const double gy = relief.At(x, down) - relief.At(x, up);
       const double light = std::clamp(-(gx + gy) * 0.9, -0.5, 0.5);  // facing the upper left
       const double face = std::clamp(lineShade(y) + light, 0.0, 1.0);
 

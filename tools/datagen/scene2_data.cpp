@@ -17,35 +17,22 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Colours 0 to 127 carry two light levels at once, 16 x L1 + L2. Light 1 is a warm lamp in
 // eight steps, light 2 a cool one in sixteen; where the pools overlap they add up, clamped.
-const std::vector<Stop> kWarmLight = {{0.0, {0, 0, 0}},
-                                      {0.35, {16, 3, 1}},
-                                      {0.7, {44, 17, 3}},
-                                      {1.0, {63, 42, 14}}};
-const std::vector<Stop> kCoolLight = {{0.0, {0, 0, 0}},
-                                      {0.35, {1, 5, 17}},
-                                      {0.7, {4, 24, 46}},
-                                      {1.0, {20, 48, 63}}};
+const std::vector<Stop> kWarmLight = {
+    {0.0, {0, 0, 0}}, {0.35, {16, 3, 1}}, {0.7, {44, 17, 3}}, {1.0, {63, 42, 14}}};
+const std::vector<Stop> kCoolLight = {
+    {0.0, {0, 0, 0}}, {0.35, {1, 5, 17}}, {0.7, {4, 24, 46}}, {1.0, {20, 48, 63}}};
 
 // The emblem's three materials, each a ramp from its deepest shadow to its highlight.
 struct Material {
   int first, count;
   std::vector<Stop> ramp;
 };
-const Material kSteel = {128, 42,
-                         {{0.0, {2, 2, 4}},
-                          {0.4, {18, 20, 26}},
-                          {0.75, {40, 43, 50}},
-                          {1.0, {63, 63, 63}}}};
-const Material kGold = {170, 42,
-                        {{0.0, {4, 2, 0}},
-                         {0.4, {30, 17, 3}},
-                         {0.75, {54, 40, 12}},
-                         {1.0, {63, 61, 44}}}};
-const Material kRose = {212, 43,
-                        {{0.0, {5, 0, 6}},
-                         {0.4, {32, 5, 28}},
-                         {0.75, {58, 22, 48}},
-                         {1.0, {63, 54, 63}}}};
+const Material kSteel = {
+    128, 42, {{0.0, {2, 2, 4}}, {0.4, {18, 20, 26}}, {0.75, {40, 43, 50}}, {1.0, {63, 63, 63}}}};
+const Material kGold = {
+    170, 42, {{0.0, {4, 2, 0}}, {0.4, {30, 17, 3}}, {0.75, {54, 40, 12}}, {1.0, {63, 61, 44}}}};
+const Material kRose = {
+    212, 43, {{0.0, {5, 0, 6}}, {0.4, {32, 5, 28}}, {0.75, {58, 22, 48}}, {1.0, {63, 54, 63}}}};
 
 Palette MixPalette() {
   Palette p;
@@ -112,9 +99,7 @@ struct Sample {
 };
 enum Part { kNone, kGem, kStud, kRing, kWing, kFacet };  // kFacet + i for facet i of the star
 
-Sample Paint(int part, const Material& m, double shade) {
-  return {part, Gradient(m.ramp, shade)};
-}
+Sample Paint(int part, const Material& m, double shade) { return {part, Gradient(m.ramp, shade)}; }
 
 const Point kCentre = {kSpriteWidth / 2.0, kSpriteHeight / 2.0};
 constexpr double kRingInner = 40, kRingOuter = 49.5, kStudRadius = 3.1;
@@ -124,11 +109,11 @@ constexpr double kReach = 66;  // nothing of the emblem lies farther from its ce
 
 // Everything about one picture that does not change from pixel to pixel.
 struct Emblem {
-  double pulse;      // 0 to 1 and back over the loop
-  double starSpin;   // the star's turn, one point per loop
-  double studSpin;   // the studs' turn, one stud per loop the other way
+  double pulse;                        // 0 to 1 and back over the loop
+  double starSpin;                     // the star's turn, one point per loop
+  double studSpin;                     // the studs' turn, one stud per loop the other way
   std::array<Point, 6> tips, valleys;  // valley i lies between tips i and i + 1
-  std::array<Vec3, 12> facets;          // the normals of the two facets of every point
+  std::array<Vec3, 12> facets;         // the normals of the two facets of every point
   std::array<Point, 12> studs;
   std::array<std::array<Point, 4>, 2> wings;
 };
@@ -171,14 +156,15 @@ Vec3 SphereNormal(double x, double y) {
 Sample EmblemAt(const Emblem& e, Point p) {
   const double dx = p.x - kCentre.x, dy = p.y - kCentre.y;
   const double rho = std::sqrt(dx * dx + dy * dy);
-  const bool onStar = rho < kStarTip + 1, onRing = rho > kRingInner - 1 && rho < kRingOuter + 1;
+  const bool onStar = rho<kStarTip + 1, onRing = rho> kRingInner - 1 && rho < kRingOuter + 1;
   const double theta = onStar || onRing ? std::atan2(dy, dx) : 0;
 
   // The gem: a sphere that swells and brightens once per loop.
   const double gemRadius = 8.5 + 2.5 * e.pulse;
   if (rho < gemRadius) {
     const double glow = 0.25 + 0.35 * e.pulse;
-    const double shade = std::clamp(glow + 0.7 * Lit(SphereNormal(dx / gemRadius, dy / gemRadius), 40), 0.0, 1.0);
+    const double shade =
+        std::clamp(glow + 0.7 * Lit(SphereNormal(dx / gemRadius, dy / gemRadius), 40), 0.0, 1.0);
     return Paint(kGem, kRose, shade * Edge(rho - gemRadius));
   }
 
@@ -211,7 +197,8 @@ Sample EmblemAt(const Emblem& e, Point p) {
     const double sx = p.x - stud.x, sy = p.y - stud.y;
     const double sd = std::sqrt(sx * sx + sy * sy) - kStudRadius;
     if (sd < 0) {
-      return Paint(kStud, kGold, Lit(SphereNormal(sx / kStudRadius, sy / kStudRadius), 30) * Edge(sd));
+      return Paint(kStud, kGold,
+                   Lit(SphereNormal(sx / kStudRadius, sy / kStudRadius), 30) * Edge(sd));
     }
     // The ring itself, rounded across its width like a torus.
     const double half = (kRingOuter - kRingInner) / 2;

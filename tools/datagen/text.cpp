@@ -120,7 +120,8 @@ TextLine RenderText(const std::string& text, const std::string& font, int pixels
       if (y < 0 || y >= line.coverage.height) continue;
       for (unsigned col = 0; col < bm.width; ++col) {
         const int x = g.pen + slot->bitmap_left + static_cast<int>(col) - left;
-        const double c = bm.buffer[static_cast<int>(row) * bm.pitch + static_cast<int>(col)] / 255.0;
+        const double c =
+            bm.buffer[static_cast<int>(row) * bm.pitch + static_cast<int>(col)] / 255.0;
         if (c <= 0) continue;
         double& dst = line.coverage.At(x, y);
         dst = std::max(dst, c);
