@@ -2,8 +2,8 @@
 // device's thread or, headless, rendered into a WAV file that covers the run on the 70 Hz clock.
 #include "services/music.hpp"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "platform/display.hpp"
@@ -20,7 +20,6 @@
 namespace {
 enum class Output { kNone, kDevice, kWav };
 
-SoundSettings settings;
 Output output = Output::kNone;
 PcmFormat format;
 WavWriter wav;
@@ -62,18 +61,13 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   if (!f) return false;
   std::uint8_t chunk[65536];
   std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
   const bool ok = !std::ferror(f);
   return std::fclose(f) == 0 && ok;
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
-void ShutDownSound() {
-  MusicStop();
-  MusicFree();
-  SoundClose();
-}
 
 // Closes everything without reporting: the way out of a failure.
 void ReleaseAll() {
@@ -95,20 +89,15 @@ PcmFormat FormatForMode(std::uint16_t mode, std::uint16_t rate) {
   return f;
 }
 
-void ResetSoundSystem() {
-  ReleaseAll();
-  settings = SoundSettings{};
-}
-
-const SoundSettings& CurrentSoundSettings() { return settings; }
+void ResetSoundSystem() { ReleaseAll(); }
 
 void InitSoundSystem(const SoundSettings& s) {
   static bool hookAdded = false;
   if (!hookAdded) {
-    AddShutdownHook(ShutDownSound);
+    // Every way out of the program stops the music and releases the output.
+    AddShutdownHook(SoundClose);
     hookAdded = true;
   }
-  settings = s;
   format = FormatForMode(s.mode, s.rate);
   const PlatformOptions& o = Options();
   if (o.headless) {
@@ -137,8 +126,7 @@ void SoundFailure(const std::string& description) {
 
 void MusicLoad(const char* name) {
   if (output == Output::kNone) return;
-  FreeModule(module);
-  module = nullptr;
+  MusicFree();
   const std::string path = FindDataFile(name);
   if (path.empty()) SoundFailure("module " + Quoted(name) + " not found");
   std::vector<std::uint8_t> bytes;

@@ -5,12 +5,11 @@
 #include "services/pcm_format.hpp"
 #include "services/sound_setup.hpp"
 
-// Marks every setting as not given and leaves the sound system uninitialised.
+// Returns the sound system to its state before any set-up: nothing open, nothing loaded.
 void ResetSoundSystem();
 // Starts the output the settings describe: the audio device, or in headless runs the WAV file
 // (or nothing without one). A failure ends the program (SoundFailure).
 void InitSoundSystem(const SoundSettings& settings);
-const SoundSettings& CurrentSoundSettings();
 
 // The format an output mode and rate give; mode 4 leaves the channel count to the device and
 // is rendered as stereo where there is none.

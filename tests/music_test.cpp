@@ -264,8 +264,10 @@ void WriteDataSet(const TempDir& dir, const std::vector<std::string>& leaveOut =
 
 ProcessResult RunWithWav(const TempDir& dir, const std::string& trace,
                          const std::vector<std::string>& env) {
+  // An Esc release at the start keeps the run short; every scene still runs.
   return RunDemoProcess({"--headless", "--data", dir.path.string(), "--wav",
-                         (dir.path / "run.wav").string(), "--trace", (dir.path / trace).string()},
+                         (dir.path / "run.wav").string(), "--trace", (dir.path / trace).string(),
+                         "--input", "0:esc-down,0:esc-up"},
                         env);
 }
 
@@ -277,7 +279,7 @@ TEST(MusicRun, WavCoversTheRunAndMusicChangesNoTrace) {
   const auto trace = ReadLines(dir.path / "music.trace");
   const Wav w = ReadWav(dir.path / "run.wav");
   ExpectWavShape(w, 1, 8, FramesForEvents(EventLines(trace)));
-  if (EventLines(trace) > 0) ExpectSounding(w);
+  ExpectSounding(w);
   std::filesystem::remove(dir.path / "run.wav");
 
   const auto silent = RunWithWav(dir, "silent.trace", {"BLASTER=", "GUS="});
@@ -293,7 +295,9 @@ TEST(MusicRun, FatalErrorRunStillCompletesTheWav) {
   ASSERT_EQ(r.exitCode, 1) << r.out << r.err;
   const auto trace = ReadLines(dir.path / "t");
   ASSERT_EQ(trace.back(), "exit 1");
-  ExpectWavShape(ReadWav(dir.path / "run.wav"), 2, 16, FramesForEvents(EventLines(trace)));
+  const Wav w = ReadWav(dir.path / "run.wav");
+  ExpectWavShape(w, 2, 16, FramesForEvents(EventLines(trace)));
+  ExpectSounding(w);
 }
 
 TEST(MusicRun, SoundFailureEndsWithCode3AndOneLine) {
