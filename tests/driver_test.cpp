@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "tests/process.hpp"
 
@@ -25,4 +27,69 @@ TEST(Program, WithoutADisplayPointsToHeadless) {
   EXPECT_EQ(r.exitCode, 4);
   EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(Program, FailurePathsEndWithTheirCodesAndStillTrace) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> greyCol;  // empty: the file is missing
+    int code;
+    const char* out;  // exact standard output
+    const char* err;  // part of standard error
+  };
+  const Case cases[] = {
+      {"missing palette", {}, 1, "UseMem Error: File not found: \"grey.col\"\r\n\r\n", ""},
+      {"short palette", std::vector<std::uint8_t>(100), 100, "",
+       "\"grey.col\" is too short: 768 bytes requested, it holds 100"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    if (!c.greyCol.empty()) dir.Write("grey.col", c.greyCol);
+    const auto trace = dir.path / "trace";
+    const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace", trace.string()});
+    EXPECT_EQ(r.exitCode, c.code) << c.what;
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
+    const auto lines = ReadLines(trace);
+    ASSERT_EQ(lines.size(), 2u) << c.what;
+    EXPECT_EQ(lines[0], "scene 1 SceneFx");
+    EXPECT_EQ(lines[1], "exit " + std::to_string(c.code));
+  }
+}
+
+TEST(Program, TraceRecordsScenesEventsAndExit) {
+  TempDir dir;
+  const auto trace = dir.path / "trace";
+  const auto frames = dir.path / "frames";
+  std::filesystem::create_directory(frames);
+  // Esc released after the first event: every phase runs a single frame.
+  const auto r = RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--trace", trace.string(),
+                                 "--input", "0:esc-down,0:esc-up", "--dump-frames",
+                                 frames.string(), "--dump-events", "1-2"});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  const auto lines = ReadLines(trace);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.front(), "scene 1 SceneFx");
+  EXPECT_EQ(lines.back(), "exit 0");
+  const std::regex event("^([0-9]+) ([RU]) [0-9a-f]{8} [0-9a-f]{8}$");
+  long expected = 0;
+  int scenes = 0;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    std::smatch m;
+    if (lines[i].rfind("scene ", 0) == 0) {
+      EXPECT_EQ(lines[i].substr(0, 8), "scene " + std::to_string(++scenes) + " ");
+      continue;
+    }
+    ASSERT_TRUE(std::regex_match(lines[i], m, event)) << lines[i];
+    EXPECT_EQ(std::stol(m[1]), expected++);
+  }
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 8), "f5a0f415") << "all-black palette first";
+  for (const char* name : {"000001.png", "000002.png"}) {
+    std::ifstream png(frames / name, std::ios::binary);
+    char sig[8] = {};
+    png.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG") << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(frames / "000000.png"));
+  EXPECT_FALSE(std::filesystem::exists(frames / "000003.png"));
 }
