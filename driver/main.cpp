@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   StartPlatform(argc, argv);
   if (Options().soundConfig) {
     // What SoundSetup would hand on at the driver's mixing rate; nothing is opened.
-    std::fputs(SoundConfigText(ReadSoundConfig(20000)).c_str(), stdout);
+    std::fputs(SoundConfigText(ReadSoundConfig(kMixingRate)).c_str(), stdout);
     ProgramExit(0);
   }
   RunDemo();

@@ -8,7 +8,6 @@
 
 namespace {
 const char kModuleName[] = "zelk2.S3M";
-constexpr unsigned kMixingRate = 20000;
 }  // namespace
 
 void RunDemo() {
