@@ -3,10 +3,10 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "kernels/keyed_blit.hpp"
 #include "kernels/real_math.hpp"
+#include "kernels/seg_span.hpp"
 #include "kernels/warp.hpp"
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
@@ -37,27 +37,6 @@ constexpr std::int32_t kFadeOutStart = 338;
 
 using Row = std::array<std::uint8_t, kRowBytes>;
 
-// A 320-byte row at `off` in the view. It lies in one piece in the block unless it runs over the
-// block's end, where it wraps to the start like every other offset.
-void ReadRow(SegView from, std::uint16_t off, Row& into) {
-  const unsigned start = static_cast<std::uint16_t>(from.base + off);
-  if (start + kRowBytes <= sizeof(Block)) {
-    std::memcpy(into.data(), from.mem + start, kRowBytes);
-  } else {
-    for (int i = 0; i < kRowBytes; ++i) into[i] = from[static_cast<std::uint16_t>(off + i)];
-  }
-}
-
-// Columns 1 to 318 of `row` into the row at `off`; the two outermost columns are not touched.
-void WriteRowInterior(SegView to, std::uint16_t off, const Row& row) {
-  const unsigned start = static_cast<std::uint16_t>(to.base + off + 1);
-  if (start + kLastShadedColumn <= sizeof(Block)) {
-    std::memcpy(to.mem + start, row.data() + 1, kLastShadedColumn);
-  } else {
-    for (int c = 1; c <= kLastShadedColumn; ++c) to[static_cast<std::uint16_t>(off + c)] = row[c];
-  }
-}
-
 // Light levels: 255 at the light's own slope, falling by one per unit of distance, 0 from 255 on.
 inline int LightLevel(int s) { return s <= 255 ? 255 - s : 0; }
 
@@ -79,7 +58,7 @@ void BumpTwoLights(SegView field, SegView destination, std::int16_t x1, std::int
   // Three field rows at a time, copied out of the block so the pixel loop runs over plain arrays.
   std::array<Row, 3> rows;
   auto load = [&](Row& into, int row) {
-    ReadRow(field, static_cast<std::uint16_t>(row * kRowBytes), into);
+    ReadSpan(field, static_cast<std::uint16_t>(row * kRowBytes), into.data(), kRowBytes);
   };
   load(rows[0], 0);
   load(rows[1], 1);
@@ -98,7 +77,9 @@ void BumpTwoLights(SegView field, SegView destination, std::int16_t x1, std::int
       const int s2 = std::abs(gx - (c - x2)) + std::abs(gy - dy2);
       out[c] = static_cast<std::uint8_t>(16 * (LightLevel(s1) >> 5) + (LightLevel(s2) >> 4));
     }
-    WriteRowInterior(destination, static_cast<std::uint16_t>(r * kRowBytes), out);
+    // Columns 0 and 319 are not written.
+    WriteSpan(destination, static_cast<std::uint16_t>(r * kRowBytes + 1), out.data() + 1,
+              kLastShadedColumn);
   }
 }
 
