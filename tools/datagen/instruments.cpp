@@ -1,0 +1,343 @@
+// Instrument synthesis. Only additions, multiplications and divisions of doubles go into a
+// sample point, with the sine and the exponential computed here by their series and the
+// noise by an integer generator with a fixed seed, so the points come out the same on every
+// machine and library.
+#include "tools/datagen/instruments.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace instruments {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kC4 = 261.6255653005986;  // Hz, equal temperament from A-4 = 440 Hz
+
+// sin(2 pi turns): folded into a quarter turn, then the Taylor series to the 15th power
+// (error below 1e-9).
+double Sine(double turns) {
+  double t = turns - std::floor(turns);
+  if (t >= 0.5) t -= 1;
+  if (t > 0.25) {
+    t = 0.5 - t;
+  } else if (t < -0.25) {
+    t = -0.5 - t;
+  }
+  const double x = 2 * kPi * t, x2 = x * x;
+  double term = x, sum = x;
+  for (int k = 1; k <= 7; ++k) {
+    term *= -x2 / ((2.0 * k) * (2.0 * k + 1));
+    sum += term;
+  }
+  return sum;
+}
+
+// e^x: x = k ln 2 + r with |r| <= ln 2 / 2, the series for e^r, then the exact scaling by 2^k.
+double Exp(double x) {
+  constexpr double kLn2 = 0.6931471805599453;
+  const double k = std::nearbyint(x / kLn2);
+  const double r = x - k * kLn2;
+  double term = 1, sum = 1;
+  for (int n = 1; n <= 16; ++n) {
+    term *= r / n;
+    sum += term;
+  }
+  return std::ldexp(sum, static_cast<int>(k));
+}
+
+// Odd-symmetric saturation that stays smooth up to |x| = 3 and is flat beyond.
+double SoftClip(double x) {
+  if (x >= 3) return 1;
+  if (x <= -3) return -1;
+  return x * (27 + x * x) / (27 + 9 * x * x);
+}
+
+// White noise in [-1, 1) from a 32-bit xorshift generator.
+struct Noise {
+  std::uint32_t state;
+  double Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state / 2147483648.0 - 1;
+  }
+};
+
+// One-pole low-pass; the high-pass is what it takes away.
+struct OnePole {
+  double a;
+  double y = 0;
+  OnePole(double cutoff, double rate) : a(1 - Exp(-2 * kPi * cutoff / rate)) {}
+  double Low(double x) { return y += a * (x - y); }
+  double High(double x) { return x - Low(x); }
+};
+
+// A square wave of the given frequency, its phase kept as a running count of turns.
+struct Square {
+  double step;
+  double phase = 0;
+  double Next() {
+    phase += step;
+    if (phase >= 1) phase -= 1;
+    return phase < 0.5 ? 1 : -1;
+  }
+};
+
+// Six detuned square waves: the inharmonic clang under hi-hats and cymbals.
+struct Metal {
+  std::vector<Square> voices;
+  Metal(double scale, double rate) {
+    for (const double f : {205.3, 304.4, 369.6, 522.7, 540.0, 800.0}) {
+      voices.push_back({f * scale / rate});
+    }
+  }
+  double Next() {
+    double sum = 0;
+    for (auto& v : voices) sum += v.Next();
+    return sum / 6;
+  }
+};
+
+// Scales the points so that the loudest one reaches +-118 (a little headroom for the
+// player's interpolation) and rounds them half to even.
+std::vector<std::int8_t> Quantise(const std::vector<double>& points) {
+  double peak = 0;
+  for (const double p : points) peak = std::max(peak, std::abs(p));
+  const double scale = peak > 0 ? 118 / peak : 0;
+  std::vector<std::int8_t> out;
+  out.reserve(points.size());
+  for (const double p : points) {
+    out.push_back(static_cast<std::int8_t>(std::clamp(std::nearbyint(p * scale), -127.0, 127.0)));
+  }
+  return out;
+}
+
+// Fades the last `count` points linearly to silence, so a sample that is not looped ends
+// without a click.
+void FadeTail(std::vector<double>& points, std::size_t count) {
+  count = std::min(count, points.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    points[points.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(count);
+  }
+}
+
+s3m::Sample Make(const char* name, const char* fileName, const std::vector<double>& points,
+                 std::uint32_t rate) {
+  s3m::Sample s;
+  s.name = name;
+  s.fileName = fileName;
+  s.data = Quantise(points);
+  s.c2spd = rate;
+  return s;
+}
+
+// The C-4 point rate of a pitched sample with `period` points per cycle.
+std::uint32_t PitchedRate(int period) {
+  return static_cast<std::uint32_t>(std::lround(period * kC4));
+}
+
+void Loop(s3m::Sample& s, std::size_t start, std::size_t end) {
+  s.loop = true;
+  s.loopStart = static_cast<std::uint32_t>(start);
+  s.loopEnd = static_cast<std::uint32_t>(end);
+}
+
+// One partial of a periodic wave at point i: `num / den` turns per point, reduced exactly in
+// integers so that the wave repeats bit for bit every `den` points.
+double Partial(std::int64_t i, std::int64_t num, std::int64_t den) {
+  return Sine(static_cast<double>((i * num) % den) / static_cast<double>(den));
+}
+
+}  // namespace
+
+s3m::Sample Kick() {
+  constexpr double kRate = 16000;
+  const auto n = static_cast<std::size_t>(0.42 * kRate);
+  std::vector<double> points(n);
+  Noise noise{0x4B1C4u};
+  OnePole click(3000, kRate);
+  double phase = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double f = 46 + 124 * Exp(-t / 0.032);
+    const double body = Sine(phase) * Exp(-t / 0.21);
+    phase += f / kRate;
+    const double tick = click.Low(noise.Next()) * Exp(-t / 0.003);
+    points[i] = SoftClip(1.7 * (body + 0.9 * tick));
+  }
+  FadeTail(points, 240);
+  return Make("Kick", "kick.smp", points, static_cast<std::uint32_t>(kRate));
+}
+
+s3m::Sample Snare() {
+  constexpr double kRate = 22050;
+  const auto n = static_cast<std::size_t>(0.28 * kRate);
+  std::vector<double> points(n);
+  Noise noise{0x5A4Eu};
+  OnePole hiss(1400, kRate), soften(9000, kRate);
+  double p1 = 0, p2 = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double body = (Sine(p1) + 0.5 * Sine(p2)) * Exp(-t / 0.045);
+    p1 += (182 + 30 * Exp(-t / 0.01)) / kRate;
+    p2 += 334 / kRate;
+    const double rattle = soften.Low(hiss.High(noise.Next())) * Exp(-t / 0.09);
+    points[i] = SoftClip(1.3 * (0.6 * body + 1.1 * rattle));
+  }
+  FadeTail(points, 330);
+  return Make("Snare", "snare.smp", points, static_cast<std::uint32_t>(kRate));
+}
+
+s3m::Sample HiHat() {
+  constexpr double kRate = 22050;
+  const auto n = static_cast<std::size_t>(0.10 * kRate);
+  std::vector<double> points(n);
+  Noise noise{0x4A47u};
+  Metal metal(1.9, kRate);
+  OnePole hp1(6000, kRate), hp2(6000, kRate);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double x = 0.6 * metal.Next() + 0.7 * noise.Next();
+    points[i] = hp2.High(hp1.High(x)) * Exp(-t / 0.028);
+  }
+  FadeTail(points, 220);
+  return Make("Hi-hat", "hihat.smp", points, static_cast<std::uint32_t>(kRate));
+}
+
+s3m::Sample Crash() {
+  constexpr double kRate = 22050;
+  const auto n = static_cast<std::size_t>(1.5 * kRate);
+  std::vector<double> points(n);
+  Noise noise{0xC4A5u};
+  Metal metal(1.37, kRate);
+  OnePole hp1(3500, kRate), hp2(3500, kRate), soften(9500, kRate);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double x = 0.55 * metal.Next() + 0.8 * noise.Next();
+    const double env = 0.7 * Exp(-t / 0.42) + 0.3 * Exp(-t / 0.05);
+    points[i] = soften.Low(hp2.High(hp1.High(x))) * env;
+  }
+  FadeTail(points, static_cast<std::size_t>(0.2 * kRate));
+  return Make("Crash", "crash.smp", points, static_cast<std::uint32_t>(kRate));
+}
+
+s3m::Sample Bass() {
+  // A saw whose brightness falls from a twangy attack to a round tone over the first cycles;
+  // from cycle kSettle on the spectrum holds still and four cycles of it make the loop.
+  constexpr int kPeriod = 64, kSettle = 40, kLoopCycles = 4, kPartials = 30;
+  std::vector<double> points(static_cast<std::size_t>(kPeriod) * (kSettle + kLoopCycles));
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const double c = std::min(static_cast<double>(i) / kPeriod, static_cast<double>(kSettle));
+    const double bright = 2.6 + 9 * (Exp(-c / 5) - Exp(-kSettle / 5.0));
+    double sum = 1.2 * Partial(static_cast<std::int64_t>(i), 1, kPeriod);  // weight on the root
+    for (int h = 1; h <= kPartials; ++h) {
+      const double q = h / bright;
+      sum += Partial(static_cast<std::int64_t>(i), h, kPeriod) / h / (1 + q * q * q);
+    }
+    const double attack = std::min(1.0, static_cast<double>(i) / kPeriod);
+    const double level = 0.72 + 0.28 * (Exp(-c / 4) - Exp(-kSettle / 4.0));
+    points[i] = attack * level * sum;
+  }
+  s3m::Sample s = Make("Bass", "bass.smp", points, PitchedRate(kPeriod));
+  Loop(s, static_cast<std::size_t>(kPeriod) * kSettle, points.size());
+  return s;
+}
+
+s3m::Sample Pad() {
+  // Three saws k - 1, k and k + 1 cycles long over the loop of 32 k points, so each repeats
+  // exactly in it while they drift against each other; a sine an octave down adds warmth.
+  constexpr int kPeriod = 32, kDrift = 200, kPartials = 14;
+  constexpr std::int64_t kLoop = static_cast<std::int64_t>(kPeriod) * kDrift;
+  constexpr std::size_t kSwell = 800;
+  const double offsets[3] = {0.0, 0.31, 0.67};
+  std::vector<double> points(kSwell + static_cast<std::size_t>(kLoop));
+  for (std::size_t n = 0; n < points.size(); ++n) {
+    const auto i = static_cast<std::int64_t>(n) % kLoop;
+    double sum = 0.35 * Partial(i, 1, 2 * kPeriod);
+    for (int v = 0; v < 3; ++v) {
+      const std::int64_t cycles = kDrift - 1 + v;
+      for (int h = 1; h <= kPartials; ++h) {
+        const double q = h / 3.5;
+        const double turns = static_cast<double>((i * cycles * h) % kLoop) / kLoop + offsets[v] * h;
+        sum += Sine(turns) / h / (1 + q * q) / 3;
+      }
+    }
+    const double swell =
+        n < kSwell ? 0.5 - 0.5 * Sine(0.25 + 0.5 * static_cast<double>(n) / kSwell) : 1;
+    points[n] = swell * sum;
+  }
+  s3m::Sample s = Make("Pad", "pad.smp", points, PitchedRate(kPeriod));
+  Loop(s, kSwell, points.size());
+  return s;
+}
+
+s3m::Sample Lead() {
+  // A saw-square blend with a quieter second voice one cycle ahead over the loop: a slow,
+  // gentle chorus.
+  constexpr int kPeriod = 32, kDrift = 250, kPartials = 15;
+  constexpr std::int64_t kLoop = static_cast<std::int64_t>(kPeriod) * kDrift;
+  constexpr std::size_t kAttack = 64;
+  std::vector<double> points(kAttack + static_cast<std::size_t>(kLoop));
+  for (std::size_t n = 0; n < points.size(); ++n) {
+    const auto i = static_cast<std::int64_t>(n) % kLoop;
+    double sum = 0;
+    for (int h = 1; h <= kPartials; ++h) {
+      const double q = h / 7.0;
+      const double amp = (h % 2 == 1 ? 1.0 : 0.45) / h / (1 + q * q);
+      sum += amp * Partial(i, static_cast<std::int64_t>(kDrift) * h, kLoop);
+      sum += 0.6 * amp *
+             Sine(static_cast<double>((i * (kDrift + 1) * h) % kLoop) / kLoop + 0.4 * h);
+    }
+    const double attack = n < kAttack ? static_cast<double>(n) / kAttack : 1;
+    points[n] = attack * sum;
+  }
+  s3m::Sample s = Make("Lead", "lead.smp", points, PitchedRate(kPeriod));
+  Loop(s, kAttack, points.size());
+  return s;
+}
+
+s3m::Sample Pluck() {
+  // Every partial dies away on its own, the higher ones sooner, as on a plucked string.
+  constexpr int kPeriod = 32, kCycles = 256, kPartials = 14;
+  std::vector<double> points(static_cast<std::size_t>(kPeriod) * kCycles);
+  for (std::size_t n = 0; n < points.size(); ++n) {
+    const double c = static_cast<double>(n) / kPeriod;
+    double sum = 0;
+    for (int h = 1; h <= kPartials; ++h) {
+      const double amp = 1 / (h * std::sqrt(static_cast<double>(h)));
+      sum += amp * Exp(-c * (0.012 + 0.007 * h)) *
+             Partial(static_cast<std::int64_t>(n), h, kPeriod);
+    }
+    const double attack = std::min(1.0, static_cast<double>(n) / 8);
+    points[n] = attack * sum;
+  }
+  FadeTail(points, static_cast<std::size_t>(kPeriod) * 32);
+  return Make("Pluck", "pluck.smp", points, PitchedRate(kPeriod));
+}
+
+s3m::Sample Bell() {
+  // A fundamental and its double octave ringing on, over a bright strike that is gone at once.
+  constexpr int kPeriod = 32, kCycles = 512;
+  struct Part {
+    int harmonic;
+    double amp, decay;  // decay per cycle
+  };
+  const Part parts[] = {{1, 1.0, 0.006}, {2, 0.22, 0.012}, {3, 0.1, 0.02},
+                        {4, 0.45, 0.014}, {10, 0.3, 0.08}};
+  std::vector<double> points(static_cast<std::size_t>(kPeriod) * kCycles);
+  for (std::size_t n = 0; n < points.size(); ++n) {
+    const double c = static_cast<double>(n) / kPeriod;
+    double sum = 0;
+    for (const Part& p : parts) {
+      sum += p.amp * Exp(-c * p.decay) * Partial(static_cast<std::int64_t>(n), p.harmonic, kPeriod);
+    }
+    const double attack = std::min(1.0, static_cast<double>(n) / 16);
+    points[n] = attack * sum;
+  }
+  FadeTail(points, static_cast<std::size_t>(kPeriod) * 64);
+  return Make("Bell", "bell.smp", points, PitchedRate(kPeriod));
+}
+
+}  // namespace instruments
