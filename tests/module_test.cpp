@@ -1,0 +1,173 @@
+// The generated music module "zelk2.S3M": its file layout, and how the player library that
+// the demo plays it with loads it, reads its score and renders it.
+#include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kChannels = 12;
+constexpr int kSpeed = 6;
+constexpr int kTempo = 120;
+constexpr int kRate = 20000;  // the demo's mixing rate
+
+std::vector<std::uint8_t> ModuleBytes() {
+  std::ifstream in(std::string(DEMO_DATA_DIR) + "/zelk2.S3M", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+unsigned Word(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
+std::uint32_t Dword(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return Word(b, at) | static_cast<std::uint32_t>(Word(b, at + 2)) << 16;
+}
+
+// A module loaded by the player, with everything it logged while loading.
+struct Loaded {
+  std::vector<std::string> log;
+  openmpt_module* mod = nullptr;
+
+  explicit Loaded(const std::vector<std::uint8_t>& bytes) {
+    mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), &Collect, &log, nullptr,
+                                             nullptr, nullptr, nullptr, nullptr);
+  }
+  ~Loaded() {
+    if (mod != nullptr) openmpt_module_destroy(mod);
+  }
+  Loaded(const Loaded&) = delete;
+  Loaded& operator=(const Loaded&) = delete;
+
+  std::string Metadata(const char* key) const {
+    const char* value = openmpt_module_get_metadata(mod, key);
+    std::string text = value != nullptr ? value : "";
+    openmpt_free_string(value);
+    return text;
+  }
+
+  static void Collect(const char* message, void* user) {
+    static_cast<std::vector<std::string>*>(user)->push_back(message);
+  }
+};
+
+TEST(MusicModule, FileLayoutHoldsTogether) {
+  const auto b = ModuleBytes();
+  ASSERT_GE(b.size(), 96u);
+  EXPECT_EQ(std::string(b.begin() + 44, b.begin() + 48), "SCRM");
+  EXPECT_EQ(b[29], 16);  // a Scream Tracker 3 module
+  const unsigned orders = Word(b, 32), instruments = Word(b, 34), patterns = Word(b, 36);
+  ASSERT_LE(96 + orders + 2 * (instruments + patterns), b.size());
+  EXPECT_EQ(b[96 + orders - 1], 255) << "the order list ends with its end marker";
+
+  // Every instrument header is in the file, and so is all of its sample data.
+  for (unsigned i = 0; i < instruments; ++i) {
+    const std::size_t h = Word(b, 96 + orders + 2 * i) * 16u;
+    ASSERT_LE(h + 80, b.size()) << "instrument " << i;
+    EXPECT_EQ(b[h], 1) << "instrument " << i << " is a sample";
+    EXPECT_EQ(std::string(b.begin() + static_cast<std::ptrdiff_t>(h) + 76,
+                          b.begin() + static_cast<std::ptrdiff_t>(h) + 80),
+              "SCRS");
+    const std::size_t data = ((static_cast<std::size_t>(b[h + 13]) << 16) | Word(b, h + 14)) * 16;
+    const std::uint32_t length = Dword(b, h + 16);
+    EXPECT_GT(length, 0u) << "instrument " << i;
+    EXPECT_LE(data + length, b.size()) << "instrument " << i << "'s data is cut short";
+    if (b[h + 31] & 1) {
+      EXPECT_LT(Dword(b, h + 20), Dword(b, h + 24)) << "instrument " << i;
+      EXPECT_LE(Dword(b, h + 24), length) << "instrument " << i << " loops past its end";
+    }
+  }
+
+  // Every packed pattern lies in the file and unpacks to exactly 64 rows of known channels.
+  for (unsigned p = 0; p < patterns; ++p) {
+    const std::size_t at = Word(b, 96 + orders + 2 * instruments + 2 * p) * 16u;
+    ASSERT_LE(at + 2, b.size()) << "pattern " << p;
+    const std::size_t end = at + Word(b, at);
+    ASSERT_LE(end, b.size()) << "pattern " << p;
+    std::size_t i = at + 2;
+    int rows = 0;
+    while (i < end && rows < 64) {
+      const std::uint8_t what = b[i++];
+      if (what == 0) {
+        ++rows;
+        continue;
+      }
+      EXPECT_LT(what & 31, kChannels) << "pattern " << p << " row " << rows;
+      i += (what & 0x20 ? 2 : 0) + (what & 0x40 ? 1 : 0) + (what & 0x80 ? 2 : 0);
+    }
+    EXPECT_EQ(rows, 64) << "pattern " << p;
+    EXPECT_EQ(i, end) << "pattern " << p << " has bytes beyond its last row";
+  }
+}
+
+TEST(MusicModule, PlayerLoadsItWithoutComplaint) {
+  const Loaded m(ModuleBytes());
+  ASSERT_NE(m.mod, nullptr);
+  EXPECT_TRUE(m.log.empty()) << "first message: " << (m.log.empty() ? "" : m.log.front());
+  EXPECT_EQ(m.Metadata("warnings"), "");
+  EXPECT_EQ(m.Metadata("type"), "s3m");
+  EXPECT_EQ(openmpt_module_get_num_channels(m.mod), kChannels);
+  const double seconds = openmpt_module_get_duration_seconds(m.mod);
+  EXPECT_GE(seconds, 160.0);
+  EXPECT_LE(seconds, 190.0);
+}
+
+// Every note of the score lies in A minor, with G# as its leading tone.
+TEST(MusicModule, ScoreStaysInKey) {
+  const Loaded m(ModuleBytes());
+  ASSERT_NE(m.mod, nullptr);
+  const std::set<int> key = {9, 11, 0, 2, 4, 5, 7, 8};  // A B C D E F G G#
+  int notes = 0;
+  for (int p = 0; p < openmpt_module_get_num_patterns(m.mod); ++p) {
+    for (int row = 0; row < openmpt_module_get_pattern_num_rows(m.mod, p); ++row) {
+      for (int ch = 0; ch < kChannels; ++ch) {
+        const int note = openmpt_module_get_pattern_row_channel_command(
+            m.mod, p, row, ch, OPENMPT_MODULE_COMMAND_NOTE);
+        if (note < 1 || note > 120) continue;  // no note, or a cut
+        ++notes;
+        EXPECT_TRUE(key.count((note - 1) % 12))
+            << "pattern " << p << " row " << row << " channel " << ch;
+      }
+    }
+  }
+  EXPECT_GT(notes, 2000);
+}
+
+// Rendered at the demo's mixing rate from start to loop: every bar (two seconds) carries
+// sound, nothing clips at the player's default gain, and the tempo never moves.
+TEST(MusicModule, RendersMusicThroughoutAtSteadyTempo) {
+  const Loaded m(ModuleBytes());
+  ASSERT_NE(m.mod, nullptr);
+  openmpt_module_set_repeat_count(m.mod, 0);
+  constexpr std::size_t kBar = 2 * kRate;
+  std::vector<float> bar(2 * kBar);
+  double peak = 0, quietest = 0, loudest = -1000;
+  int bars = 0;
+  for (;;) {
+    const std::size_t frames =
+        openmpt_module_read_interleaved_float_stereo(m.mod, kRate, kBar, bar.data());
+    if (frames < kBar) break;  // the song has come round to its start
+    ASSERT_EQ(openmpt_module_get_current_speed(m.mod), kSpeed) << "bar " << bars;
+    ASSERT_EQ(openmpt_module_get_current_tempo(m.mod), kTempo) << "bar " << bars;
+    double energy = 0;
+    for (const float x : bar) {
+      energy += static_cast<double>(x) * x;
+      peak = std::max(peak, static_cast<double>(std::abs(x)));
+    }
+    const double rms = 10 * std::log10(energy / static_cast<double>(bar.size()) + 1e-30);
+    if (bars == 0 || rms < quietest) quietest = rms;
+    loudest = std::max(loudest, rms);
+    ++bars;
+  }
+  EXPECT_GE(bars, 80);
+  EXPECT_GT(quietest, -32.0) << "a bar is close to silent";
+  EXPECT_LT(loudest, -10.0) << "a bar is far too loud";
+  EXPECT_LT(peak, 0.9) << "the mix comes close to clipping";
+}
+
+}  // namespace
