@@ -287,8 +287,8 @@ s3m::Sample Lead() {
       const double q = h / 7.0;
       const double amp = (h % 2 == 1 ? 1.0 : 0.45) / h / (1 + q * q);
       sum += amp * Partial(i, static_cast<std::int64_t>(kDrift) * h, kLoop);
-      sum += 0.6 * amp *
-             Sine(static_cast<double>((i * (kDrift + 1) * h) % kLoop) / kLoop + 0.4 * h);
+      sum +=
+          0.6 * amp * Sine(static_cast<double>((i * (kDrift + 1) * h) % kLoop) / kLoop + 0.4 * h);
     }
     const double attack = n < kAttack ? static_cast<double>(n) / kAttack : 1;
     points[n] = attack * sum;
@@ -307,8 +307,8 @@ s3m::Sample Pluck() {
     double sum = 0;
     for (int h = 1; h <= kPartials; ++h) {
       const double amp = 1 / (h * std::sqrt(static_cast<double>(h)));
-      sum += amp * Exp(-c * (0.012 + 0.007 * h)) *
-             Partial(static_cast<std::int64_t>(n), h, kPeriod);
+      sum +=
+          amp * Exp(-c * (0.012 + 0.007 * h)) * Partial(static_cast<std::int64_t>(n), h, kPeriod);
     }
     const double attack = std::min(1.0, static_cast<double>(n) / 8);
     points[n] = attack * sum;
@@ -324,8 +324,8 @@ s3m::Sample Bell() {
     int harmonic;
     double amp, decay;  // decay per cycle
   };
-  const Part parts[] = {{1, 1.0, 0.006}, {2, 0.22, 0.012}, {3, 0.1, 0.02},
-                        {4, 0.45, 0.014}, {10, 0.3, 0.08}};
+  const Part parts[] = {
+      {1, 1.0, 0.006}, {2, 0.22, 0.012}, {3, 0.1, 0.02}, {4, 0.45, 0.014}, {10, 0.3, 0.08}};
   std::vector<double> points(static_cast<std::size_t>(kPeriod) * kCycles);
   for (std::size_t n = 0; n < points.size(); ++n) {
     const double c = static_cast<double>(n) / kPeriod;

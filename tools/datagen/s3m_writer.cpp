@@ -174,8 +174,8 @@ Bytes Write(const Module& m) {
     Put32(out, h + 20, s.loop ? s.loopStart : 0);
     Put32(out, h + 24, s.loop ? s.loopEnd : 0);
     out[h + 28] = s.volume;
-    out[h + 30] = 0;                  // not packed
-    out[h + 31] = s.loop ? 1 : 0;     // mono, 8-bit
+    out[h + 30] = 0;               // not packed
+    out[h + 31] = s.loop ? 1 : 0;  // mono, 8-bit
     Put32(out, h + 32, s.c2spd);
     // The tracker's own address of the sample in sound-card memory; players take 1 as the
     // mark of a file saved by the tracker itself on a Sound Blaster, and then follow that

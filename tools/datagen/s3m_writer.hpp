@@ -48,7 +48,9 @@ struct Pattern {
 
   explicit Pattern(int channelCount)
       : channels(channelCount), cells(static_cast<std::size_t>(kRows) * channelCount) {}
-  Cell& At(int row, int channel) { return cells[static_cast<std::size_t>(row) * channels + channel]; }
+  Cell& At(int row, int channel) {
+    return cells[static_cast<std::size_t>(row) * channels + channel];
+  }
   const Cell& At(int row, int channel) const {
     return cells[static_cast<std::size_t>(row) * channels + channel];
   }
