@@ -86,8 +86,10 @@ constexpr std::string_view kOutroLead =
     "E-5 . . . G-5 . . . . . E-5 . D-5 . . . | D-5 . . . . . . . B-4 . . . . . . . |\n"
     "A-4 . . . . . . . D01 D01 D01 D01 D01 D01 D01 ^^^ |\n";
 
-// The pads' fade-in at the very start, where the loop comes back too.
+// The pads fade in at the very start, where the loop comes back too, and the last bar fades
+// them down to meet that quiet start.
 constexpr std::string_view kPadFadeIn = "v14 D10 D10 D10 D10 . . . . . . . . . . .";
+constexpr std::string_view kPadFadeOut = ". . . . . . . . . . . . D01 D01 D01 D01";
 
 // ---- Rhythms, one bar each -------------------------------------------------------------
 
@@ -236,6 +238,9 @@ void Climax(Score& s) {
 void Outro(Score& s) {
   score::SetChords(s, kOutro, "Am F C G Am F C G");
   score::PadChords(s, kPad, kOutro, 8, iPad, 32);
+  for (int k = 0; k < 3; ++k) {
+    score::Put(s, kPad + k, kOutro + 7, iPad, s3m::kNoVolume, kPadFadeOut);
+  }
   score::Arpeggio(s, kArp, kOutro, 4, iPluck, 22, kArpRise);
   score::Arpeggio(s, kArp, kOutro + 4, 2, iPluck, 20, kArpEights);
   score::BassLine(s, kBass, kOutro, 4, iBass, 40, kBassHalves);
