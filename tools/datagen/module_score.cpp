@@ -196,8 +196,6 @@ void Hits(Score& score, int channel, int firstBar, int bars, int instrument, int
     int v;
     if (token == "x") {
       v = volume;
-    } else if (token == "X") {
-      v = 64;
     } else if (token == "o") {
       v = Scale(volume, 50);
     } else if (token == ".") {

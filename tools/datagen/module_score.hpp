@@ -9,8 +9,7 @@
 //   ^^^      cut the sounding note
 //   v40      set the volume (0 to 64), alone or after a note ("A-4v40")
 //   H42 D01  an effect, alone or last in a token ("E-5v44H42")
-// Drum notation: "x" a hit at the part's volume, "X" a full-volume accent, "o" a ghost note
-// at half the volume, "." nothing.
+// Drum notation: "x" a hit at the part's volume, "o" a ghost note at half of it, "." nothing.
 #include <array>
 #include <cstdint>
 #include <string_view>
