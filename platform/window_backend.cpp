@@ -40,6 +40,8 @@ void Close() {
   renderer = nullptr;
   window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The last subsystem out also releases what SDL set up for itself (its desktop-bus link).
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 bool Open() {

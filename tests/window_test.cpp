@@ -17,6 +17,10 @@ int Shell(const std::string& command) {
 }
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// The X and GL libraries behind the window keep a few allocations to the end of the process;
+// leak checks of a sanitizer build look at the demo's own code in the headless tests.
+const std::string kWindowEnv = "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ";
 }  // namespace
 
 TEST(Window, RunsTheSameFramesAsHeadless) {
@@ -26,7 +30,7 @@ TEST(Window, RunsTheSameFramesAsHeadless) {
   const std::string input = "0:esc-down,0:esc-up";
   const auto headless = RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", input,
                                         "--trace", (dir.path / "headless").string()});
-  const int code = Shell("SDL_AUDIODRIVER=dummy xvfb-run -a " + Quote(DEMO_BINARY) + " --data " +
+  const int code = Shell(kWindowEnv + "xvfb-run -a " + Quote(DEMO_BINARY) + " --data " +
                          Quote(DEMO_DATA_DIR) + " --input " + input + " --trace " +
                          Quote((dir.path / "window").string()) + " >/dev/null 2>&1");
   EXPECT_EQ(code, headless.exitCode);
@@ -39,7 +43,7 @@ TEST(Window, TerminationSignalEndsCleanly) {
   if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
   TempDir dir;
   const std::string trace = (dir.path / "trace").string();
-  const int code = Shell("SDL_AUDIODRIVER=dummy xvfb-run -a sh -c '" + std::string(DEMO_BINARY) +
+  const int code = Shell(kWindowEnv + "xvfb-run -a sh -c '" + std::string(DEMO_BINARY) +
                          " --data " + DEMO_DATA_DIR + " --trace " + trace +
                          " >/dev/null 2>&1 & pid=$!; sleep 2; kill -TERM $pid; wait $pid'");
   EXPECT_EQ(code, 0);
