@@ -43,7 +43,9 @@ TEST(Window, TerminationSignalEndsCleanly) {
   if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
   TempDir dir;
   const std::string trace = (dir.path / "trace").string();
-  const int code = Shell(kWindowEnv + "xvfb-run -a sh -c '" + std::string(DEMO_BINARY) +
+  // With a card described, the music plays on SDL's silent device and must stop with the signal.
+  const int code = Shell(kWindowEnv + "BLASTER='A220 I5 D1 H5 T6' xvfb-run -a sh -c '" +
+                         std::string(DEMO_BINARY) +
                          " --data " + DEMO_DATA_DIR + " --trace " + trace +
                          " >/dev/null 2>&1 & pid=$!; sleep 2; kill -TERM $pid; wait $pid'");
   EXPECT_EQ(code, 0);
