@@ -2,6 +2,7 @@
 
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
+#include "platform/display.hpp"
 
 SineTable512 SineTable{};
 SineTable512 SineScaled{};
@@ -10,8 +11,8 @@ std::uint16_t WarpCut = 140;
 
 namespace {
 constexpr unsigned kMask = 511;  // every table read is a 16-bit sum masked to the table
-constexpr int kRowBytes = 320;
-constexpr int kFullRows = 200;
+constexpr int kRowBytes = kScreenWidth;
+constexpr int kFullRows = kScreenHeight;
 
 inline std::uint8_t S(unsigned index) { return SineScaled[index & kMask]; }
 

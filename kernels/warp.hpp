@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "services/segment.hpp"
+#include "platform/block.hpp"
 
 using SineTable512 = std::array<std::uint8_t, 512>;
 

@@ -4,13 +4,15 @@
 #include <array>
 #include <cstdint>
 
-#include "services/segment.hpp"
+#include "platform/block.hpp"
 
 // `Screen` is a buffer handle like any pool buffer's; Screen + k names the screen 16 x k bytes on.
 inline constexpr std::uint16_t Screen = 0xA000;
-inline constexpr int kScreenWidth = 320;
-inline constexpr int kScreenHeight = 200;
-inline constexpr int kScreenBytes = 64000;  // offsets 64000..65535 exist but are never shown
+// The screen's geometry, the one definition that scenes, kernels and tools use.
+inline constexpr int kScreenWidth = 320;   // bytes in a row
+inline constexpr int kScreenHeight = 200;  // rows
+inline constexpr std::uint16_t kScreenBytes = 64000;  // offsets 64000..65535 exist, never shown
+inline constexpr std::uint16_t kScreenUnits = kScreenBytes / 4;  // CopySeg counts 4-byte units
 
 inline constexpr int kGraphicsMode = 0x13;
 inline constexpr int kTextMode = 3;

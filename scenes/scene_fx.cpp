@@ -12,9 +12,7 @@
 #include "services/segment_pool.hpp"
 
 namespace {
-constexpr int kRowBytes = 320;
-constexpr std::uint16_t kFrameBytes = 64000;
-constexpr std::uint16_t kFrameUnits = kFrameBytes / 4;  // CopySeg counts four-byte units
+constexpr int kRowBytes = kScreenWidth;
 constexpr std::uint16_t kTextureRequest = 65535;       // the buffer itself is a whole block
 
 // The band: origin at display row 65; rows 1..59 are drawn.
@@ -145,11 +143,11 @@ void SceneFx() {
   BuildSineTables();
   WarpCut = 140;
   LoadPalette("grey.col");
-  const std::uint16_t pictureBuf = GetSeg(kFrameBytes);
-  const std::uint16_t fieldBuf = GetSeg(kFrameBytes);
+  const std::uint16_t pictureBuf = GetSeg(kScreenBytes);
+  const std::uint16_t fieldBuf = GetSeg(kScreenBytes);
   const std::uint16_t textureBuf = GetSeg(kTextureRequest);
-  FillSeg(pictureBuf, kFrameBytes, 0);
-  FillSeg(Screen, kFrameBytes, 0);
+  FillSeg(pictureBuf, kScreenBytes, 0);
+  FillSeg(Screen, kScreenBytes, 0);
   LoadRaw(textureBuf, kTextureRequest, "trumfx.raw");
   Seg(textureBuf)[65535] = 0;
 
@@ -183,11 +181,11 @@ void SceneFx() {
   }
 
   // Cross-fade from a snapshot of the display to the full-screen picture.
-  CopySeg(Screen, fieldBuf, kFrameUnits);
-  LoadRaw(pictureBuf, kFrameBytes, "Scr.raw");
+  CopySeg(Screen, fieldBuf, kScreenUnits);
+  LoadRaw(pictureBuf, kScreenBytes, "Scr.raw");
   FrameCount = 0;
   for (;;) {
-    SubtractCrossFade(field, picture, screen, kFrameBytes, Low(FrameCount));
+    SubtractCrossFade(field, picture, screen, kScreenBytes, Low(FrameCount));
     WaitRetrace();
     ++FrameCount;
     if (FrameCount == kFadeFrames || EscReleased()) break;

@@ -3,7 +3,7 @@
 // and a widening blur into black. Everything shows through a computed grey ramp.
 #include <cstdint>
 
-#include "services/segment.hpp"
+#include "platform/block.hpp"
 
 void SceneFx();
 

@@ -16,20 +16,16 @@
 #include "services/segment_pool.hpp"
 
 namespace {
-constexpr std::uint16_t kFrameBytes = 64000;
-constexpr std::uint16_t kFrameUnits = kFrameBytes / 4;  // CopySeg counts four-byte units
-constexpr int kRowBytes = 320;
+constexpr int kRowBytes = kScreenWidth;
 constexpr int kLastShadedRow = 198;
 constexpr int kLastShadedColumn = 318;
 
-constexpr std::uint16_t kSpriteWidth = 131;
-constexpr std::uint16_t kSpriteBytes = 14934;  // 131 columns x 114 rows
+constexpr std::uint16_t kSpriteWidth = kMixSpriteWidth;
+constexpr std::uint16_t kSpriteBytes = kMixSpriteWidth * kMixSpriteHeight;
 constexpr std::uint8_t kSpriteKey = 255;       // transparent: the shaded surface shows through
 constexpr std::uint16_t kSpriteRow = 35;
 constexpr std::uint16_t kSpriteCentreColumn = 91;
 
-// The picture for each step of the sprite's animation loop.
-constexpr std::uint8_t kSpriteSequence[16] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 8, 9, 9, 10, 10};
 
 constexpr std::int32_t kLastFrame = 400;
 constexpr std::int32_t kFadeInFrames = 64;
@@ -104,7 +100,7 @@ MixLights MixLightsForFrame(std::int32_t f) {
 
 std::uint8_t MixSpritePicture(std::int32_t f) {
   // Three steps every four frames through the 16-step loop.
-  return kSpriteSequence[((3 * f) >> 2) & 15];
+  return kMixSpriteSequence[((3 * f) >> 2) & 15];
 }
 
 std::uint16_t MixSpriteOffset(std::int32_t f) {
@@ -121,22 +117,22 @@ void DrawMixFrame(std::uint16_t fieldBuf, std::uint16_t composeBuf,
   BumpTwoLights(field, compose, lights.x1, lights.y1, lights.x2, lights.y2);
   KeyedBlit(Seg(spriteFrames[MixSpritePicture(f)]), compose, MixSpriteOffset(f), kSpriteWidth,
             kSpriteBytes, kRowBytes, kSpriteKey);
-  CopySeg(composeBuf, Screen, kFrameUnits);
+  CopySeg(composeBuf, Screen, kScreenUnits);
   // Every frame is composed on zeros, so the unshaded border stays colour 0.
-  FillSeg(composeBuf, kFrameBytes, 0);
+  FillSeg(composeBuf, kScreenBytes, 0);
 }
 
 void SceneMix() {
-  FillSeg(Screen, kFrameBytes, 0);
+  FillSeg(Screen, kScreenBytes, 0);
   LoadPalette("mixdd.col");
   ReadPalette();  // the fades scale this full-strength copy
 
-  const std::uint16_t fieldBuf = GetSeg(kFrameBytes);
-  const std::uint16_t composeBuf = GetSeg(kFrameBytes);
+  const std::uint16_t fieldBuf = GetSeg(kScreenBytes);
+  const std::uint16_t composeBuf = GetSeg(kScreenBytes);
   std::array<std::uint16_t, kMixSpriteCount> spriteFrames;
   for (auto& sprite : spriteFrames) sprite = GetSeg(kSpriteBytes);
 
-  FillSeg(composeBuf, kFrameBytes, 0);
+  FillSeg(composeBuf, kScreenBytes, 0);
   for (int k = 0; k < kMixSpriteCount; ++k)
     LoadRaw(spriteFrames[k], kSpriteBytes,
             "dd00" + TwoDigits(static_cast<std::uint16_t>(k + 1)) + ".raw");

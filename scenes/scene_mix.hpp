@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "services/segment.hpp"
+#include "platform/block.hpp"
 
 void SceneMix();
 
@@ -26,7 +26,13 @@ MixLights MixLightsForFrame(std::int32_t f);
 std::uint8_t MixSpritePicture(std::int32_t f);
 std::uint16_t MixSpriteOffset(std::int32_t f);
 
+// The sprite: eleven pictures of 131 x 114 bytes (255 transparent), shown in this looping order,
+// one entry per step of the animation. The data-set generator draws them to the same numbers.
 inline constexpr int kMixSpriteCount = 11;
+inline constexpr int kMixSpriteWidth = 131;
+inline constexpr int kMixSpriteHeight = 114;
+inline constexpr std::uint8_t kMixSpriteSequence[16] = {0, 0, 1, 2, 3, 4, 5, 6,
+                                                        7, 7, 8, 8, 9, 9, 10, 10};
 
 // Composes frame f into composeBuf (warp field from the current phases, shading, sprite), copies
 // it to the screen and clears composeBuf again. spriteFrames holds kMixSpriteCount handles.

@@ -119,19 +119,19 @@ SegView Seg(std::uint16_t handle) {
   return SegView{Scratch().data(), 0};
 }
 
-void FillSeg(std::uint16_t handle, std::uint16_t count4, std::uint16_t value) {
+void FillSeg(std::uint16_t handle, std::uint16_t bytes, std::uint16_t value) {
   const SegView d = Seg(handle);
   const std::uint8_t lo = value & 0xFF, hi = value >> 8;
-  const unsigned bytes = count4 & ~3u;
-  for (unsigned i = 0; i < bytes; i += 2) {
+  const unsigned whole = bytes & ~3u;
+  for (unsigned i = 0; i < whole; i += 2) {
     d[static_cast<std::uint16_t>(i)] = lo;
     d[static_cast<std::uint16_t>(i + 1)] = hi;
   }
 }
 
-void CopySeg(std::uint16_t source, std::uint16_t destination, std::uint16_t count4) {
+void CopySeg(std::uint16_t source, std::uint16_t destination, std::uint16_t units4) {
   const SegView s = Seg(source), d = Seg(destination);
-  const std::uint32_t bytes = std::uint32_t{count4} * 4u;
+  const std::uint32_t bytes = std::uint32_t{units4} * 4u;
   if (s.mem != d.mem && s.base + bytes <= 65536u && d.base + bytes <= 65536u) {
     std::memcpy(d.mem + d.base, s.mem + s.base, bytes);
     return;

@@ -3,7 +3,7 @@
 // free total and the largest free block are real numbers.
 #include <cstdint>
 
-#include "services/segment.hpp"
+#include "platform/block.hpp"
 
 // Comfortably above the largest set of buffers any scene holds at once (about 300 KB).
 inline constexpr std::uint32_t kHeapCapacity = 524288;
@@ -14,8 +14,12 @@ void FreeSeg(std::uint16_t handle);
 // Resolves a handle (a pool buffer or the screen, possibly offset) to its block.
 SegView Seg(std::uint16_t handle);
 
-void FillSeg(std::uint16_t handle, std::uint16_t count, std::uint16_t value);
-void CopySeg(std::uint16_t source, std::uint16_t destination, std::uint16_t count);
+// Writes bytes div 4 units of the 16-bit value twice (low, high, low, high) from offset 0; the
+// last bytes mod 4 bytes of the range are not written.
+void FillSeg(std::uint16_t handle, std::uint16_t bytes, std::uint16_t value);
+// Copies units4 four-byte units from offset 0 of source to offset 0 of destination, in
+// ascending order.
+void CopySeg(std::uint16_t source, std::uint16_t destination, std::uint16_t units4);
 void ReverseBlock(std::uint16_t handle, std::uint16_t n);
 
 // Inspection, for tests and the shut-down check.

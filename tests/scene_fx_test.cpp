@@ -12,35 +12,19 @@
 #include "scenes/scene_fx.hpp"
 #include "services/segment_pool.hpp"
 #include "tests/process.hpp"
+#include "tests/scene_fixture.hpp"
 
 namespace {
-struct Buffer {
-  std::unique_ptr<Block> block = std::make_unique<Block>();
-  explicit Buffer(std::uint8_t fill) { block->fill(fill); }
-  SegView View(std::uint16_t base = 0) const { return SegView{block->data(), base}; }
-  std::uint8_t& operator[](int i) const { return (*block)[i]; }
-};
-
 // Never 0, so a black pixel in the band can only come from the edge rules.
 std::uint8_t Texel(unsigned v, unsigned u) {
   return static_cast<std::uint8_t>(1 + (v * 7 + u * 3) % 255);
 }
 
-Buffer Texture() {
-  Buffer t(0);
+TestBlock Texture() {
+  TestBlock t(0);
   for (unsigned v = 0; v < 256; ++v)
     for (unsigned u = 0; u < 256; ++u) t[v * 256 + u] = Texel(v, u);
   return t;
-}
-
-std::vector<std::uint8_t> Pattern(std::size_t size, unsigned seed, int limit = 256) {
-  std::vector<std::uint8_t> out(size);
-  unsigned x = seed;
-  for (auto& b : out) {
-    x = x * 1103515245u + 12345u;
-    b = static_cast<std::uint8_t>((x >> 16) % limit);
-  }
-  return out;
 }
 
 // Synthetic stand-ins for the scene's three files.
@@ -65,8 +49,8 @@ TEST(SceneFxKernels, GreyRampSendsTheWholePalette) {
 }
 
 TEST(SceneFxKernels, FlatFieldShowsTheMirroredPictureBetweenMargins) {
-  const Buffer field(0), texture = Texture();
-  Buffer screen(0xEE);
+  const TestBlock field(0), texture = Texture();
+  TestBlock screen(0xEE);
   DisplaceBand(field.View(), texture.View(), screen.View(20800), 224, 210);
   for (int row = 0; row < 200; ++row) {
     for (int x = 0; x < 320; ++x) {
@@ -87,7 +71,7 @@ TEST(SceneFxKernels, FlatFieldShowsTheMirroredPictureBetweenMargins) {
 // around it are zero, so every pixel of that row reads picture row 239.
 TEST(SceneFxKernels, EdgeSpansCountOnlyLowerHalfColumns) {
   auto check = [](const std::vector<unsigned>& want, const std::vector<bool>& shown) {
-    Buffer field(0);
+    TestBlock field(0);
     // u(X) = bu(X) + G[X - 1] - G[X + 1] along the row, G[-1] and G[320] in the rows around.
     std::vector<int> g(322, 0);  // g[k] is the field byte at column k - 1
     const auto bu = [](int x) { return (224 + 320 - x) & 255; };
@@ -98,8 +82,8 @@ TEST(SceneFxKernels, EdgeSpansCountOnlyLowerHalfColumns) {
     for (int x = 1; x < 320; x += 2) g[x + 2] = g[x] + bu(x) - static_cast<int>(want[x]);
     ASSERT_EQ(g[321] & 255, 0);
     for (int k = 1; k <= 320; ++k) field[30 * 320 + k - 1] = static_cast<std::uint8_t>(g[k]);
-    const Buffer texture = Texture();
-    Buffer screen(0xEE);
+    const TestBlock texture = Texture();
+    TestBlock screen(0xEE);
     DisplaceBand(field.View(), texture.View(), screen.View(20800), 224, 210);
     for (int x = 0; x < 320; ++x)
       EXPECT_EQ(screen[95 * 320 + x], shown[x] ? Texel(239, want[x]) : 0) << "x " << x;
@@ -132,9 +116,9 @@ TEST(SceneFxKernels, EdgeSpansCountOnlyLowerHalfColumns) {
 }
 
 TEST(SceneFxKernels, DimStripDarkensIntoItsColumnsOnly) {
-  const Buffer texture = Texture();
+  const TestBlock texture = Texture();
   for (int level : {255, 0, 100}) {
-    Buffer screen(0xEE);
+    TestBlock screen(0xEE);
     DimStrip(texture.View(), screen.View(118 * 320), 132, 23, static_cast<std::uint8_t>(level));
     for (int row = 117; row <= 141; ++row) {
       for (int x = 0; x < 320; ++x) {
@@ -148,7 +132,7 @@ TEST(SceneFxKernels, DimStripDarkensIntoItsColumnsOnly) {
 }
 
 TEST(SceneFxKernels, SubtractCrossFadeEndsAndMiddle) {
-  Buffer old(0), fresh(0), out(0xEE);
+  TestBlock old(0), fresh(0), out(0xEE);
   const auto a = Pattern(64000, 7), b = Pattern(64000, 8);
   for (int i = 0; i < 64000; ++i) old[i] = a[i], fresh[i] = b[i];
   old[0] = 200, fresh[0] = 100;
@@ -164,7 +148,7 @@ TEST(SceneFxKernels, SubtractCrossFadeEndsAndMiddle) {
 }
 
 TEST(SceneFxKernels, BlurDimWindowsAndUntouchedEnds) {
-  Buffer source(0);
+  TestBlock source(0);
   const auto s = Pattern(65536, 9, 200);  // below the 0xEE sentinel
   for (int i = 0; i < 65536; ++i) source[i] = s[i];
   auto mean = [&](int from, int w) {
@@ -173,7 +157,7 @@ TEST(SceneFxKernels, BlurDimWindowsAndUntouchedEnds) {
     return sum / w;
   };
   {
-    Buffer out(0xEE);
+    TestBlock out(0xEE);
     BlurDim(source.View(), out.View(), 1, 20);
     for (int p = 0; p <= 63998; ++p) {
       const int t = source[p + 1] - 20;
@@ -182,7 +166,7 @@ TEST(SceneFxKernels, BlurDimWindowsAndUntouchedEnds) {
     for (int p = 63999; p < 65536; ++p) ASSERT_EQ(out[p], 0xEE) << p;
   }
   {
-    Buffer out(0xEE);
+    TestBlock out(0xEE);
     BlurDim(source.View(), out.View(), 255, 0);
     for (int p : {0, 126, 63872, 63999}) EXPECT_EQ(out[p], 0xEE) << p;
     for (int p : {127, 128, 5000, 63870, 63871}) EXPECT_EQ(out[p], mean(p - 126, 255)) << p;
@@ -190,7 +174,7 @@ TEST(SceneFxKernels, BlurDimWindowsAndUntouchedEnds) {
     for (int p = 127; p <= 63871; ++p) ASSERT_EQ(out[p], 0) << p;
   }
   {
-    Buffer out(0xEE);
+    TestBlock out(0xEE);
     BlurDim(source.View(), out.View(), 129, 3);
     for (int p : {64, 300, 63934}) EXPECT_EQ(out[p], std::max(0, mean(p - 63, 129) - 3)) << p;
     EXPECT_EQ(out[63], 0xEE);
@@ -206,17 +190,11 @@ TEST(SceneFxKernels, FrameCurves) {
   EXPECT_EQ(BlurHalfWidth(255), 127);
 }
 
-TEST(SceneFx, FullRunLeavesTheWarpStateForTheNextScene) {
-  TempDir dir;
+using SceneFxRun = SceneTest;
+
+TEST_F(SceneFxRun, FullRunLeavesTheWarpStateForTheNextScene) {
   WriteFixture(dir);
-  const PlatformOptions saved = Options();
-  MutableOptions().headless = true;
-  MutableOptions().dataDir = dir.path.string();
-  MutableOptions().tracePath.clear();
-  MutableOptions().dumpDir.clear();
-  KeyEvent(kOtherRelease);  // no Esc release pending from an earlier test
-  ResetPoolForTest();
-  WarpPhaseA = WarpPhaseB = WarpPhaseC = 0;
+  SetWarpPhases(0, 0, 0);
 
   SceneFx();
 
@@ -227,7 +205,6 @@ TEST(SceneFx, FullRunLeavesTheWarpStateForTheNextScene) {
   EXPECT_EQ(PoolCount(), 0);
   for (int k = 0; k < 256; ++k) ASSERT_EQ(DisplayPalette()[3 * k], (63 * k) >> 8) << k;
   for (int p = 127; p <= 63871; ++p) ASSERT_EQ(ScreenMemory()[p], 0) << p;
-  MutableOptions() = saved;
 }
 
 TEST(SceneFx, EscInTheBandPhaseStillRunsEveryLaterPhase) {
@@ -237,23 +214,8 @@ TEST(SceneFx, EscInTheBandPhaseStillRunsEveryLaterPhase) {
   RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace", trace.string(),
                   "--input", "5:esc-down,6:esc-up"});
   const auto lines = ReadLines(trace);
-  std::vector<std::string> scene;
-  bool inside = false;
-  for (const auto& line : lines) {
-    if (inside && (line.rfind("scene ", 0) == 0 || line.rfind("exit ", 0) == 0)) break;
-    if (inside) scene.push_back(line);
-    if (line == "scene 1 SceneFx") inside = true;
-  }
-  ASSERT_TRUE(inside) << "scene 1 did not start";
-  std::string kinds;
-  for (const auto& line : scene) {
-    const auto space = line.find(' ');
-    ASSERT_NE(space, std::string::npos) << line;
-    kinds += line.at(space + 1);
-  }
+  const std::string kinds = SceneEventKinds(lines, 1);
   // Esc is released after event 6: the band phase ends with that frame, and the strip, the
   // cross-fade and the blur-out each draw their one frame.
   EXPECT_EQ(kinds, "UUUUUUURRR");
-  ASSERT_FALSE(scene.empty());
-  EXPECT_EQ(scene[6].substr(0, 4), "6 U ");
 }

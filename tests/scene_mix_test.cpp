@@ -1,7 +1,6 @@
 #include "scenes/scene_mix.hpp"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <memory>
@@ -18,26 +17,21 @@
 #include "scenes/scene_fx.hpp"
 #include "services/segment_pool.hpp"
 #include "tests/process.hpp"
+#include "tests/scene_fixture.hpp"
 
 namespace {
 constexpr int kW = 320;
 
 int LightLevel(int distance) { return distance <= 255 ? 255 - distance : 0; }
 
-std::unique_ptr<Block> FilledBlock(std::uint8_t value) {
-  auto b = std::make_unique<Block>();
-  b->fill(value);
-  return b;
-}
-SegView View(Block& b) { return SegView{b.data(), 0}; }
 }  // namespace
 
 TEST(BumpTwoLights, FlatFieldGivesTwoDiamondsAndLeavesTheBorder) {
-  auto field = FilledBlock(77);
-  auto dest = FilledBlock(0xEE);
+  TestBlock field(77);
+  TestBlock dest(0xEE);
   // Light 2 near a corner, so its level reaches 0 well inside the shaded area.
   const int x1 = 160, y1 = 100, x2 = 20, y2 = 190;
-  BumpTwoLights(View(*field), View(*dest), x1, y1, x2, y2);
+  BumpTwoLights(field.View(), dest.View(), x1, y1, x2, y2);
   for (int p = 0; p < 65536; ++p) {
     const int r = p / kW, c = p % kW;
     const bool shaded = r >= 1 && r <= 198 && c >= 1 && c <= 318;
@@ -47,7 +41,7 @@ TEST(BumpTwoLights, FlatFieldGivesTwoDiamondsAndLeavesTheBorder) {
       const int l2 = LightLevel(std::abs(c - x2) + std::abs(r - y2));
       expect = 16 * (l1 >> 5) + (l2 >> 4);
     }
-    ASSERT_EQ((*dest)[p], expect) << "row " << r << " column " << c;
+    ASSERT_EQ(dest[p], expect) << "row " << r << " column " << c;
   }
 }
 
@@ -56,38 +50,38 @@ TEST(BumpTwoLights, RaisedByteReachesExactlyItsFourReaders) {
   // it as its upper neighbour (offset -321), so it sees the full slope.
   const int q = 50 * kW + 100;
   const int lx = 101, ly = 51;
-  auto flat = FilledBlock(0), raised = FilledBlock(0);
-  (*raised)[q] = 200;
-  auto plain = FilledBlock(0), bumped = FilledBlock(0);
-  BumpTwoLights(View(*flat), View(*plain), lx, ly, lx, ly);
-  BumpTwoLights(View(*raised), View(*bumped), lx, ly, lx, ly);
+  TestBlock flat(0), raised(0);
+  raised[q] = 200;
+  TestBlock plain(0), bumped(0);
+  BumpTwoLights(flat.View(), plain.View(), lx, ly, lx, ly);
+  BumpTwoLights(raised.View(), bumped.View(), lx, ly, lx, ly);
 
   std::set<int> changed;
   for (int p = 0; p < 65536; ++p)
-    if ((*plain)[p] != (*bumped)[p]) changed.insert(p);
+    if (plain[p] != bumped[p]) changed.insert(p);
   EXPECT_EQ(changed, (std::set<int>{q - kW, q - 1, q + 1, q + kW + 1}))
       << "the byte is read as right, left, lower and upper-left neighbour, never as plain upper";
-  EXPECT_EQ((*plain)[q + kW + 1], 127) << "both lights full on a flat field";
+  EXPECT_EQ(plain[q + kW + 1], 127) << "both lights full on a flat field";
   // gy = 0 - 200: distance 200, level 55 -> light 1 step 1, light 2 step 3.
-  EXPECT_EQ((*bumped)[q + kW + 1], 16 * 1 + 3);
+  EXPECT_EQ(bumped[q + kW + 1], 16 * 1 + 3);
 }
 
 TEST(BumpTwoLights, ViewsThatWrapRoundTheirBlockGiveTheSameShading) {
   // The same field seen from offset 0 of one block and from 40000 bytes into another, where its
   // rows run over the block's end and continue at its start.
   const std::uint16_t base = 40000;
-  auto field = FilledBlock(0), shifted = FilledBlock(0);
+  TestBlock field(0), shifted(0);
   std::uint32_t x = 12345;
   for (int p = 0; p < kScreenBytes; ++p) {
     x = x * 1103515245u + 12345u;
-    (*field)[p] = static_cast<std::uint8_t>(x >> 24);
-    (*shifted)[static_cast<std::uint16_t>(base + p)] = (*field)[p];
+    field[p] = static_cast<std::uint8_t>(x >> 24);
+    shifted[static_cast<std::uint16_t>(base + p)] = field[p];
   }
-  auto plain = FilledBlock(0), wrapped = FilledBlock(0);
-  BumpTwoLights(View(*field), View(*plain), 100, 60, 230, 150);
-  BumpTwoLights(SegView{shifted->data(), base}, SegView{wrapped->data(), base}, 100, 60, 230, 150);
+  TestBlock plain(0), wrapped(0);
+  BumpTwoLights(field.View(), plain.View(), 100, 60, 230, 150);
+  BumpTwoLights(shifted.View(base), wrapped.View(base), 100, 60, 230, 150);
   for (int p = 0; p < 65536; ++p)
-    ASSERT_EQ((*wrapped)[static_cast<std::uint16_t>(base + p)], (*plain)[p]) << p;
+    ASSERT_EQ(wrapped[static_cast<std::uint16_t>(base + p)], plain[p]) << p;
 }
 
 TEST(SceneMixHelpers, TwoDigits) {
@@ -127,55 +121,29 @@ TEST(SceneMixHelpers, LightAndSpritePositions) {
 namespace {
 // The scene's data: a palette with every component value and eleven sprite pictures, each with
 // its own colours and a lattice of transparent bytes.
-class SceneMixRun : public ::testing::Test {
+class SceneMixRun : public SceneTest {
  protected:
-  static constexpr int kSpriteW = 131, kSpriteH = 114;
-  TempDir dir;
+  static constexpr int kSpriteW = kMixSpriteWidth, kSpriteH = kMixSpriteHeight;
   std::vector<std::uint8_t> palette;
   std::vector<std::vector<std::uint8_t>> sprites;
 
   void SetUp() override {
-    ResetPoolForTest();
-    MutableOptions().headless = true;
-    MutableOptions().dataDir = dir.path.string();
-    KeyEvent(kOtherRelease);
+    SceneTest::SetUp();
     palette.resize(768);
     for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::uint8_t>((i * 37 + 11) % 64);
-    dir.Write("mixdd.col", palette);
+    Write("mixdd.col", palette);
     for (int k = 0; k < kMixSpriteCount; ++k) {
       std::vector<std::uint8_t> s(kSpriteW * kSpriteH);
       for (int i = 0; i < static_cast<int>(s.size()); ++i) {
         const int r = i / kSpriteW, c = i % kSpriteW;
         s[i] = (r + c) % 5 == 0 ? 255 : static_cast<std::uint8_t>(128 + 10 * k + c % 8);
       }
-      dir.Write("dd00" + std::string(k < 9 ? "0" : "") + std::to_string(k + 1) + ".raw", s);
+      Write("dd00" + std::string(k < 9 ? "0" : "") + std::to_string(k + 1) + ".raw", s);
       sprites.push_back(std::move(s));
     }
   }
-  void TearDown() override {
-    KeyEvent(kOtherRelease);
-    ResetPoolForTest();
-  }
 
-  // Esc goes up right after the scene's frame n (1-based) has been shown. The script is read by
-  // a program-wide cursor that only moves forward, so keys are added at its end, never by
-  // replacing it: the keys of earlier tests lie in the past and are passed over.
-  static void ReleaseEscAfterFrame(int n) {
-    const std::int64_t event = DisplayEventCount() + n - 1;
-    MutableOptions().input.push_back(ScriptedKey{event, kEscRelease});
-  }
-
-  static void SetPhases(std::uint16_t a, std::uint16_t b, std::uint16_t c) {
-    WarpPhaseA = a;
-    WarpPhaseB = b;
-    WarpPhaseC = c;
-  }
-
-  static bool PaletteIsBlack() {
-    for (std::uint8_t v : DisplayPalette())
-      if (v != 0) return false;
-    return true;
-  }
+  static void SetPhases(std::uint16_t a, std::uint16_t b, std::uint16_t c) { SetWarpPhases(a, b, c); }
 };
 }  // namespace
 
@@ -186,18 +154,18 @@ TEST_F(SceneMixRun, FirstFrameIsTheShadedFieldUnderSpritePictureZero) {
   EXPECT_EQ(FrameCount, 1);
   EXPECT_EQ(WarpPhaseC, 2103);
 
-  auto field = FilledBlock(0), expect = FilledBlock(0);
+  TestBlock field(0), expect(0);
   BuildSineTables();
-  WarpFieldFull(View(*field), 1718, 63549, 2100);
-  BumpTwoLights(View(*field), View(*expect), 160, 100, 160, 100);
+  WarpFieldFull(field.View(), 1718, 63549, 2100);
+  BumpTwoLights(field.View(), expect.View(), 160, 100, 160, 100);
   for (int r = 0; r < kSpriteH; ++r)
     for (int c = 0; c < kSpriteW; ++c) {
       const std::uint8_t b = sprites[0][r * kSpriteW + c];
-      if (b != 255) (*expect)[(35 + r) * kW + 91 + c] = b;
+      if (b != 255) expect[(35 + r) * kW + 91 + c] = b;
     }
   const Block& screen = ScreenMemory();
   for (int p = 0; p < kScreenBytes; ++p)
-    ASSERT_EQ(screen[p], (*expect)[p]) << "row " << p / kW << " column " << p % kW;
+    ASSERT_EQ(screen[p], expect[p]) << "row " << p / kW << " column " << p % kW;
 
   EXPECT_TRUE(PaletteIsBlack());
   EXPECT_EQ(PoolCount(), 0);
@@ -228,12 +196,6 @@ TEST_F(SceneMixRun, HoldsThirteenBuffersAtOnce) {
       },
       ::testing::ExitedWithCode(1), "");
 }
-
-namespace {
-std::uint32_t Crc(const std::uint8_t* data, unsigned length) {
-  return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, length));
-}
-}  // namespace
 
 TEST_F(SceneMixRun, AfterSceneOneShows401FramesUnderTheFadeScheduleAndMovesTheWarpOn) {
   // Scene 1 from the phases the program starts with; its pictures only need the right sizes.
@@ -275,7 +237,7 @@ TEST_F(SceneMixRun, AfterSceneOneShows401FramesUnderTheFadeScheduleAndMovesTheWa
         << lines[k];
     EXPECT_EQ(kind, 'U') << "frame " << k;
     lastScreen = screenCrc;
-    ASSERT_EQ(paletteCrc, Crc(shown.data(), 768)) << "frame " << k << ", level " << level;
+    ASSERT_EQ(paletteCrc, Crc32(shown.data(), 768)) << "frame " << k << ", level " << level;
   }
-  EXPECT_EQ(lastScreen, Crc(ScreenMemory().data(), kScreenBytes)) << "the last frame stays shown";
+  EXPECT_EQ(lastScreen, Crc32(ScreenMemory().data(), kScreenBytes)) << "the last frame stays shown";
 }

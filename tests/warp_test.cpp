@@ -7,16 +7,10 @@
 #include "kernels/keyed_blit.hpp"
 #include "kernels/real_math.hpp"
 #include "kernels/warp.hpp"
+#include "tests/scene_fixture.hpp"
 
 namespace {
-struct Buffer {
-  std::unique_ptr<Block> block = std::make_unique<Block>();
-  explicit Buffer(std::uint8_t fill) { block->fill(fill); }
-  SegView View(std::uint16_t base = 0) const { return SegView{block->data(), base}; }
-  std::uint8_t operator[](int i) const { return (*block)[i]; }
-};
-
-std::vector<int> Bytes(const Buffer& b, int from, int count) {
+std::vector<int> Bytes(const TestBlock& b, int from, int count) {
   std::vector<int> out;
   for (int i = 0; i < count; ++i) out.push_back(b[from + i]);
   return out;
@@ -57,7 +51,7 @@ TEST(SineTables, WorkedEntriesAndAmplitudes) {
   EXPECT_EQ(SineScaled, SineTable);
   SetSineAmplitude(0);
   for (int v : SineScaled) ASSERT_EQ(v, 0);
-  Buffer field(0xAA);
+  TestBlock field(0xAA);
   WarpFieldFull(field.View(), 1234, 4321, 77);
   for (int i = 0; i < 64000; ++i) ASSERT_EQ(field[i], 0) << i;
   EXPECT_EQ(SineTable[128], 255) << "scaling leaves the master table alone";
@@ -67,7 +61,7 @@ TEST(SineTables, WorkedEntriesAndAmplitudes) {
 TEST(WarpField, FirstBytesFromZeroPhases) {
   BuildSineTables();
   WarpCut = 140;
-  Buffer half(0), full(0);
+  TestBlock half(0), full(0);
   WarpField(half.View(), 0, 0, 0);
   WarpFieldFull(full.View(), 0, 0, 0);
   EXPECT_EQ(Bytes(half, 0, 8), (std::vector<int>{3, 1, 0, 1, 4, 7, 12, 16}));
@@ -85,7 +79,7 @@ TEST(WarpField, WritesRowsByCutAndLeavesTheRest) {
   for (const Case& c : {Case{140, 19520}, Case{1, 64000}}) {
     WarpCut = c.cut;
     // 0xFF can never be a field value (at most 127), so it marks what was left alone.
-    Buffer field(0xFF);
+    TestBlock field(0xFF);
     WarpField(field.View(), 500, 40000, 9);
     int written = 0;
     while (written < 65536 && field[written] != 0xFF) ++written;
@@ -123,7 +117,7 @@ TEST(WarpField, MatchesTheLiteralFormulaAtCarryingPhases) {
   for (const Phases& ph : {Phases{65000, 300, 400}, Phases{1718, 63549, 2100},
                            Phases{200, 65535, 65531}}) {
     // A view whose rows cross the end of its block: placement wraps, values do not change.
-    Buffer half(0), full(0);
+    TestBlock half(0), full(0);
     WarpField(half.View(40000), ph.a, ph.b, ph.c);
     WarpFieldFull(full.View(40000), ph.a, ph.b, ph.c);
     for (int j = 1; j <= 200; ++j) {
@@ -156,13 +150,13 @@ TEST(AdvanceWarp, OneFrameFromZero) {
 }
 
 TEST(KeyedBlit, KeySkipsAndRowsRunOn) {
-  Buffer destination(7);
-  Buffer keyOnly(255);
+  TestBlock destination(7);
+  TestBlock keyOnly(255);
   KeyedBlit(keyOnly.View(), destination.View(), 100, 131, 14934, 320, 255);
   for (int i = 0; i < 65536; ++i) ASSERT_EQ(destination[i], 7) << i;
 
   // Two rows of 4 placed at column 318 of 320-byte rows: no clipping, they run on.
-  Buffer source(0);
+  TestBlock source(0);
   const std::uint8_t bytes[] = {1, 2, 9, 3, 4, 9, 5, 6, 42};  // the 9th byte is a partial row
   for (int i = 0; i < 9; ++i) source.View()[static_cast<std::uint16_t>(i)] = bytes[i];
   KeyedBlit(source.View(), destination.View(), 318, 4, 9, 320, 9);
@@ -171,7 +165,7 @@ TEST(KeyedBlit, KeySkipsAndRowsRunOn) {
   EXPECT_EQ(destination[958], 7) << "the partial row is not copied";
 
   // Destination positions wrap within the block.
-  Buffer wrapped(7);
+  TestBlock wrapped(7);
   KeyedBlit(source.View(), wrapped.View(), 65534, 4, 8, 320, 9);
   EXPECT_EQ(Bytes(wrapped, 65534, 2), (std::vector<int>{1, 2}));
   EXPECT_EQ(Bytes(wrapped, 0, 2), (std::vector<int>{7, 3}));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "scenes/scene_mix.hpp"
 #include "tools/datagen/art.hpp"
 
 namespace {
@@ -51,10 +52,10 @@ Palette MixPalette() {
 // by one stud the other way, and the gem swells and glows once, so the last picture leads
 // back into the first.
 
-constexpr int kSpriteWidth = 131, kSpriteHeight = 114;
+// Size, count and animation order come from the scene itself.
+constexpr int kSpriteWidth = kMixSpriteWidth, kSpriteHeight = kMixSpriteHeight;
+constexpr int kPictures = kMixSpriteCount;
 constexpr std::uint8_t kClear = 255;
-// The order in which the scene shows the pictures, one entry per step of its loop.
-constexpr std::array<int, 16> kSequence = {0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 8, 9, 9, 10, 10};
 
 struct Vec3 {
   double x, y, z;
@@ -225,16 +226,16 @@ Sample EmblemAt(const Emblem& e, Point p) {
 
 // The emblem's phase for each picture: the middle of the steps that show it, as a fraction of
 // the loop, so the motion keeps an even pace through the pictures that are shown twice.
-std::array<double, 11> Phases() {
-  std::array<double, 11> first{}, last{};
+std::array<double, kPictures> Phases() {
+  std::array<double, kPictures> first{}, last{};
   first.fill(-1);
   for (int step = 0; step < 16; ++step) {
-    const int picture = kSequence[step];
+    const int picture = kMixSpriteSequence[step];
     if (first[picture] < 0) first[picture] = step;
     last[picture] = step + 1;
   }
-  std::array<double, 11> phase{};
-  for (int k = 0; k < 11; ++k) phase[k] = (first[k] + last[k]) / 2 / 16;
+  std::array<double, kPictures> phase{};
+  for (int k = 0; k < kPictures; ++k) phase[k] = (first[k] + last[k]) / 2 / 16;
   return phase;
 }
 
@@ -296,7 +297,7 @@ void WriteScene2(const DataSet& set) {
   set.Write("mixdd.col", palette.FileBytes());
   std::vector<std::int16_t> nearest(64 * 64 * 64, -1);
   const auto phases = Phases();
-  for (int k = 0; k < 11; ++k) {
+  for (int k = 0; k < kPictures; ++k) {
     char name[16];
     std::snprintf(name, sizeof name, "dd%04d.raw", k + 1);
     set.Write(name, SpritePicture(palette, phases[k], nearest));
