@@ -2,6 +2,7 @@
 
 #include "driver/scenes.hpp"
 #include "platform/display.hpp"
+#include "platform/events.hpp"
 #include "platform/lifecycle.hpp"
 #include "services/music.hpp"
 #include "services/sound_setup.hpp"
@@ -26,5 +27,5 @@ void RunDemo() {
   MusicFree();
   SoundClose();
   SetVideoMode(kTextMode);
-  ProgramExit(0);
+  EndProgram(0);
 }

@@ -27,8 +27,11 @@ constexpr std::uint64_t NextRefresh(std::uint64_t now, std::uint64_t last) {
 
 const Backend& HeadlessBackend();
 const Backend& WindowBackend();
-// The backend the options chose.
+// The backend the options chose, unless one was put in place with SetBackend.
 const Backend& ActiveBackend();
+// Puts `backend` in place of the options' choice (null: back to the options' choice). Tests use
+// it to drive the pacing with a clock of their own.
+void SetBackend(const Backend* backend);
 
 // Widens a 6-bit palette component to 8 bits.
 constexpr std::uint8_t Widen6(std::uint8_t v) {

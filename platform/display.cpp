@@ -1,15 +1,21 @@
 #include "platform/display.hpp"
 
-#include <cstdio>
+#include <string>
 
 #include "platform/backend.hpp"
 #include "platform/lifecycle.hpp"
 
 namespace {
+// The visible framebuffer: scenes write it through the pool's Screen handle.
 Block screenMemory{};
+// The display palette as shown; written only through the palette uploads below.
 Palette dac{};
-int dacWrite = 0;  // byte position of the DAC's write pointer, 0..767
+// Byte position of the DAC's write pointer, 0..767; moved by SelectPaletteWrite and the uploads.
+int dacWrite = 0;
+// True from SetVideoMode(13h) to SetVideoMode(3): the display (window) is open.
 bool graphics = false;
+
+void CloseDisplayOnExit() { SetVideoMode(kTextMode); }
 
 Palette MakeDefaultModePalette() {
   Palette p{};
@@ -86,10 +92,14 @@ void SetVideoMode(int mode) {
   if (mode == kGraphicsMode) {
     if (!graphics) {
       if (!ActiveBackend().open()) {
-        std::fprintf(stderr,
-                     "demo: cannot open a window (%s); run with --headless to play without one\n",
-                     ActiveBackend().error());
-        ProgramExit(4);
+        EndProgram(4, MessageStream::kErr,
+                   std::string("demo: cannot open a window (") + ActiveBackend().error() +
+                       "); run with --headless to play without one\n");
+      }
+      static bool hookAdded = false;
+      if (!hookAdded) {
+        AddShutdownHook(CloseDisplayOnExit);
+        hookAdded = true;
       }
       graphics = true;
     }

@@ -8,11 +8,16 @@
 #include "platform/display.hpp"
 #include "platform/frame_dump.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/lifecycle.hpp"
 #include "platform/options.hpp"
 
 namespace {
+// Display events recorded so far in the run; written only by RecordDisplayEvent.
 std::int64_t eventCount = 0;
+// The open trace file, or null; opened by OpenTrace, closed by CloseTrace or at the program's end.
 std::FILE* trace = nullptr;
+
+void CloseTraceOnExit() { CloseTrace(EndingCode()); }
 
 std::uint32_t Crc(const std::uint8_t* data, unsigned length) {
   return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, length));
@@ -43,12 +48,21 @@ std::int64_t RecordDisplayEvent(char kind) {
 std::int64_t DisplayEventCount() { return eventCount; }
 
 bool OpenTrace(const char* path) {
+  static bool hookAdded = false;
+  if (!hookAdded) {
+    AddShutdownHook(CloseTraceOnExit);
+    hookAdded = true;
+  }
   trace = std::fopen(path, "w");
   return trace != nullptr;
 }
 
 void TraceLine(const char* line) {
   if (trace) std::fprintf(trace, "%s\n", line);
+}
+
+void TraceScene(int number, const char* name) {
+  TraceLine(("scene " + std::to_string(number) + " " + name).c_str());
 }
 
 void CloseTrace(int exitCode) {

@@ -9,7 +9,10 @@ std::int64_t RecordDisplayEvent(char kind);
 // Events recorded so far.
 std::int64_t DisplayEventCount();
 
-// The trace file (opened by the platform at start, when asked for).
+// The trace file (opened by the platform at start, when asked for). Opening it registers the
+// shut-down hook that closes it with its "exit C" line.
 bool OpenTrace(const char* path);
 void TraceLine(const char* line);
+// Marks the start of scene `number` in the trace.
+void TraceScene(int number, const char* name);
 void CloseTrace(int exitCode);

@@ -3,7 +3,10 @@
 #include "platform/options.hpp"
 
 namespace {
+// The virtual refresh clock: moved on only by the waits.
 std::uint64_t virtualRefresh = 0;
+// The backend SetBackend put in place, or null for the options' choice.
+const Backend* chosen = nullptr;
 
 bool Open() { return true; }
 void Close() {}
@@ -21,4 +24,9 @@ const Backend headless{Open, Close, Present, WaitRefresh, CurrentRefresh, Pump, 
 
 const Backend& HeadlessBackend() { return headless; }
 
-const Backend& ActiveBackend() { return Options().headless ? HeadlessBackend() : WindowBackend(); }
+const Backend& ActiveBackend() {
+  if (chosen) return *chosen;
+  return Options().headless ? HeadlessBackend() : WindowBackend();
+}
+
+void SetBackend(const Backend* backend) { chosen = backend; }

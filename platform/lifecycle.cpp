@@ -1,73 +1,66 @@
 #include "platform/lifecycle.hpp"
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
-#include "platform/display.hpp"
-#include "platform/events.hpp"
-#include "platform/options.hpp"
-
 namespace {
+// The shut-down hooks, in the order the parts registered them.
 std::vector<void (*)()>& Hooks() {
   static std::vector<void (*)()> hooks;
   return hooks;
 }
-bool hooksRun = false;
+// Set by RequestQuit (window close, signal handler); read by CheckQuitRequest.
 std::atomic<bool> quitRequested{false};
-bool exiting = false;
+// Set once EndProgram has started; nothing can end the program a second time after it.
+bool ending = false;
+// What the program ends with: set by EndProgram, replaced by a close failure of a run that was
+// ending with code 0.
+int endCode = 0;
+MessageStream endStream = MessageStream::kNone;
+std::string endText;
+
+void WriteMessage() {
+  if (endText.empty() || endStream == MessageStream::kNone) return;
+  std::FILE* to = endStream == MessageStream::kOut ? stdout : stderr;
+  std::fwrite(endText.data(), 1, endText.size(), to);
+}
 }  // namespace
 
-void AddShutdownHook(void (*hook)()) {
-  Hooks().push_back(hook);
-  hooksRun = false;
+void AddShutdownHook(void (*hook)()) { Hooks().push_back(hook); }
+
+void EndProgram(int code, MessageStream stream, const std::string& text) {
+  if (ending) {
+    // Only a hook could get here, and hooks report through ReportCloseFailure instead; should
+    // one do it anyway, it must not run the hooks again.
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  ending = true;
+  endCode = code;
+  endStream = stream;
+  endText = text;
+  const auto& hooks = Hooks();
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+  WriteMessage();
+  std::fflush(nullptr);
+  std::exit(endCode);
 }
 
-void RunShutdownHooks() {
-  if (hooksRun) return;
-  hooksRun = true;
-  auto& hooks = Hooks();
-  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+void ReportCloseFailure(int code, MessageStream stream, const std::string& text) {
+  if (endCode != 0) return;
+  endCode = code;
+  endStream = stream;
+  endText = text;
 }
+
+int EndingCode() { return endCode; }
+
+bool ProgramEnding() { return ending; }
 
 void RequestQuit() { quitRequested = true; }
 
 void CheckQuitRequest() {
-  if (quitRequested && !exiting) ProgramExit(0);
-}
-
-void ProgramExit(int code) {
-  exiting = true;
-  RunShutdownHooks();
-  if (InGraphicsMode()) SetVideoMode(kTextMode);
-  CloseTrace(code);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::exit(code);
-}
-
-void TraceScene(int number, const char* name) {
-  TraceLine(("scene " + std::to_string(number) + " " + name).c_str());
-}
-
-namespace {
-extern "C" void OnTerminationSignal(int) { quitRequested = true; }
-}  // namespace
-
-void InstallSignalHandlers() {
-  std::signal(SIGINT, OnTerminationSignal);
-  std::signal(SIGTERM, OnTerminationSignal);
-}
-
-void StartPlatform(int argc, char** argv) {
-  ParseOptions(argc, argv);
-  const PlatformOptions& o = Options();
-  if (!o.tracePath.empty() && !OpenTrace(o.tracePath.c_str())) {
-    std::fprintf(stderr, "demo: cannot write the trace file %s\n", o.tracePath.c_str());
-    std::exit(2);
-  }
-  InstallSignalHandlers();
+  if (quitRequested && !ending) EndProgram(0);
 }

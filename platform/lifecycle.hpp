@@ -1,18 +1,33 @@
 #pragma once
-// How the program ends: every way out stops the music, closes the display and finishes the trace.
+// How the program ends. Every way out is one call of EndProgram: the shut-down hooks run once
+// (the music stops and its output is completed, the window closes, the trace gets its exit
+// line), then the one message line is written, then the process exits with the code.
+#include <string>
 
-// Registered by the parts that hold something the program must release on its way out.
+// Where EndProgram writes its message line.
+enum class MessageStream { kNone, kOut, kErr };
+
+// Registered by the parts that hold something the program must release on its way out; they run
+// in the reverse order of registration. A hook must not call EndProgram; a hook that fails to
+// complete an output reports it with ReportCloseFailure.
 void AddShutdownHook(void (*hook)());
-// Runs the shut-down hooks once (later calls do nothing).
-void RunShutdownHooks();
-// Ends the program with this exit code, after the hooks, the display and the trace are done.
-[[noreturn]] void ProgramExit(int code);
-// Checks for a closed window or a termination signal and ends the program cleanly if so.
-void CheckQuitRequest();
-// Marks the start of a scene in the trace.
-void TraceScene(int number, const char* name);
-// A closed window or a termination signal asks the program to end at the next check.
+
+// Ends the program: hooks, then `text` (written as it stands, line ending included) to `stream`,
+// then exit with `code`.
+[[noreturn]] void EndProgram(int code, MessageStream stream = MessageStream::kNone,
+                             const std::string& text = {});
+
+// Called from a shut-down hook whose output could not be completed: a run that was ending with
+// code 0 ends with this code and text instead, because a failed write is never a success. A run
+// already ending with a failure of its own keeps that failure's code and text.
+void ReportCloseFailure(int code, MessageStream stream, const std::string& text);
+
+// The code the program is ending with, as far as it is known: for the trace's exit line.
+int EndingCode();
+// True while EndProgram runs the hooks.
+bool ProgramEnding();
+
+// A closed window or a termination signal asks the program to end; CheckQuitRequest ends it
+// (exit code 0) at the next check.
 void RequestQuit();
-void InstallSignalHandlers();
-// Reads the platform's options, opens the trace and installs the signal handlers.
-void StartPlatform(int argc, char** argv);
+void CheckQuitRequest();

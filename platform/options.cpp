@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "platform/keyboard.hpp"
+#include "platform/lifecycle.hpp"
 
 namespace {
+// The options of this run; set by ParseOptions at start (tests change them through MutableOptions).
 PlatformOptions options;
 
 bool ParseCount(const std::string& s, std::int64_t& out) {
@@ -32,8 +34,7 @@ bool ParseRange(const std::string& s, std::int64_t& from, std::int64_t& to) {
 }
 
 [[noreturn]] void UsageError(const std::string& what) {
-  std::fprintf(stderr, "demo: %s\n\n%s", what.c_str(), UsageText());
-  std::exit(2);
+  EndProgram(2, MessageStream::kErr, "demo: " + what + "\n\n" + UsageText());
 }
 }  // namespace
 
@@ -91,8 +92,7 @@ void ParseOptions(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--help" || arg == "-h") {
-      std::fputs(UsageText(), stdout);
-      std::exit(0);
+      EndProgram(0, MessageStream::kOut, UsageText());
     } else if (arg == "--data") {
       options.dataDir = value("--data");
     } else if (arg == "--headless") {

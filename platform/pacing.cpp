@@ -9,7 +9,9 @@
 std::int32_t FrameCount = 0;
 
 namespace {
-std::uint64_t lastRefresh = 0;   // the refresh the last wait returned in
+// The refresh the last wait returned at; written by the waits.
+std::uint64_t lastRefresh = 0;
+// The refresh in which a frame was last shown; unpaced frames are shown at most once in each.
 std::uint64_t lastPresented = 0;
 
 void Show() {

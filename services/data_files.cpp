@@ -34,14 +34,12 @@ std::FILE* OpenOrFail(const std::string& name) {
 // A file that holds fewer bytes than asked for, or fails while read or closed, ends the program.
 [[noreturn]] void ReadFailed(const std::string& name, std::size_t requested, std::size_t held,
                              int err) {
-  if (err != 0) {
-    std::fprintf(stderr, "demo: error %d reading data file \"%s\": %s\n", err, name.c_str(),
-                 std::strerror(err));
-  } else {
-    std::fprintf(stderr, "demo: data file \"%s\" is too short: %zu bytes requested, it holds %zu\n",
-                 name.c_str(), requested, held);
-  }
-  ProgramExit(100);
+  const std::string text =
+      err != 0 ? "demo: error " + std::to_string(err) + " reading data file \"" + name +
+                     "\": " + std::strerror(err) + "\n"
+               : "demo: data file \"" + name + "\" is too short: " + std::to_string(requested) +
+                     " bytes requested, it holds " + std::to_string(held) + "\n";
+  EndProgram(100, MessageStream::kErr, text);
 }
 
 void ReadExactly(std::FILE* f, const std::string& name, std::uint8_t* out, std::size_t size) {

@@ -1,15 +1,9 @@
 #include "services/fatal_error.hpp"
 
-#include <cstdio>
-
-#include "platform/display.hpp"
 #include "platform/lifecycle.hpp"
 
 void FatalError(const std::string& message) {
-  RunShutdownHooks();
-  SetVideoMode(kTextMode);
-  // Text messages are at most 255 characters.
-  const std::string text = "UseMem Error: " + message.substr(0, 255) + "\r\n";
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  ProgramExit(1);
+  // Texts are at most 255 characters. The messages already end in CR LF and one more follows,
+  // so the error line is followed by an empty line, as the demo always showed it.
+  EndProgram(1, MessageStream::kOut, "UseMem Error: " + message.substr(0, 255) + "\r\n");
 }

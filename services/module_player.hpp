@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "services/pcm_format.hpp"
+#include "platform/pcm_format.hpp"
 
 struct Module;
 

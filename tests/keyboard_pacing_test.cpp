@@ -51,3 +51,53 @@ TEST(Options, InputScripts) {
   for (const char* bad : {"", "5", "x:esc-up", "5:esc", "5:esc-up,", "-1:esc-up"})
     EXPECT_FALSE(ParseInputScript(bad, keys)) << bad;
 }
+
+namespace {
+// A backend whose clock the test moves by hand, counting what the pacing asks of it.
+struct FakeDisplay {
+  static inline std::uint64_t now = 0;
+  static inline int presents = 0, waits = 0;
+  static bool Open() { return true; }
+  static void Close() {}
+  static void Present(const std::uint8_t*, const std::uint8_t*) { ++presents; }
+  static std::uint64_t WaitRefresh(std::uint64_t last) {
+    ++waits;
+    now = NextRefresh(now, last);
+    return now;
+  }
+  static std::uint64_t Current() { return now; }
+  static void Pump() {}
+  static const char* Error() { return ""; }
+  static inline const Backend backend{Open, Close, Present, WaitRefresh, Current, Pump, Error};
+};
+}  // namespace
+
+TEST(Pacing, UnpacedFramesAreCappedOrThrottled) {
+  struct Case {
+    bool free;
+    std::uint64_t clockStep;  // refreshes the clock moves on by between two frames
+    int presents, waits;      // over four frames
+  };
+  const Case cases[] = {
+      {false, 0, 4, 4},  // capped: every frame is shown and waits for its own refresh
+      {false, 3, 4, 4},  // capped on a slow machine: still one wait each, no catching up
+      {true, 0, 1, 0},   // free and faster than the display: shown once per refresh, no wait
+      {true, 1, 4, 0},   // free, one refresh per frame: every frame shown, never a wait
+  };
+  for (const auto& c : cases) {
+    const PlatformOptions saved = Options();
+    MutableOptions().unpacedFree = c.free;
+    MutableOptions().input.clear();
+    SetBackend(&FakeDisplay::backend);
+    FakeDisplay::now += 1000 + RefreshCount();  // a refresh no frame has been shown in yet
+    FakeDisplay::presents = FakeDisplay::waits = 0;
+    for (int i = 0; i < 4; ++i) {
+      EndFrame();
+      FakeDisplay::now += c.clockStep;
+    }
+    SetBackend(nullptr);
+    MutableOptions() = saved;
+    EXPECT_EQ(FakeDisplay::presents, c.presents) << "free " << c.free << " step " << c.clockStep;
+    EXPECT_EQ(FakeDisplay::waits, c.waits) << "free " << c.free << " step " << c.clockStep;
+  }
+}

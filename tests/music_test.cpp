@@ -13,7 +13,7 @@
 
 #include "platform/events.hpp"
 #include "platform/options.hpp"
-#include "services/audio_output.hpp"
+#include "platform/audio_output.hpp"
 #include "services/music.hpp"
 #include "services/sound_system.hpp"
 #include "tests/process.hpp"

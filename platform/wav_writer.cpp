@@ -1,4 +1,4 @@
-#include "services/wav_writer.hpp"
+#include "platform/wav_writer.hpp"
 
 #include <bit>
 #include <cstring>

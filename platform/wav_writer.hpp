@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "services/pcm_format.hpp"
+#include "platform/pcm_format.hpp"
 
 inline constexpr std::size_t kWavHeaderBytes = 44;
 

@@ -1,0 +1,153 @@
+#include "platform/audio_output.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "platform/events.hpp"
+#include "platform/options.hpp"
+#include "platform/pacing.hpp"
+#include "platform/wav_writer.hpp"
+
+namespace {
+// The output opened by OpenAudioOutput, kSilent while none is open.
+AudioSink openSink = AudioSink::kSilent;
+// The open output's format.
+PcmFormat format;
+// Where blocks come from while the output takes them; set by StartAudioOutput, read by the
+// audio thread while the device plays (written only while it is paused).
+AudioSource source = nullptr;
+// Frames handed out since the output was opened; the audio thread adds to it.
+std::atomic<std::uint64_t> delivered{0};
+
+// The device.
+SDL_AudioDeviceID device = 0;
+
+// The WAV file, and the display event at which its music starts.
+WavWriter wav;
+std::int64_t wavStartEvent = 0;
+bool wavTaking = false;
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+void Fill(void*, Uint8* stream, int length) {
+  const std::size_t frames = static_cast<std::size_t>(length) / FrameBytes(format);
+  source(stream, frames);
+  delivered += frames;
+}
+
+bool OpenDevice(const PcmFormat& wanted, bool deviceChoosesChannels, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = std::string("cannot open the audio device: ") + SDL_GetError();
+    return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = wanted.rate;
+  want.format = wanted.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+  want.channels = static_cast<Uint8>(wanted.channels);
+  want.samples = 1024;
+  want.callback = Fill;
+  SDL_AudioSpec got{};
+  const int allowed = deviceChoosesChannels ? SDL_AUDIO_ALLOW_CHANNELS_CHANGE : 0;
+  device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, allowed);
+  if (device == 0) {
+    error = std::string("cannot open the audio device: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  format.rate = got.freq;
+  format.bits = SDL_AUDIO_BITSIZE(got.format);
+  format.channels = got.channels;
+  return true;
+}
+
+// Renders the music of the display events since the start into the file.
+bool WriteRunToWav() {
+  const std::uint64_t total =
+      FramesForEvents(DisplayEventCount() - wavStartEvent, static_cast<unsigned>(format.rate));
+  constexpr std::uint32_t kChunk = 4096;
+  std::vector<std::uint8_t> buffer(kChunk * FrameBytes(format));
+  for (std::uint64_t done = 0; done < total; done += kChunk) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunk, total - done));
+    source(buffer.data(), n);
+    delivered += n;
+    if (!AppendWav(wav, buffer.data(), n)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+AudioSink ChosenAudioSink() {
+  const PlatformOptions& o = Options();
+  if (!o.headless) return AudioSink::kDevice;
+  return o.wavPath.empty() ? AudioSink::kSilent : AudioSink::kWav;
+}
+
+std::uint64_t FramesForEvents(std::int64_t events, unsigned rate) {
+  const std::uint64_t n = static_cast<std::uint64_t>(events < 0 ? 0 : events) * rate;
+  std::uint64_t q = n / kRefreshRate;
+  const std::uint64_t twice = 2 * (n % kRefreshRate);
+  if (twice > kRefreshRate || (twice == kRefreshRate && (q & 1))) ++q;
+  return q;
+}
+
+bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::string& error) {
+  if (openSink != AudioSink::kSilent) return true;
+  delivered = 0;
+  format = wanted;
+  const AudioSink sink = ChosenAudioSink();
+  if (sink == AudioSink::kDevice && !OpenDevice(wanted, deviceChoosesChannels, error)) return false;
+  if (sink == AudioSink::kWav && !OpenWav(wav, Options().wavPath, wanted)) {
+    error = "cannot write " + Quoted(Options().wavPath);
+    return false;
+  }
+  openSink = sink;
+  return true;
+}
+
+const PcmFormat& AudioOutputFormat() { return format; }
+
+void StartAudioOutput(AudioSource from) {
+  source = from;
+  if (openSink == AudioSink::kDevice) SDL_PauseAudioDevice(device, 0);
+  if (openSink == AudioSink::kWav) {
+    wavStartEvent = DisplayEventCount();
+    wavTaking = true;
+  }
+}
+
+bool StopAudioOutput(std::string& error) {
+  // Pausing takes the device lock, so a render call in progress has ended when it returns.
+  if (openSink == AudioSink::kDevice) SDL_PauseAudioDevice(device, 1);
+  if (openSink == AudioSink::kWav && wavTaking) {
+    wavTaking = false;
+    if (!WriteRunToWav()) {
+      error = "cannot write " + Quoted(Options().wavPath);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CloseAudioOutput(std::string& error) {
+  bool ok = true;
+  if (openSink == AudioSink::kDevice) {
+    SDL_CloseAudioDevice(device);
+    device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (openSink == AudioSink::kWav) {
+    wavTaking = false;
+    if (!FinishWav(wav)) {
+      error = "cannot write " + Quoted(Options().wavPath);
+      ok = false;
+    }
+  }
+  openSink = AudioSink::kSilent;
+  source = nullptr;
+  return ok;
+}
+
+std::uint64_t AudioFramesDelivered() { return delivered; }
