@@ -139,27 +139,35 @@ std::int32_t BlurHalfWidth(std::int32_t f) {
   return RoundHalfEven(63.5L + 63.5L * SinPiRatio(static_cast<long double>(f) + 384.0L, 256.0L));
 }
 
-void SceneFx() {
+namespace {
+// The scene's buffers, held from its set-up to its tear-down.
+struct FxBuffers {
+  std::uint16_t picture, field, texture;
+};
+
+FxBuffers SetUpFx() {
   BuildSineTables();
   WarpCut = 140;
   LoadPalette("grey.col");
-  const std::uint16_t pictureBuf = GetSeg(kScreenBytes);
-  const std::uint16_t fieldBuf = GetSeg(kScreenBytes);
-  const std::uint16_t textureBuf = GetSeg(kTextureRequest);
-  FillSeg(pictureBuf, kScreenBytes, 0);
+  FxBuffers b;
+  b.picture = GetSeg(kScreenBytes);
+  b.field = GetSeg(kScreenBytes);
+  b.texture = GetSeg(kTextureRequest);
+  FillSeg(b.picture, kScreenBytes, 0);
   FillSeg(Screen, kScreenBytes, 0);
-  LoadRaw(textureBuf, kTextureRequest, "trumfx.raw");
-  Seg(textureBuf)[65535] = 0;
+  LoadRaw(b.texture, kTextureRequest, "trumfx.raw");
+  Seg(b.texture)[65535] = 0;
+  return b;
+}
 
-  const SegView screen = Seg(Screen), picture = Seg(pictureBuf), field = Seg(fieldBuf),
-                texture = Seg(textureBuf);
-
-  // Warp band, unpaced. The palette changes between frames, without a retrace wait.
+// Unpaced: the palette changes between frames, without a retrace wait.
+void RunWarpBand(const FxBuffers& b) {
+  const SegView field = Seg(b.field), texture = Seg(b.texture);
   FrameCount = 0;
   GreyRamp(0);
   for (;;) {
     WarpField(field, WarpPhaseA, WarpPhaseB, WarpPhaseC);
-    DisplaceBand(field, texture, screen + kBandOrigin, kBandStartU,
+    DisplaceBand(field, texture, Seg(Screen) + kBandOrigin, kBandStartU,
                  static_cast<std::uint8_t>(WarpCut + 70));
     AdvanceWarp();
     SetSineAmplitude(BandAmplitude(FrameCount));
@@ -168,40 +176,59 @@ void SceneFx() {
     EndFrame();
     if (FrameCount == kBandFrames || EscReleased()) break;
   }
+}
 
-  // Strip: the picture turned end for end rises out of black below the band.
+// The picture turned end for end rises out of black below the band.
+void RunStrip(const FxBuffers& b) {
   FrameCount = 0;
   GreyRamp(kFullStep);
-  ReverseBlock(textureBuf, kTextureRequest);
+  ReverseBlock(b.texture, kTextureRequest);
   for (;;) {
-    DimStrip(texture, screen + kStripOrigin, kStripFirstRow, kStripRows, Low(255 - FrameCount));
+    DimStrip(Seg(b.texture), Seg(Screen) + kStripOrigin, kStripFirstRow, kStripRows,
+             Low(255 - FrameCount));
     WaitRetrace();
     ++FrameCount;
     if (FrameCount == kFadeFrames || EscReleased()) break;
   }
+}
 
-  // Cross-fade from a snapshot of the display to the full-screen picture.
-  CopySeg(Screen, fieldBuf, kScreenUnits);
-  LoadRaw(pictureBuf, kScreenBytes, "Scr.raw");
+// From a snapshot of the display to the full-screen picture.
+void RunCrossFade(const FxBuffers& b) {
+  CopySeg(Screen, b.field, kScreenUnits);
+  LoadRaw(b.picture, kScreenBytes, "Scr.raw");
   FrameCount = 0;
   for (;;) {
-    SubtractCrossFade(field, picture, screen, kScreenBytes, Low(FrameCount));
+    SubtractCrossFade(Seg(b.field), Seg(b.picture), Seg(Screen), kScreenBytes, Low(FrameCount));
     WaitRetrace();
     ++FrameCount;
     if (FrameCount == kFadeFrames || EscReleased()) break;
   }
+}
 
-  // Blur-out: the box widens from 1 to 255 pixels while the level darkens it to black.
+// The box widens from 1 to 255 pixels while the level darkens the picture to black.
+void RunBlurOut(const FxBuffers& b) {
   FrameCount = 0;
   for (;;) {
     const std::int32_t n = BlurHalfWidth(FrameCount);
-    BlurDim(picture, screen, static_cast<std::uint8_t>(2 * n + 1), Low(FrameCount));
+    BlurDim(Seg(b.picture), Seg(Screen), static_cast<std::uint8_t>(2 * n + 1), Low(FrameCount));
     WaitRetrace();
     ++FrameCount;
     if (FrameCount == kFadeFrames || EscReleased()) break;
   }
+}
 
-  FreeSeg(textureBuf);
-  FreeSeg(fieldBuf);
-  FreeSeg(pictureBuf);
+void TearDownFx(const FxBuffers& b) {
+  FreeSeg(b.texture);
+  FreeSeg(b.field);
+  FreeSeg(b.picture);
+}
+}  // namespace
+
+void SceneFx() {
+  const FxBuffers b = SetUpFx();
+  RunWarpBand(b);
+  RunStrip(b);
+  RunCrossFade(b);
+  RunBlurOut(b);
+  TearDownFx(b);
 }

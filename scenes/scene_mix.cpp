@@ -122,34 +122,52 @@ void DrawMixFrame(std::uint16_t fieldBuf, std::uint16_t composeBuf,
   FillSeg(composeBuf, kScreenBytes, 0);
 }
 
-void SceneMix() {
+namespace {
+// The scene's buffers, held from its set-up to its tear-down.
+struct MixBuffers {
+  std::uint16_t field, compose;
+  std::array<std::uint16_t, kMixSpriteCount> sprites;
+};
+
+MixBuffers SetUpMix() {
   FillSeg(Screen, kScreenBytes, 0);
   LoadPalette("mixdd.col");
   ReadPalette();  // the fades scale this full-strength copy
-
-  const std::uint16_t fieldBuf = GetSeg(kScreenBytes);
-  const std::uint16_t composeBuf = GetSeg(kScreenBytes);
-  std::array<std::uint16_t, kMixSpriteCount> spriteFrames;
-  for (auto& sprite : spriteFrames) sprite = GetSeg(kSpriteBytes);
-
-  FillSeg(composeBuf, kScreenBytes, 0);
+  MixBuffers b;
+  b.field = GetSeg(kScreenBytes);
+  b.compose = GetSeg(kScreenBytes);
+  for (auto& sprite : b.sprites) sprite = GetSeg(kSpriteBytes);
+  FillSeg(b.compose, kScreenBytes, 0);
   for (int k = 0; k < kMixSpriteCount; ++k)
-    LoadRaw(spriteFrames[k], kSpriteBytes,
+    LoadRaw(b.sprites[k], kSpriteBytes,
             "dd00" + TwoDigits(static_cast<std::uint16_t>(k + 1)) + ".raw");
   FrameCount = 0;
   BuildSineTables();
+  return b;
+}
 
+// Unpaced: each frame is composed, shown and followed by its palette step.
+void RunMixFrames(const MixBuffers& b) {
   for (;;) {
-    DrawMixFrame(fieldBuf, composeBuf, spriteFrames.data(), FrameCount);
+    DrawMixFrame(b.field, b.compose, b.sprites.data(), FrameCount);
     AdvanceWarp();
     ++FrameCount;
     MixPalette(FrameCount);
     EndFrame();
     if (FrameCount > kLastFrame || EscReleased()) break;
   }
+}
 
+void TearDownMix(const MixBuffers& b) {
   FadePalette(0);  // black, whatever level the fade had reached
-  for (int k = kMixSpriteCount - 1; k >= 0; --k) FreeSeg(spriteFrames[k]);
-  FreeSeg(composeBuf);
-  FreeSeg(fieldBuf);
+  for (int k = kMixSpriteCount - 1; k >= 0; --k) FreeSeg(b.sprites[k]);
+  FreeSeg(b.compose);
+  FreeSeg(b.field);
+}
+}  // namespace
+
+void SceneMix() {
+  const MixBuffers b = SetUpMix();
+  RunMixFrames(b);
+  TearDownMix(b);
 }
