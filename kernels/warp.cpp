@@ -4,9 +4,13 @@
 #include "kernels/seg_span.hpp"
 #include "platform/display.hpp"
 
+// Written by BuildSineTables; read by SetSineAmplitude.
 SineTable512 SineTable{};
+// Written by BuildSineTables and SetSineAmplitude; read by every warp computation.
 SineTable512 SineScaled{};
+// Advanced by AdvanceWarp (scenes 1, 2, 6); scenes 4 and 5 count in them (see warp.hpp).
 std::uint16_t WarpPhaseA = 0, WarpPhaseB = 0, WarpPhaseC = 0;
+// Set by scenes 1 and 6; WarpField writes 201 - WarpCut rows.
 std::uint16_t WarpCut = 140;
 
 namespace {

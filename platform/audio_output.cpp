@@ -22,12 +22,14 @@ AudioSource source = nullptr;
 // Frames handed out since the output was opened; the audio thread adds to it.
 std::atomic<std::uint64_t> delivered{0};
 
-// The device.
+// The open audio device, 0 when none; opened and closed on the main thread.
 SDL_AudioDeviceID device = 0;
 
-// The WAV file, and the display event at which its music starts.
+// The open WAV file of a headless run with --wav.
 WavWriter wav;
+// The display event at which the WAV file's music starts (MusicPlay).
 std::int64_t wavStartEvent = 0;
+// True from StartAudioOutput to StopAudioOutput on the WAV file: the run's music is still due.
 bool wavTaking = false;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }

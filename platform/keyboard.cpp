@@ -4,7 +4,8 @@
 #include "platform/lifecycle.hpp"
 
 namespace {
-std::uint8_t keyPort = 0;  // nothing received yet
+// The controller's data port: the last key byte received (0: none yet); written by KeyEvent.
+std::uint8_t keyPort = 0;
 }
 
 bool EscReleased() {

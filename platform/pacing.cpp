@@ -6,6 +6,7 @@
 #include "platform/lifecycle.hpp"
 #include "platform/options.hpp"
 
+// The running phase's frame counter; set and advanced by the scenes.
 std::int32_t FrameCount = 0;
 
 namespace {

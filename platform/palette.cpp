@@ -1,5 +1,6 @@
 #include "platform/palette.hpp"
 
+// The working palette the fades compute from; filled by ReadPalette and by the scenes.
 Palette PaletteBuffer{};
 
 void ReadPalette() { PaletteBuffer = DisplayPalette(); }

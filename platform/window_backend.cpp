@@ -17,10 +17,14 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
+// The window, its renderer and the streaming texture the screen is converted into; created by
+// Open, released by Close.
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
+// Wall-clock time of refresh 0 of the 70 Hz clock; set when the window opens.
 Clock::time_point start;
+// Why the window could not be opened; written by Open.
 std::string error;
 
 Clock::time_point RefreshTime(std::uint64_t n) {

@@ -23,10 +23,12 @@ struct Slot {
   std::unique_ptr<Block> mem;
 };
 
+// The modelled heap's free blocks in address order; changed by GetSeg and FreeSeg only.
 std::vector<FreeBlock>& FreeList() {
   static std::vector<FreeBlock> list{{0, kHeapCapacity}};
   return list;
 }
+// The pool table: the live buffers are slots 0 to count - 1; written by GetSeg and FreeSeg.
 Slot slots[kPoolSlots];
 int count = 0;
 
