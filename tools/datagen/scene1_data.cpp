@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.hpp"
 #include "tools/datagen/art.hpp"
 
 namespace {
@@ -45,7 +46,7 @@ Bytes Texture() {
   return bytes;
 }
 
-constexpr int kWidth = 320, kHeight = 200;
+constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 
 // The largest em size at which `text` is no wider than `width` pixels. Widths grow almost in
 // proportion to the size, so the search starts from the proportional guess.
