@@ -2,6 +2,8 @@
 
 #include "scenes/scene_fx.hpp"
 #include "scenes/scene_mix.hpp"
+#include "scenes/scene_oma.hpp"
+#include "scenes/scene_oma_warp.hpp"
 
 namespace {
 const SceneEntry kScenes[kSceneCount] = {
@@ -9,8 +11,8 @@ const SceneEntry kScenes[kSceneCount] = {
     {"SceneMix", SceneMix},
     {"SceneGlass", nullptr},
     {"SceneTunnel", nullptr},
-    {"SceneOma", nullptr},
-    {"SceneOmaWarp", nullptr},
+    {"SceneOma", SceneOma},
+    {"SceneOmaWarp", SceneOmaWarp},
     {"SceneEnd", nullptr},
 };
 }  // namespace

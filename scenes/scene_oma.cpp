@@ -1,0 +1,169 @@
+#include "scenes/scene_oma.hpp"
+
+#include <string>
+
+#include "kernels/palette_cycle.hpp"
+#include "kernels/real_math.hpp"
+#include "kernels/warp.hpp"
+#include "platform/display.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/pacing.hpp"
+#include "platform/palette.hpp"
+#include "services/data_files.hpp"
+#include "services/segment_pool.hpp"
+
+namespace {
+constexpr std::uint16_t kTextureRequest = 65535;  // the buffer itself is a whole block
+constexpr std::uint16_t kUpperMapBytes = 2 * kMorphUpperEntries;                // 64000
+constexpr std::uint16_t kLowerMapBytes = 2 * (kMorphBytes - kMorphUpperEntries);  // 7680
+constexpr std::uint16_t kMorphUnits = kMorphBytes / 4;
+
+constexpr int kCycleDivisor = 48;
+constexpr std::uint16_t kFadeInFrames = 256;
+constexpr int kFirstPass = 2, kLastPass = 6;
+constexpr std::uint16_t kFirstMorphFrame = 360, kTurnFrame = 600, kLastMorphFrame = 840;
+constexpr std::uint16_t kPauseFrames = 101;
+constexpr std::int32_t kWhiteFrames = 16;
+constexpr std::uint8_t kShiftU = 4, kShiftV = 2;
+
+// The scene's buffers, in the order they are obtained; written by ObtainBuffers.
+struct OmaBuffers {
+  std::uint16_t texture, baseUpper, baseLower, targetUpper, targetLower, frame, background;
+};
+
+// One map entry's blend: (b (255 - t) + g t) div 256 + shift, wrapping at 256.
+inline unsigned Blend(unsigned b, unsigned g, unsigned t, unsigned shift) {
+  return ((b * (255 - t) + g * t) >> 8) + shift;
+}
+
+void MorphEntries(SegView texture, SegView base, SegView target, SegView dest, unsigned first,
+                  unsigned count, unsigned t, unsigned du, unsigned dv) {
+  for (unsigned e = 0; e < count; ++e) {
+    const auto at = static_cast<std::uint16_t>(2 * e);
+    const unsigned column = Blend(base[at], target[at], t, du) & 255;
+    const unsigned row =
+        Blend(base[static_cast<std::uint16_t>(at + 1)], target[static_cast<std::uint16_t>(at + 1)],
+              t, dv) & 255;
+    const std::uint8_t texel = texture[static_cast<std::uint16_t>(row << 8 | column)];
+    if (texel != 0) dest[static_cast<std::uint16_t>(first + e)] = texel;
+  }
+}
+
+// One cycling step of the scene: the step counter moves on and the working palette turns.
+void StepCycle() {
+  ++CycleStep;
+  CyclePalette(CycleOffset(CycleStep, kCycleDivisor));
+}
+
+OmaBuffers ObtainBuffers() {
+  OmaBuffers b{};
+  b.texture = GetSeg(kTextureRequest);
+  b.baseUpper = GetSeg(kUpperMapBytes);
+  b.baseLower = GetSeg(kLowerMapBytes);
+  b.targetUpper = GetSeg(kUpperMapBytes);
+  b.targetLower = GetSeg(kLowerMapBytes);
+  b.frame = GetSeg(kMorphBytes);
+  b.background = GetSeg(kMorphBytes);
+  return b;
+}
+
+// Black screen and black display, the cycle table taken from the fresh palette, the base map,
+// the pictures and the texture loaded.
+OmaBuffers SetUpOma() {
+  FillSeg(Screen, kScreenBytes, 0);
+  WaitRetrace();
+  LoadPalette("oma128.col");
+  BuildCycleTable();
+  ReadPalette();
+  FadePalette(0);
+  const OmaBuffers b = ObtainBuffers();
+  LoadRaw(b.baseUpper, kUpperMapBytes, "fade1_up.raw");
+  LoadRaw(b.baseLower, kLowerMapBytes, "fade1_dn.raw");
+  LoadRaw(Screen, kScreenBytes, "rot_oma.RAW");
+  LoadRaw(b.background, kMorphBytes, "rotate.raw");
+  LoadRaw(b.texture, kTextureRequest, "oma128.RAW");
+  Seg(b.texture)[65535] = 0;  // never loaded; transparent
+  return b;
+}
+
+// The full-screen picture rises out of black while the colours start to cycle; no Esc test.
+void FadeInPicture() {
+  CycleStep = 0;
+  for (WarpPhaseA = 0;; ++WarpPhaseA) {
+    StepCycle();
+    WaitRetrace();
+    FadePalette(WarpPhaseA);
+    if (WarpPhaseA == kFadeInFrames - 1) break;
+  }
+}
+
+// At the turn of a pass the picture holds its full target shape while only the colours move;
+// the pause never tests Esc.
+void HoldTurn() {
+  for (WarpPhaseC = 0;; ++WarpPhaseC) {
+    WaitRetrace();
+    StepCycle();
+    WritePalette();
+    if (WarpPhaseC == kPauseFrames - 1) break;
+  }
+}
+
+// One pass: base map to target n and back, one unpaced frame per index, ended early by Esc.
+void MorphPass(const OmaBuffers& b, int n) {
+  const std::string digit(1, static_cast<char>('0' + n));
+  LoadRaw(b.targetUpper, kUpperMapBytes, "fade" + digit + "_up.raw");
+  LoadRaw(b.targetLower, kLowerMapBytes, "fade" + digit + "_dn.raw");
+  const SegView texture = Seg(b.texture), baseUpper = Seg(b.baseUpper),
+                baseLower = Seg(b.baseLower), targetUpper = Seg(b.targetUpper),
+                targetLower = Seg(b.targetLower), frame = Seg(b.frame);
+  for (WarpPhaseA = kFirstMorphFrame;; ++WarpPhaseA) {
+    CopySeg(b.background, b.frame, kMorphUnits);
+    MorphBlit(texture, baseUpper, baseLower, targetUpper, targetLower, frame,
+              MorphWeight(WarpPhaseA), kShiftU, kShiftV);
+    if (WarpPhaseA == kTurnFrame) HoldTurn();
+    StepCycle();
+    WritePalette();
+    CopySeg(b.frame, Screen, kMorphUnits);  // rows 112..199 keep the full-screen picture
+    EndFrame();
+    if (EscReleased() || WarpPhaseA == kLastMorphFrame) break;
+  }
+}
+
+// The whole palette runs into white; the cycling stops here. No Esc test.
+void FadeToWhite() {
+  for (FrameCount = 0; FrameCount < kWhiteFrames; ++FrameCount) {
+    WhitenPalette(static_cast<std::uint16_t>(240 - 16 * FrameCount));
+    WaitRetrace();
+  }
+}
+
+void ReleaseBuffers(const OmaBuffers& b) {
+  FreeSeg(b.background);
+  FreeSeg(b.frame);
+  FreeSeg(b.targetLower);
+  FreeSeg(b.targetUpper);
+  FreeSeg(b.baseLower);
+  FreeSeg(b.baseUpper);
+  FreeSeg(b.texture);
+}
+}  // namespace
+
+void MorphBlit(SegView texture, SegView baseUpper, SegView baseLower, SegView targetUpper,
+               SegView targetLower, SegView dest, std::uint8_t t, std::uint8_t du,
+               std::uint8_t dv) {
+  MorphEntries(texture, baseUpper, targetUpper, dest, 0, kMorphUpperEntries, t, du, dv);
+  MorphEntries(texture, baseLower, targetLower, dest, kMorphUpperEntries,
+               kMorphBytes - kMorphUpperEntries, t, du, dv);
+}
+
+std::uint8_t MorphWeight(std::uint16_t i) {
+  return static_cast<std::uint8_t>(RoundHalfEven(127.5L + 127.5L * SinPiRatio(i, 240.0L)));
+}
+
+void SceneOma() {
+  const OmaBuffers b = SetUpOma();
+  FadeInPicture();
+  for (int n = kFirstPass; n <= kLastPass; ++n) MorphPass(b, n);
+  FadeToWhite();
+  ReleaseBuffers(b);
+}

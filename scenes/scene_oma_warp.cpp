@@ -1,0 +1,131 @@
+#include "scenes/scene_oma_warp.hpp"
+
+#include "kernels/palette_cycle.hpp"
+#include "kernels/seg_span.hpp"
+#include "kernels/warp.hpp"
+#include "platform/display.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/pacing.hpp"
+#include "platform/palette.hpp"
+#include "services/data_files.hpp"
+#include "services/segment_pool.hpp"
+
+namespace {
+constexpr int kRowBytes = kScreenWidth;
+constexpr std::uint16_t kTextureRequest = 65535;  // the buffer itself is a whole block
+
+// The warped window: rows 1..198, columns 32..287.
+constexpr int kFirstRow = 1, kLastRow = kScreenHeight - 2;
+constexpr int kFirstColumn = 32, kWindowWidth = 256;
+constexpr std::uint8_t kStartU = 0, kStartV = 36;
+
+constexpr int kCycleDivisor = 24;  // twice the swing of scene 5
+constexpr std::int32_t kWhiteFrames = 8;
+constexpr std::int32_t kWarpFrames = 656;
+constexpr std::int32_t kFadeOutAfter = 400;
+constexpr std::uint8_t kFullAmplitude = 127;
+
+// The scene's buffers, in the order they are obtained; written by SetUpOmaWarp.
+struct OmaWarpBuffers {
+  std::uint16_t background, field, texture;
+};
+
+void DrawWarpFrame(const OmaWarpBuffers& b) {
+  const SegView field = Seg(b.field);
+  WarpField(field, WarpPhaseA, WarpPhaseB, WarpPhaseC);
+  WarpBlit(field, Seg(b.texture), Seg(b.background), Seg(Screen), kStartU, kStartV);
+}
+
+// Full-amplitude warp over all 200 rows, the texture turned end for end, the background on the
+// screen with black first and last rows, and a first frame drawn, all while the display is white.
+OmaWarpBuffers SetUpOmaWarp() {
+  BuildSineTables();
+  WarpCut = 1;
+  SetSineAmplitude(kFullAmplitude);
+  OmaWarpBuffers b{};
+  b.background = GetSeg(kScreenBytes);
+  b.field = GetSeg(kScreenBytes);
+  b.texture = GetSeg(kTextureRequest);
+  LoadRaw(b.texture, kTextureRequest, "oma128.raw");
+  ReverseBlock(b.texture, kTextureRequest);
+  Seg(b.texture)[65535] = 0;  // never loaded; transparent
+  LoadRaw(b.background, kScreenBytes, "rotate.raw");
+  CopySeg(b.background, Screen, kScreenUnits);
+  FillSeg(Screen, kRowBytes, 0);
+  FillSeg(static_cast<std::uint16_t>(Screen + (kScreenBytes - kRowBytes) / 16), kRowBytes, 0);
+  DrawWarpFrame(b);
+  return b;
+}
+
+// Out of scene 5's white into the cycling palette at full strength; no Esc test.
+void FadeFromWhite() {
+  for (FrameCount = kWhiteFrames - 1; FrameCount >= 0; --FrameCount) {
+    WhitenPalette(static_cast<std::uint16_t>(224 - 32 * FrameCount));
+    WaitRetrace();
+  }
+  WritePalette();
+}
+
+// The palette after warp frame f: full strength, then in the last 256 frames falling to black
+// while the warp's amplitude dies with it.
+void ShowWarpPalette(std::int32_t f) {
+  if (f > kFadeOutAfter) {
+    FadePalette(static_cast<std::uint16_t>(kWarpFrames - f));
+    SetSineAmplitude(static_cast<std::uint8_t>((kWarpFrames - f) / 2));
+  } else {
+    WritePalette();
+  }
+}
+
+// Unpaced warp frames straight onto the screen, ended by their budget or Esc.
+void WarpTexture(const OmaWarpBuffers& b) {
+  FrameCount = 0;
+  for (;;) {
+    DrawWarpFrame(b);
+    AdvanceWarp();
+    ++FrameCount;
+    ++CycleStep;
+    CyclePalette(CycleOffset(CycleStep, kCycleDivisor));
+    ShowWarpPalette(FrameCount);
+    EndFrame();
+    if (FrameCount == kWarpFrames || EscReleased()) break;
+  }
+}
+
+void ReleaseBuffers(const OmaWarpBuffers& b) {
+  FreeSeg(b.texture);
+  FreeSeg(b.field);
+  FreeSeg(b.background);
+}
+}  // namespace
+
+void WarpBlit(SegView field, SegView texture, SegView background, SegView dest,
+              std::uint8_t uStart, std::uint8_t vStart) {
+  // Field rows y - 1, y and y + 1 side by side, so every neighbour is a plain array read.
+  std::uint8_t f[3 * kRowBytes];
+  std::uint8_t back[kWindowWidth], out[kWindowWidth];
+  for (int y = kFirstRow; y <= kLastRow; ++y) {
+    const auto row = static_cast<std::uint16_t>(y * kRowBytes);
+    ReadSpan(field, static_cast<std::uint16_t>(row - kRowBytes), f, 3 * kRowBytes);
+    ReadSpan(background, static_cast<std::uint16_t>(row + kFirstColumn), back, kWindowWidth);
+    const std::uint8_t* above = f;
+    const std::uint8_t* here = f + kRowBytes;
+    const std::uint8_t* below = f + 2 * kRowBytes;
+    const unsigned vBase = vStart + (kLastRow - y);
+    for (int i = 0; i < kWindowWidth; ++i) {
+      const int x = kFirstColumn + i;
+      const unsigned u = (uStart + 288u - x + here[x - 1] - here[x + 1]) & 255u;
+      const unsigned v = (vBase + above[x] - below[x]) & 255u;
+      const std::uint8_t texel = texture[static_cast<std::uint16_t>(v << 8 | u)];
+      out[i] = texel != 0 ? texel : back[i];
+    }
+    WriteSpan(dest, static_cast<std::uint16_t>(row + kFirstColumn), out, kWindowWidth);
+  }
+}
+
+void SceneOmaWarp() {
+  const OmaWarpBuffers b = SetUpOmaWarp();
+  FadeFromWhite();
+  WarpTexture(b);
+  ReleaseBuffers(b);
+}

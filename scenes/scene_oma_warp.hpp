@@ -1,0 +1,15 @@
+#pragma once
+// Scene 6: the texture of scene 5, displaced by the slopes of the warp field, over a full-screen
+// background; it fades in from scene 5's white and, in its last 256 frames, out to black while
+// the displacement flattens.
+#include <cstdint>
+
+#include "platform/block.hpp"
+
+void SceneOmaWarp();
+
+// Rows 1..198, columns 32..287 of `dest`: the texel at (vStart + 198 - y, uStart + 288 - x),
+// pushed by the field's differences of the left and right and the upper and lower neighbours;
+// texel 0 shows `background` at the same place. Nothing else of dest is written.
+void WarpBlit(SegView field, SegView texture, SegView background, SegView dest,
+              std::uint8_t uStart, std::uint8_t vStart);

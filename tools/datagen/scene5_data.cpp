@@ -1,0 +1,277 @@
+// Scenes 5 and 6's files: one palette with 32 cycling colours, a tiling texture of ringed discs,
+// the background, the full-screen picture under the morph area, and the six coordinate maps of
+// the morph (a plain view and five shapes: a sphere, a swirl, a zoom with a turn, a wave and a
+// polar fold). Scene 6 reads the same texture and background.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/datagen/art.hpp"
+
+namespace {
+using namespace art;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kWidth = 320, kHeight = 200;
+constexpr int kMorphRows = 112;  // the animated top of the screen
+constexpr int kUpperEntries = 32000;
+
+// ---- The palette ----------------------------------------------------------------------------
+// 0 black; 1..127 the night-sky ground; 128..159 the cycling glow, a closed loop so that every
+// rotation of it is as smooth as the first; 160..255 the discs' gold, shadow to highlight.
+constexpr int kGroundFirst = 1, kGroundCount = 127;
+constexpr int kGlowFirst = 128, kGlowCount = 32;
+constexpr int kGoldFirst = 160, kGoldCount = 96;
+
+const std::vector<Stop> kGround = {{0.0, {0, 0, 3}},   {0.3, {3, 4, 16}}, {0.55, {12, 6, 27}},
+                                   {0.8, {28, 10, 31}}, {1.0, {46, 24, 34}}};
+const std::vector<Stop> kGlow = {{0.0, {3, 8, 26}},    {0.22, {6, 36, 54}},
+                                 {0.36, {40, 62, 63}}, {0.48, {58, 44, 63}},
+                                 {0.64, {40, 12, 56}}, {0.82, {14, 4, 34}},
+                                 {1.0, {3, 8, 26}}};
+const std::vector<Stop> kGold = {{0.0, {3, 1, 0}},    {0.3, {24, 11, 2}}, {0.6, {48, 32, 9}},
+                                 {0.85, {62, 54, 30}}, {1.0, {63, 63, 56}}};
+
+Palette OmaPalette() {
+  Palette p;
+  p.Set(0, {0, 0, 0});
+  p.Ramp(kGroundFirst, kGroundCount, kGround);
+  // Sampled at s / 32, not s / 31: entry 159 leads back into entry 128.
+  for (int s = 0; s < kGlowCount; ++s) p.Set(kGlowFirst + s, Gradient(kGlow, s / 32.0));
+  p.Ramp(kGoldFirst, kGoldCount, kGold);
+  return p;
+}
+
+std::uint8_t GroundIndex(double level) {
+  const double l = std::clamp(level, 0.0, 1.0);
+  return static_cast<std::uint8_t>(kGroundFirst + std::lround(l * (kGroundCount - 1)));
+}
+
+std::uint8_t GoldIndex(double level) {
+  const double l = std::clamp(level, 0.0, 1.0);
+  return static_cast<std::uint8_t>(kGoldFirst + std::lround(l * (kGoldCount - 1)));
+}
+
+// ---- The texture ----------------------------------------------------------------------------
+// Sixteen discs on a 64-texel lattice, so the 256 x 256 tile repeats seamlessly: a domed gold
+// core, a band of glow rings whose colours run outward as the palette turns (neighbouring discs
+// half a turn apart), and a gold rim. The star-shaped gaps between the discs are texel 0, where
+// the background shows through.
+constexpr int kTile = 256, kCell = 64;
+
+std::uint8_t DiscTexel(int x, int y) {
+  // Disc centres on the multiples of 64, so texel (128, 128), the middle of every map, is one.
+  const int sx = (x + kCell / 2) % kTile, sy = (y + kCell / 2) % kTile;
+  const int cx = sx / kCell, cy = sy / kCell;
+  const double dx = sx % kCell + 0.5 - kCell / 2.0, dy = sy % kCell + 0.5 - kCell / 2.0;
+  // A slight wobble of the radius, tiling with the lattice, keeps the discs from looking stamped.
+  const double wobble = 1.6 * Fractal(x / 64.0, y / 64.0, 4, 2, 71);
+  const double d = std::hypot(dx, dy) + wobble;
+  const double lx = -0.55, ly = -0.6, lz = 0.58;  // light from the upper left, in front
+  if (d < 11.5) {
+    const double s = std::min(d / 11.5, 1.0);
+    const double nz = std::sqrt(1 - s * s);
+    const double nx = dx / 11.5, ny = dy / 11.5;
+    const double diffuse = std::max(0.0, nx * lx + ny * ly + nz * lz);
+    const double spec = std::pow(std::max(0.0, nz * 0.9 + diffuse * 0.1), 24);
+    return GoldIndex(0.12 + 0.72 * diffuse + 0.3 * spec);
+  }
+  if (d < 13.5) return GoldIndex(0.18);
+  if (d < 27.5) {
+    const int phase = ((cx + cy) & 1) * (kGlowCount / 2);
+    return static_cast<std::uint8_t>(kGlowFirst +
+                                     ((static_cast<int>(std::floor(d * 2)) + phase) & 31));
+  }
+  if (d < 31) {
+    // The rim is lit on the side that faces the light.
+    const double facing = (dx * lx + dy * ly) / std::max(d, 1.0);
+    const double across = 1 - std::abs(d - 29.25) / 1.75;
+    return GoldIndex(0.3 + 0.35 * facing + 0.3 * across);
+  }
+  return 0;
+}
+
+std::vector<std::uint8_t> TextureTexels() {
+  std::vector<std::uint8_t> t(kTile * kTile);
+  for (int y = 0; y < kTile; ++y)
+    for (int x = 0; x < kTile; ++x) t[y * kTile + x] = DiscTexel(x, y);
+  return t;
+}
+
+// ---- The background -------------------------------------------------------------------------
+// A night sky swirling about the middle of the morph area: noise turned by an angle that grows
+// toward the centre, soft rays and a glow behind the discs.
+Picture Background() {
+  Picture p(kWidth, kHeight);
+  const double cx = 160, cy = 56;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double rx = x - cx, ry = (y - cy) * 1.2;
+      const double r = std::hypot(rx, ry);
+      const double turn = 2.2 * std::exp(-r / 90.0);
+      const double c = std::cos(turn), s = std::sin(turn);
+      const double ux = (c * rx - s * ry) / 70.0, uy = (s * rx + c * ry) / 70.0;
+      const double cloud = 0.5 + 0.5 * Fractal(ux, uy, 0, 5, 83);
+      const double rays = 0.5 + 0.5 * std::cos(10 * std::atan2(ry, rx) + r / 25.0);
+      const double glow = std::exp(-r / 110.0);
+      const double level = 0.08 + 0.5 * cloud * cloud + 0.12 * rays * glow + 0.3 * glow;
+      p.At(x, y) = GroundIndex(level * 0.95);
+    }
+  }
+  return p;
+}
+
+// ---- The coordinate maps --------------------------------------------------------------------
+// Every map takes a pixel of the morph area to texture coordinates. The plain view shows the
+// texture at 1.25 times its size, centred on texel (128, 128) at pixel (160, 56); it stays well
+// inside 0..255 in both directions, and so do the five shapes, so no coordinate wraps and the
+// linear blend between two maps never tears.
+struct Texel {
+  double u, v;
+};
+using Shape = std::function<Texel(Texel)>;
+
+constexpr double kCentre = 128, kScale = 0.8;
+
+Texel PlainView(int x, int y) {
+  return {kCentre + kScale * (x - 160 + 0.5), kCentre + kScale * (y - 56 + 0.5)};
+}
+
+Texel Turned(Texel p, double angle, double zoom) {
+  const double dx = p.u - kCentre, dy = p.v - kCentre;
+  const double c = std::cos(angle), s = std::sin(angle);
+  return {kCentre + zoom * (c * dx - s * dy), kCentre + zoom * (s * dx + c * dy)};
+}
+
+// A glass ball in the middle: magnified at its centre, squeezed toward its rim.
+Texel Sphere(Texel p) {
+  const double radius = 62;
+  const double dx = p.u - kCentre, dy = p.v - kCentre;
+  const double r = std::hypot(dx, dy);
+  if (r >= radius || r == 0) return p;
+  const double k = radius * (2 / kPi) * std::asin(r / radius) / r * 0.72 + 0.28;
+  return {kCentre + k * dx, kCentre + k * dy};
+}
+
+// A whirlpool: the turn is strongest at the centre and dies out at 110 texels.
+Texel Swirl(Texel p) {
+  const double r = std::hypot(p.u - kCentre, p.v - kCentre);
+  const double fall = std::max(0.0, 1 - r / 110);
+  return Turned(p, 3.0 * fall * fall, 1.0);
+}
+
+// Closer in and turned by 40 degrees.
+Texel ZoomTurn(Texel p) { return Turned(p, 0.7, 0.55); }
+
+// Ripples crossing each other, fading out toward the left and right ends.
+Texel Wave(Texel p) {
+  const double taper = std::sin(kPi * std::clamp(p.u / 256.0, 0.0, 1.0));
+  const double a = 10 * taper;
+  return {p.u + a * std::sin(2 * kPi * p.v / 40.0), p.v + a * std::sin(2 * kPi * p.u / 56.0)};
+}
+
+// The view folded round the centre: angle across, distance down. The fold at the horizontal
+// mirrors the two halves, so the map has no seam.
+Texel PolarFold(Texel p) {
+  const double dx = p.u - kCentre, dy = p.v - kCentre;
+  const double angle = std::abs(std::atan2(dy, dx)) / kPi;  // 0..1
+  const double r = std::hypot(dx, dy);
+  return {8 + 240 * angle, 40 + 1.45 * r};
+}
+
+std::uint8_t CoordinateByte(double c) {
+  return static_cast<std::uint8_t>(std::clamp<long>(std::lround(c), 0, 255));
+}
+
+// The whole map as the scene reads it: 2 bytes per pixel (column, row), the first 32000 entries
+// in the upper file and the rest in the lower one.
+void WriteMap(const DataSet& set, int n, const Shape& shape) {
+  Bytes upper, lower;
+  for (int y = 0; y < kMorphRows; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const Texel t = shape(PlainView(x, y));
+      Bytes& out = y * kWidth + x < kUpperEntries ? upper : lower;
+      out.push_back(CoordinateByte(t.u));
+      out.push_back(CoordinateByte(t.v));
+    }
+  }
+  const std::string stem = "fade" + std::to_string(n);
+  set.Write(stem + "_up.raw", upper);
+  set.Write(stem + "_dn.raw", lower);
+}
+
+// ---- The full-screen picture ----------------------------------------------------------------
+// Its top rows are what the first morph frame shows (the plain view over the background, as the
+// scene draws it), so the hand-over from the fade-in is seamless; below, a dark band carries the
+// demo's name in letters filled with the glow, which the cycling sweeps across.
+Picture FullPicture(const Picture& background, const std::vector<std::uint8_t>& texels) {
+  Picture p = background;
+  for (int y = 0; y < kMorphRows; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const Texel t = PlainView(x, y);
+      // The scene's blend with weight 0 keeps 255/256 of the base coordinate, then adds (4, 2).
+      const int u = ((CoordinateByte(t.u) * 255) / 256 + 4) & 255;
+      const int v = ((CoordinateByte(t.v) * 255) / 256 + 2) & 255;
+      const std::uint8_t texel = u == 255 && v == 255 ? 0 : texels[v * kTile + u];
+      if (texel != 0) p.At(x, y) = texel;
+    }
+  }
+  // The band under the morph area, darkened toward its middle.
+  for (int y = kMorphRows; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const double edge = std::min(y - kMorphRows, kHeight - 1 - y) / 44.0;
+      const int level = p.At(x, y) - kGroundFirst;
+      p.At(x, y) = GroundIndex(level / 126.0 * (0.8 - 0.45 * std::min(edge, 1.0)));
+    }
+  // Gold rules at the band's top and bottom.
+  for (int x = 0; x < kWidth; ++x) {
+    p.At(x, kMorphRows) = GoldIndex(0.75);
+    p.At(x, kMorphRows + 1) = GoldIndex(0.35);
+    p.At(x, kHeight - 2) = GoldIndex(0.35);
+    p.At(x, kHeight - 1) = GoldIndex(0.75);
+  }
+
+  const TextLine title = RenderText("LUMEN DRIFT", "DejaVuSans-Bold.ttf", 34, 2);
+  const TextLine motto = RenderText("ONE LIGHT, FIVE SHAPES", "DejaVuSans.ttf", 11, 3);
+  Plane ink(kWidth, kHeight), outline(kWidth, kHeight), small(kWidth, kHeight);
+  const int titleBase = 166, mottoBase = 186;
+  DrawText(ink, title, (kWidth - title.coverage.width) / 2, titleBase);
+  DrawText(small, motto, (kWidth - motto.coverage.width) / 2, mottoBase);
+  outline = ink;
+  BoxBlur(outline, 1, 2, false);
+  for (int y = kMorphRows + 2; y < kHeight - 2; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (ink.At(x, y) > 0.5) {
+        // Diagonal stripes of the glow: the turning palette sweeps them along the letters.
+        p.At(x, y) = static_cast<std::uint8_t>(kGlowFirst + ((x + y) / 3 & 31));
+      } else if (outline.At(x, y) > 0.08) {
+        p.At(x, y) = GoldIndex(0.25 + 0.5 * outline.At(x, y));
+      } else if (small.At(x, y) > 0.35) {
+        p.At(x, y) = GoldIndex(0.45 + 0.5 * small.At(x, y));
+      }
+    }
+  }
+  return p;
+}
+
+void WriteScene5(const DataSet& set) {
+  set.Write("oma128.col", OmaPalette().FileBytes());
+  const std::vector<std::uint8_t> texels = TextureTexels();
+  // 65535 bytes: the scenes never load the last texel and treat it as transparent.
+  set.Write("oma128.RAW", Bytes(texels.begin(), texels.end() - 1));
+  const Picture background = Background();
+  set.Write("rotate.raw", background.pixels);
+  set.Write("rot_oma.RAW", FullPicture(background, texels).pixels);
+
+  WriteMap(set, 1, [](Texel p) { return p; });
+  WriteMap(set, 2, Sphere);
+  WriteMap(set, 3, Swirl);
+  WriteMap(set, 4, ZoomTurn);
+  WriteMap(set, 5, Wave);
+  WriteMap(set, 6, PolarFold);
+}
+
+const RegisterData reg("scene5", WriteScene5);
+}  // namespace
