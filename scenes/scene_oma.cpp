@@ -87,7 +87,7 @@ OmaBuffers SetUpOma() {
 }
 
 // The full-screen picture rises out of black while the colours start to cycle; no Esc test.
-void FadeInPicture() {
+void RunFadeIn() {
   CycleStep = 0;
   for (WarpPhaseA = 0;; ++WarpPhaseA) {
     StepCycle();
@@ -99,7 +99,7 @@ void FadeInPicture() {
 
 // At the turn of a pass the picture holds its full target shape while only the colours move;
 // the pause never tests Esc.
-void HoldTurn() {
+void RunPause() {
   for (WarpPhaseC = 0;; ++WarpPhaseC) {
     WaitRetrace();
     StepCycle();
@@ -109,7 +109,7 @@ void HoldTurn() {
 }
 
 // One pass: base map to target n and back, one unpaced frame per index, ended early by Esc.
-void MorphPass(const OmaBuffers& b, int n) {
+void RunMorphPass(const OmaBuffers& b, int n) {
   const std::string digit(1, static_cast<char>('0' + n));
   LoadRaw(b.targetUpper, kUpperMapBytes, "fade" + digit + "_up.raw");
   LoadRaw(b.targetLower, kLowerMapBytes, "fade" + digit + "_dn.raw");
@@ -120,7 +120,7 @@ void MorphPass(const OmaBuffers& b, int n) {
     CopySeg(b.background, b.frame, kMorphUnits);
     MorphBlit(texture, baseUpper, baseLower, targetUpper, targetLower, frame,
               MorphWeight(WarpPhaseA), kShiftU, kShiftV);
-    if (WarpPhaseA == kTurnFrame) HoldTurn();
+    if (WarpPhaseA == kTurnFrame) RunPause();
     StepCycle();
     WritePalette();
     CopySeg(b.frame, Screen, kMorphUnits);  // rows 112..199 keep the full-screen picture
@@ -130,14 +130,14 @@ void MorphPass(const OmaBuffers& b, int n) {
 }
 
 // The whole palette runs into white; the cycling stops here. No Esc test.
-void FadeToWhite() {
+void RunWhiteFade() {
   for (FrameCount = 0; FrameCount < kWhiteFrames; ++FrameCount) {
     WhitenPalette(static_cast<std::uint16_t>(240 - 16 * FrameCount));
     WaitRetrace();
   }
 }
 
-void ReleaseBuffers(const OmaBuffers& b) {
+void TearDownOma(const OmaBuffers& b) {
   FreeSeg(b.background);
   FreeSeg(b.frame);
   FreeSeg(b.targetLower);
@@ -162,8 +162,8 @@ std::uint8_t MorphWeight(std::uint16_t i) {
 
 void SceneOma() {
   const OmaBuffers b = SetUpOma();
-  FadeInPicture();
-  for (int n = kFirstPass; n <= kLastPass; ++n) MorphPass(b, n);
-  FadeToWhite();
-  ReleaseBuffers(b);
+  RunFadeIn();
+  for (int n = kFirstPass; n <= kLastPass; ++n) RunMorphPass(b, n);
+  RunWhiteFade();
+  TearDownOma(b);
 }

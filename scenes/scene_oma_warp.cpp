@@ -58,7 +58,7 @@ OmaWarpBuffers SetUpOmaWarp() {
 }
 
 // Out of scene 5's white into the cycling palette at full strength; no Esc test.
-void FadeFromWhite() {
+void RunFadeFromWhite() {
   for (FrameCount = kWhiteFrames - 1; FrameCount >= 0; --FrameCount) {
     WhitenPalette(static_cast<std::uint16_t>(224 - 32 * FrameCount));
     WaitRetrace();
@@ -78,7 +78,7 @@ void ShowWarpPalette(std::int32_t f) {
 }
 
 // Unpaced warp frames straight onto the screen, ended by their budget or Esc.
-void WarpTexture(const OmaWarpBuffers& b) {
+void RunWarp(const OmaWarpBuffers& b) {
   FrameCount = 0;
   for (;;) {
     DrawWarpFrame(b);
@@ -92,7 +92,7 @@ void WarpTexture(const OmaWarpBuffers& b) {
   }
 }
 
-void ReleaseBuffers(const OmaWarpBuffers& b) {
+void TearDownOmaWarp(const OmaWarpBuffers& b) {
   FreeSeg(b.texture);
   FreeSeg(b.field);
   FreeSeg(b.background);
@@ -125,7 +125,7 @@ void WarpBlit(SegView field, SegView texture, SegView background, SegView dest,
 
 void SceneOmaWarp() {
   const OmaWarpBuffers b = SetUpOmaWarp();
-  FadeFromWhite();
-  WarpTexture(b);
-  ReleaseBuffers(b);
+  RunFadeFromWhite();
+  RunWarp(b);
+  TearDownOmaWarp(b);
 }

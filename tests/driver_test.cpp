@@ -72,12 +72,18 @@ TEST(Program, TraceRecordsScenesEventsAndExit) {
   EXPECT_EQ(lines.front(), "scene 1 SceneFx");
   EXPECT_EQ(lines.back(), "exit 0");
   const std::regex event("^([0-9]+) ([RU]) [0-9a-f]{8} [0-9a-f]{8}$");
+  // Scenes not yet in the program are skipped; the others keep their place in the sequence.
+  const char* names[] = {"SceneFx",  "SceneMix",     "SceneGlass", "SceneTunnel",
+                         "SceneOma", "SceneOmaWarp", "SceneEnd"};
   long expected = 0;
-  int scenes = 0;
+  int scene = 0;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     std::smatch m;
     if (lines[i].rfind("scene ", 0) == 0) {
-      EXPECT_EQ(lines[i].substr(0, 8), "scene " + std::to_string(++scenes) + " ");
+      int next = scene;
+      while (next < 7 && lines[i] != "scene " + std::to_string(next + 1) + " " + names[next]) ++next;
+      EXPECT_LT(next, 7) << lines[i] << " out of order after scene " << scene;
+      scene = next + 1;
       continue;
     }
     ASSERT_TRUE(std::regex_match(lines[i], m, event)) << lines[i];

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.hpp"
+#include "scenes/scene_oma.hpp"
 #include "tools/datagen/art.hpp"
 
 namespace {
 using namespace art;
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kWidth = 320, kHeight = 200;
-constexpr int kMorphRows = 112;  // the animated top of the screen
-constexpr int kUpperEntries = 32000;
+constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 
 // ---- The palette ----------------------------------------------------------------------------
 // 0 black; 1..127 the night-sky ground; 128..159 the cycling glow, a closed loop so that every
@@ -34,8 +34,8 @@ const std::vector<Stop> kGlow = {{0.0, {3, 8, 26}},    {0.22, {6, 36, 54}},
 const std::vector<Stop> kGold = {{0.0, {3, 1, 0}},    {0.3, {24, 11, 2}}, {0.6, {48, 32, 9}},
                                  {0.85, {62, 54, 30}}, {1.0, {63, 63, 56}}};
 
-Palette OmaPalette() {
-  Palette p;
+art::Palette OmaPalette() {
+  art::Palette p;
   p.Set(0, {0, 0, 0});
   p.Ramp(kGroundFirst, kGroundCount, kGround);
   // Sampled at s / 32, not s / 31: entry 159 leads back into entry 128.
@@ -192,7 +192,7 @@ void WriteMap(const DataSet& set, int n, const Shape& shape) {
   for (int y = 0; y < kMorphRows; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const Texel t = shape(PlainView(x, y));
-      Bytes& out = y * kWidth + x < kUpperEntries ? upper : lower;
+      Bytes& out = y * kWidth + x < kMorphUpperEntries ? upper : lower;
       out.push_back(CoordinateByte(t.u));
       out.push_back(CoordinateByte(t.v));
     }
