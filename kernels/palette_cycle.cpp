@@ -7,7 +7,9 @@
 #include "platform/display.hpp"
 #include "platform/palette.hpp"
 
+// Written by BuildCycleTable (scene 5); read by CyclePalette in scenes 5 and 6.
 std::array<std::uint8_t, 3 * 2 * kCycleColours> CycleTable{};
+// Set to 0 by scene 5; moved on by scenes 5 and 6 before each CyclePalette.
 std::uint16_t CycleStep = 0;
 
 void BuildCycleTable() {
