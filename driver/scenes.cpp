@@ -1,6 +1,7 @@
 #include "driver/scenes.hpp"
 
 #include "scenes/scene_fx.hpp"
+#include "scenes/scene_glass.hpp"
 #include "scenes/scene_mix.hpp"
 #include "scenes/scene_oma.hpp"
 #include "scenes/scene_oma_warp.hpp"
@@ -9,7 +10,7 @@ namespace {
 const SceneEntry kScenes[kSceneCount] = {
     {"SceneFx", SceneFx},
     {"SceneMix", SceneMix},
-    {"SceneGlass", nullptr},
+    {"SceneGlass", SceneGlass},
     {"SceneTunnel", nullptr},
     {"SceneOma", SceneOma},
     {"SceneOmaWarp", SceneOmaWarp},

@@ -1,0 +1,192 @@
+#include "scenes/scene_glass.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "kernels/caption.hpp"
+#include "kernels/keyed_blit.hpp"
+#include "kernels/real_math.hpp"
+#include "kernels/seg_span.hpp"
+#include "kernels/sway.hpp"
+#include "platform/display.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/pacing.hpp"
+#include "platform/palette.hpp"
+#include "services/data_files.hpp"
+#include "services/segment_pool.hpp"
+
+// Built by BuildGlassTables in the scene's set-up; read by RippleHeights and the sway positions.
+std::array<std::uint8_t, 256> RippleSine{};
+
+namespace {
+constexpr int kRowBytes = kScreenWidth;
+constexpr int kCentreColumn = 160, kCentreRow = 100;
+constexpr int kLastRefractedRow = 198;
+
+constexpr std::uint16_t kPictureRequest = 2923;  // the pictures' buffers, a little over the file
+constexpr std::uint16_t kPictureBytes = kGlassPictureWidth * kGlassPictureHeight;  // 2915
+constexpr std::uint16_t kTextureRequest = 65535;  // the buffer itself is a whole block
+constexpr std::uint16_t kPictureBOrigin = 24130;  // row 75, column 130, less the sway
+constexpr std::uint16_t kPictureAOrigin = 22530;  // row 70, column 130, plus the sway
+constexpr std::uint8_t kDriftU = 42;
+
+constexpr int kCaptions = 6;
+constexpr std::uint16_t kCaptionLastFrame = 200;  // f = 0..200: the last frame draws no caption
+constexpr std::int32_t kFadeInFrames = 64;
+constexpr std::uint16_t kFadeOutFrom = 138;       // the last caption fades out after this frame
+
+// "saying11.raw" .. "saying16.raw".
+std::string CaptionName(int s) { return std::string("saying1") + static_cast<char>('1' + s) + ".raw"; }
+
+void BlackOutDisplay() {
+  FillSeg(Screen, kScreenBytes, 0);
+  WaitRetrace();
+  LoadPalette("glas128.col");
+  ReadPalette();  // the fades scale this full-strength copy
+  FadePalette(0);
+}
+
+GlassBuffers TakeBuffers() {
+  GlassBuffers b{};
+  b.caption = GetSeg(kCaptionBytes);
+  b.table = GetSeg(kTransTableBytes);
+  b.zoom = GetSeg(kCaptionBytes);
+  b.compose = GetSeg(kScreenBytes);
+  b.pictureA = GetSeg(kPictureRequest);
+  b.pictureB = GetSeg(kPictureRequest);
+  b.heights = GetSeg(kScreenBytes);
+  b.texture = GetSeg(kTextureRequest);
+  b.field = GetSeg(kScreenBytes);
+  return b;
+}
+
+void ReleaseBuffers(const GlassBuffers& b) {
+  for (const std::uint16_t h : {b.field, b.texture, b.heights, b.pictureB, b.pictureA, b.compose,
+                                b.zoom, b.table, b.caption})
+    FreeSeg(h);
+}
+
+void LoadPictures(const GlassBuffers& b) {
+  LoadRaw(b.pictureA, kPictureBytes, "ryx1.raw");
+  LoadRaw(b.pictureB, kPictureBytes, "ryx2.raw");
+  LoadRaw(b.texture, kTextureRequest, "glas128.raw");
+  LoadRaw(b.table, kTransTableBytes, "transgla.tab");
+  // The file holds one byte less than the texture: the last texel repeats the one before it.
+  const SegView texture = Seg(b.texture);
+  texture[65535] = texture[65534];
+}
+
+// The palette after a frame: the fade-in over the scene's first 64 frames, and the fade-out over
+// the end of the last caption.
+void StepGlassPalette(int s, std::uint16_t f) {
+  if (FrameCount < kFadeInFrames) FadePalette(static_cast<std::uint16_t>(4 * FrameCount));
+  if (FrameCount == kFadeInFrames) WritePalette();
+  if (s == kCaptions - 1 && f > kFadeOutFrom)
+    FadePalette(static_cast<std::uint16_t>(255 - 4 * (f - kFadeOutFrom)));
+}
+
+// Caption s from its first frame until its last or an Esc release; at least one frame.
+void ShowCaption(const GlassBuffers& b, int s, std::uint16_t& t) {
+  LoadRaw(b.caption, kCaptionBytes, CaptionName(s));
+  std::uint16_t f = 0;
+  for (;;) {
+    DrawGlassFrame(b, t, f);
+    ++f;
+    ++t;
+    StepGlassPalette(s, f);
+    ++FrameCount;
+    EndFrame();
+    if (f > kCaptionLastFrame || EscReleased()) break;
+  }
+}
+}  // namespace
+
+void BuildGlassTables(SegView field) {
+  std::uint16_t k = 0;
+  for (int y = -kCentreRow; y < kScreenHeight - kCentreRow; ++y) {
+    for (int x = -kCentreColumn; x < kScreenWidth - kCentreColumn; ++x, ++k) {
+      const long double r = std::sqrt(static_cast<long double>(x * x + y * y));
+      const auto ring = static_cast<std::int64_t>(r * 1.35L * 5.0L);  // truncated toward zero
+      field[k] = static_cast<std::uint8_t>(ring & 255);
+    }
+  }
+  for (int i = 0; i < 256; ++i)
+    RippleSine[i] =
+        static_cast<std::uint8_t>(RoundHalfEven(27.0L * SinPiRatio(i, 128.0L) + 128.0L));
+  BuildSwaySine();
+}
+
+void RippleHeights(SegView field, SegView heights, std::uint8_t phase) {
+  // The phase turns the profile once, so each byte is a single look-up.
+  std::array<std::uint8_t, 256> turned;
+  for (int i = 0; i < 256; ++i) turned[i] = RippleSine[static_cast<std::uint8_t>(i + phase)];
+  std::uint8_t row[kRowBytes];
+  for (int r = 0; r < kScreenHeight; ++r) {
+    const auto at = static_cast<std::uint16_t>(r * kRowBytes);
+    ReadSpan(field, at, row, kRowBytes);
+    for (std::uint8_t& v : row) v = turned[v];
+    WriteSpan(heights, at, row, kRowBytes);
+  }
+}
+
+void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
+             std::uint8_t vBase) {
+  // Rows Y - 1, Y and Y + 1 side by side: the left neighbour of column 0 is the last byte of
+  // the row above and the right neighbour of column 319 the first of the row below.
+  std::uint8_t g[3 * kRowBytes];
+  std::uint8_t out[kRowBytes];
+  const std::uint8_t* above = g;
+  const std::uint8_t* here = g + kRowBytes;
+  const std::uint8_t* below = g + 2 * kRowBytes;
+  for (int y = 1; y <= kLastRefractedRow; ++y) {
+    ReadSpan(heights, static_cast<std::uint16_t>((y - 1) * kRowBytes), g, 3 * kRowBytes);
+    const auto rowV = static_cast<std::uint8_t>(vBase + kLastRefractedRow - y);
+    const auto rowU = static_cast<std::uint8_t>(uBase + kRowBytes);
+    for (int x = 0; x < kRowBytes; ++x) {
+      const auto u = static_cast<std::uint8_t>(rowU - x + here[x - 1] - here[x + 1]);
+      const auto v = static_cast<std::uint8_t>(rowV + above[x] - below[x]);
+      out[x] = texture[static_cast<std::uint16_t>(v << 8 | u)];
+    }
+    WriteSpan(dest, static_cast<std::uint16_t>(y * kRowBytes), out, kRowBytes);
+  }
+}
+
+GlassStep GlassStepAt(std::uint16_t t) {
+  // Both pictures ride the ripple profile, a quarter turn apart between rows and columns.
+  const unsigned dy = RippleSine[static_cast<std::uint8_t>(8 * t + 64)] >> 4;
+  const unsigned dx = RippleSine[static_cast<std::uint8_t>(8 * t)] >> 4;
+  const auto off = static_cast<std::uint16_t>(dy * kRowBytes + dx);
+  GlassStep s{};
+  s.phase = static_cast<std::uint8_t>(-8 * t);
+  s.uBase = static_cast<std::uint8_t>((t >> 2) + kDriftU);
+  s.vBase = static_cast<std::uint8_t>(t >> 2);
+  s.pictureA = static_cast<std::uint16_t>(kPictureAOrigin + off);
+  s.pictureB = static_cast<std::uint16_t>(kPictureBOrigin - off);
+  return s;
+}
+
+void DrawGlassFrame(const GlassBuffers& b, std::uint16_t t, std::uint16_t f) {
+  const GlassStep step = GlassStepAt(t);
+  const SegView compose = Seg(b.compose);
+  RippleHeights(Seg(b.field), Seg(b.heights), step.phase);
+  Refract(Seg(b.heights), Seg(b.texture), compose, step.uBase, step.vBase);
+  KeyedBlit(Seg(b.pictureB), compose, step.pictureB, kGlassPictureWidth, kPictureBytes, kRowBytes,
+            kGlassPictureKey);
+  KeyedBlit(Seg(b.pictureA), compose, step.pictureA, kGlassPictureWidth, kPictureBytes, kRowBytes,
+            kGlassPictureKey);
+  DrawCaption({Seg(b.caption), Seg(b.zoom), Seg(b.table), compose}, f);
+  CopySeg(b.compose, Screen, kScreenUnits);
+}
+
+void SceneGlass() {
+  BlackOutDisplay();
+  const GlassBuffers b = TakeBuffers();
+  BuildGlassTables(Seg(b.field));
+  FillSeg(b.compose, kScreenBytes, 0);
+  LoadPictures(b);
+  std::uint16_t t = 0;
+  FrameCount = 0;
+  for (int s = 0; s < kCaptions; ++s) ShowCaption(b, s, t);
+  FadePalette(0);  // black, whatever level the fades had reached
+  ReleaseBuffers(b);
+}
