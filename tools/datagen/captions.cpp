@@ -59,9 +59,9 @@ Bytes TranslucencyTable(const Palette& palette) {
         const double keep = 1.0 - (2.0 / 3.0) * (kPlainRow - r) / kPlainRow;
         entry = palette.Nearest(here * keep, 0, 255);
       } else if (r > kPlainRow) {
-        // Up toward white: the letters glow in the colour of what lies beneath them.
+        // Up toward white, quickly at first: the letters glow with a tint of what lies beneath.
         const double t = (r - kPlainRow) / static_cast<double>(kLevelRows - 1 - kPlainRow);
-        entry = palette.Nearest(Mix(here, white, 0.85 * t) * (1.0 + 0.15 * t), 0, 255);
+        entry = palette.Nearest(Mix(here, white, 0.95 * (1 - (1 - t) * (1 - t))), 0, 255);
       }
       table[static_cast<std::size_t>(r) * 256 + c] = entry;
     }
