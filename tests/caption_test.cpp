@@ -86,6 +86,21 @@ TEST(BlurBlend, WidthSetsTheWrittenRange) {
   }
 }
 
+TEST(BlurBlend, NoWindowWritesNothing) {
+  // Width 0 would divide by zero; a run shorter than its window has no position to write.
+  struct Case {
+    std::uint8_t width;
+    std::uint16_t count;
+  };
+  const Case cases[] = {{0, 100}, {0, 0}, {41, 40}, {41, 0}, {5, 5}};
+  const TestBlock table = RowTable(), source(9);
+  for (const Case& k : cases) {
+    TestBlock dest(kMarker);
+    BlurBlend(source.View(), dest.View(), table.View(), k.width, k.count, 32, 0);
+    EXPECT_EQ(Untouched(dest, 65536).size(), 65536u) << "width " << int{k.width};
+  }
+}
+
 TEST(BlurBlend, WindowAverageOneByteRightOfCentre) {
   // The worked example: a run of five 31s at bytes 5..9.
   TestBlock source(0), dest(kMarker);
