@@ -36,14 +36,8 @@ constexpr std::int32_t kFadeInFrames = 64;
 constexpr std::uint16_t kFadeOutFrom = 138;       // the last caption fades out after this frame
 
 // "saying11.raw" .. "saying16.raw".
-std::string CaptionName(int s) { return std::string("saying1") + static_cast<char>('1' + s) + ".raw"; }
-
-void BlackOutDisplay() {
-  FillSeg(Screen, kScreenBytes, 0);
-  WaitRetrace();
-  LoadPalette("glas128.col");
-  ReadPalette();  // the fades scale this full-strength copy
-  FadePalette(0);
+std::string CaptionName(int s) {
+  return std::string("saying1") + static_cast<char>('1' + s) + ".raw";
 }
 
 GlassBuffers TakeBuffers() {
@@ -58,12 +52,6 @@ GlassBuffers TakeBuffers() {
   b.texture = GetSeg(kTextureRequest);
   b.field = GetSeg(kScreenBytes);
   return b;
-}
-
-void ReleaseBuffers(const GlassBuffers& b) {
-  for (const std::uint16_t h : {b.field, b.texture, b.heights, b.pictureB, b.pictureA, b.compose,
-                                b.zoom, b.table, b.caption})
-    FreeSeg(h);
 }
 
 void LoadPictures(const GlassBuffers& b) {
@@ -85,8 +73,24 @@ void StepGlassPalette(int s, std::uint16_t f) {
     FadePalette(static_cast<std::uint16_t>(255 - 4 * (f - kFadeOutFrom)));
 }
 
-// Caption s from its first frame until its last or an Esc release; at least one frame.
-void ShowCaption(const GlassBuffers& b, int s, std::uint16_t& t) {
+// The display goes black under the scene's palette; the buffers, tables and pictures are made
+// ready; the frame counter starts from 0.
+GlassBuffers SetUpGlass() {
+  FillSeg(Screen, kScreenBytes, 0);
+  WaitRetrace();
+  LoadPalette("glas128.col");
+  ReadPalette();  // the fades scale this full-strength copy
+  FadePalette(0);
+  const GlassBuffers b = TakeBuffers();
+  BuildGlassTables(Seg(b.field));
+  FillSeg(b.compose, kScreenBytes, 0);
+  LoadPictures(b);
+  FrameCount = 0;
+  return b;
+}
+
+// Unpaced: caption s from its first frame until its last or an Esc release, at least one frame.
+void RunGlassCaption(const GlassBuffers& b, int s, std::uint16_t& t) {
   LoadRaw(b.caption, kCaptionBytes, CaptionName(s));
   std::uint16_t f = 0;
   for (;;) {
@@ -98,6 +102,13 @@ void ShowCaption(const GlassBuffers& b, int s, std::uint16_t& t) {
     EndFrame();
     if (f > kCaptionLastFrame || EscReleased()) break;
   }
+}
+
+void TearDownGlass(const GlassBuffers& b) {
+  FadePalette(0);  // black, whatever level the fades had reached
+  for (const std::uint16_t h : {b.field, b.texture, b.heights, b.pictureB, b.pictureA, b.compose,
+                                b.zoom, b.table, b.caption})
+    FreeSeg(h);
 }
 }  // namespace
 
@@ -179,14 +190,8 @@ void DrawGlassFrame(const GlassBuffers& b, std::uint16_t t, std::uint16_t f) {
 }
 
 void SceneGlass() {
-  BlackOutDisplay();
-  const GlassBuffers b = TakeBuffers();
-  BuildGlassTables(Seg(b.field));
-  FillSeg(b.compose, kScreenBytes, 0);
-  LoadPictures(b);
-  std::uint16_t t = 0;
-  FrameCount = 0;
-  for (int s = 0; s < kCaptions; ++s) ShowCaption(b, s, t);
-  FadePalette(0);  // black, whatever level the fades had reached
-  ReleaseBuffers(b);
+  const GlassBuffers b = SetUpGlass();
+  std::uint16_t t = 0;  // GlassTime: runs on across the captions
+  for (int s = 0; s < kCaptions; ++s) RunGlassCaption(b, s, t);
+  TearDownGlass(b);
 }

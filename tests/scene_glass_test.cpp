@@ -27,7 +27,8 @@ TEST(BuildGlassTables, RadiusFieldAndRippleProfile) {
   SwaySine.fill(0);
   BuildGlassTables(field.View());
   const int row100[8] = {0, 6, 13, 20, 27, 33, 40, 47};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(field[100 * kW + 160 + i], row100[i]) << "column " << 160 + i;
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(field[100 * kW + 160 + i], row100[i]) << "column " << 160 + i;
   struct Sample {
     int x, y, value;
   };
