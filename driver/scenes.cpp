@@ -5,13 +5,14 @@
 #include "scenes/scene_mix.hpp"
 #include "scenes/scene_oma.hpp"
 #include "scenes/scene_oma_warp.hpp"
+#include "scenes/scene_tunnel.hpp"
 
 namespace {
 const SceneEntry kScenes[kSceneCount] = {
     {"SceneFx", SceneFx},
     {"SceneMix", SceneMix},
     {"SceneGlass", SceneGlass},
-    {"SceneTunnel", nullptr},
+    {"SceneTunnel", SceneTunnel},
     {"SceneOma", SceneOma},
     {"SceneOmaWarp", SceneOmaWarp},
     {"SceneEnd", nullptr},
