@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scenes/scene_tunnel.hpp"
@@ -235,7 +236,24 @@ Bytes CrystalPicture() {
       out[static_cast<std::size_t>(py) * kSpriteW + px] = std::min<std::uint8_t>(c, 254);
     }
   }
-  return out;
+  // A dark rim one pixel wide, in the shadow of the material beside it, so the picture stands
+  // out from the busy walls behind it.
+  Bytes rimmed = out;
+  for (int py = 0; py < kSpriteH; ++py) {
+    for (int px = 0; px < kSpriteW; ++px) {
+      if (out[static_cast<std::size_t>(py) * kSpriteW + px] != kClear) continue;
+      for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const int x = px + dx, y = py + dy;
+        if (x < 0 || y < 0 || x >= kSpriteW || y >= kSpriteH) continue;
+        const std::uint8_t n = out[static_cast<std::size_t>(y) * kSpriteW + x];
+        if (n == kClear) continue;
+        rimmed[static_cast<std::size_t>(py) * kSpriteW + px] =
+            static_cast<std::uint8_t>(n >= kIce ? kIce + 2 : kGold + 2);
+        break;
+      }
+    }
+  }
+  return rimmed;
 }
 
 // ---- Captions -------------------------------------------------------------------------------
