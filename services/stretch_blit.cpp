@@ -44,6 +44,7 @@ void StretchBlit(SegView source, SegView dest, std::uint16_t destOffset, std::ui
       ++col;
       xAcc += xStep;
       sx = xAcc >> 8;
+      // The end test follows every pixel; within a row only a size of 0 can end the picture.
     } while (sx < width && xAcc < kAccLimit && rowBase < size);
     if (!(rowBase < size)) return;
     yAcc += yStep;
