@@ -56,7 +56,7 @@ void ObtainBuffers(Tunnel& t) {
   t.zoom = GetSeg(kCaptionBytes);
 }
 
-void ReleaseBuffers(const Tunnel& t) {
+void TearDownTunnel(const Tunnel& t) {
   for (std::uint16_t h : {t.zoom, t.trans, t.caption, t.texture, t.sprite, t.compose, t.bottom,
                           t.top})
     FreeSeg(h);
@@ -119,6 +119,19 @@ void WaitRetraces(std::uint16_t last) {
     ++WarpPhaseB;
     WaitRetrace();
   }
+}
+
+// The screen cleared, the buffers taken, the map built, the files loaded and the counters at 0.
+Tunnel SetUpTunnel() {
+  FillSeg(Screen, kScreenBytes, 0);
+  Tunnel t{};
+  ObtainBuffers(t);
+  BuildTunnelTables({Seg(t.top), Seg(t.bottom)});
+  LoadTunnelFiles(t);
+  WarpPhaseA = 0;
+  WarpPhaseB = 0;
+  FrameCount = 0;
+  return t;
 }
 
 void ShowCaptions(Tunnel& t) {
@@ -187,18 +200,9 @@ std::string TunnelCaptionName(std::uint8_t s) {
 }
 
 void SceneTunnel() {
-  FillSeg(Screen, kScreenBytes, 0);
-  Tunnel t{};
-  ObtainBuffers(t);
-  BuildTunnelTables({Seg(t.top), Seg(t.bottom)});
-  LoadTunnelFiles(t);
-  WarpPhaseA = 0;
-  WarpPhaseB = 0;
-  FrameCount = 0;
-
+  Tunnel t = SetUpTunnel();
   ShowCaptions(t);
   FadeTunnelOut(t);
   ShowClosingCaption(t);
-
-  ReleaseBuffers(t);
+  TearDownTunnel(t);
 }
