@@ -236,7 +236,7 @@ TEST_F(SceneTunnelRun, EscInTheCaptionsCutsEveryLaterPhaseToOneFrame) {
     EXPECT_EQ(ev[n + 7].palette, Crc(Level(base, 254))) << "one fade frame at level 254";
     EXPECT_EQ(ev.back().screen, ClosingFrameCrc(200)) << "one black frame";
     EXPECT_EQ(ev.back().palette, Crc(Level(base, 255)));
-    KeyEvent(kOtherRelease);
+    KeyEvent(kOtherRelease);  // the next case starts with no release pending
   }
 }
 
