@@ -1,5 +1,6 @@
 #include "driver/scenes.hpp"
 
+#include "scenes/scene_end.hpp"
 #include "scenes/scene_fx.hpp"
 #include "scenes/scene_glass.hpp"
 #include "scenes/scene_mix.hpp"
@@ -15,7 +16,7 @@ const SceneEntry kScenes[kSceneCount] = {
     {"SceneTunnel", SceneTunnel},
     {"SceneOma", SceneOma},
     {"SceneOmaWarp", SceneOmaWarp},
-    {"SceneEnd", nullptr},
+    {"SceneEnd", SceneEnd},
 };
 }  // namespace
 
