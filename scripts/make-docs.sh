@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Makes the README's pictures again: one frame of each scene from a headless run on the
+# generated data set, scaled to 4:3 (640 x 480, as the 320 x 200 mode filled a 4:3 screen),
+# written as docs/sceneN.png.
+# usage: scripts/make-docs.sh [BUILD_DIR]   (default: build)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+cmake --build "$build" --target demo data png-scale >/dev/null
+
+# The frame of each scene to show, counted in display events from the scene's first one.
+offsets=(
+  1150  # 1: the title coming through the cross-fade, the band still melting into it
+  200   # 2: full strength, both lights and the sprite well apart
+  302   # 3: halfway through the second caption
+  665   # 4: the picture at full size, halfway through the second caption
+  497   # 5: the first morph at its target
+  208   # 6: full strength, the warp at full amplitude
+  800   # 7: the last picture, held
+)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+silent=(env BLASTER= GUS=)
+"${silent[@]}" "$build/demo" --headless --data "$build/data" --trace "$work/trace" >/dev/null
+
+mkdir -p "$root/docs"
+for n in 1 2 3 4 5 6 7; do
+  # The index of the scene's first display event: the line after "scene N ...".
+  start=$(awk -v n="$n" '$1 == "scene" && $2 == n { getline; print $1; exit }' "$work/trace")
+  if [ -z "$start" ]; then
+    echo "scene $n is not part of the program yet: no picture"
+    continue
+  fi
+  event=$((start + offsets[n - 1]))
+  mkdir -p "$work/frames"
+  "${silent[@]}" "$build/demo" --headless --data "$build/data" --dump-frames "$work/frames" \
+    --dump-events "$event-$event" >/dev/null
+  "$build/png-scale" "$work/frames/$(printf '%06d' "$event").png" "$root/docs/scene$n.png" 640 480
+  rm -rf "$work/frames"
+  echo "docs/scene$n.png: event $event"
+done
