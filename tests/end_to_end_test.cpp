@@ -143,7 +143,10 @@ std::string Hex(std::uint32_t v) {
   return text;
 }
 
-void ExpectWholeSequence(const DemoRun& run, const std::vector<std::string>& kinds) {
+// Scene 5's white fade and scene 7 never test Esc; scene 6 fades to black only when its warp
+// runs to the end.
+void ExpectWholeSequence(const DemoRun& run, const std::vector<std::string>& kinds,
+                         bool warpRunsToTheEnd) {
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   ASSERT_FALSE(run.trace.empty());
   EXPECT_EQ(run.trace.back(), "exit 0");
@@ -156,8 +159,10 @@ void ExpectWholeSequence(const DemoRun& run, const std::vector<std::string>& kin
   const std::vector<std::uint8_t> white(768, 63), black(768, 0);
   EXPECT_EQ(LastPaletteOf(run.trace, 5), Hex(Crc32(white.data(), white.size())))
       << "scene 5 ends on white";
-  EXPECT_EQ(LastPaletteOf(run.trace, 6), Hex(Crc32(black.data(), black.size())))
-      << "scene 6 ends on black";
+  if (warpRunsToTheEnd) {
+    EXPECT_EQ(LastPaletteOf(run.trace, 6), Hex(Crc32(black.data(), black.size())))
+        << "scene 6 ends on black";
+  }
   EXPECT_EQ(LastPaletteOf(run.trace, 7), Hex(Crc32(black.data(), black.size())))
       << "scene 7 ends on black";
 }
@@ -171,7 +176,7 @@ class EndToEnd : public ::testing::Test {
 
 TEST_F(EndToEnd, UninterruptedRunShowsEverySceneInFullAndTheSameTraceTwice) {
   const DemoRun first = RunDemo(data.path.string());
-  ExpectWholeSequence(first, UninterruptedKinds());
+  ExpectWholeSequence(first, UninterruptedKinds(), true);
   // The last slide stays on the screen to the end.
   const std::string lastSlide = data.Read("end6.raw");
   ASSERT_GE(first.trace.size(), 2u);
@@ -185,13 +190,13 @@ TEST_F(EndToEnd, UninterruptedRunShowsEverySceneInFullAndTheSameTraceTwice) {
 
 TEST_F(EndToEnd, EscReleasedAtOnceStillEntersEveryPhaseAndTheSameTraceTwice) {
   const DemoRun first = RunDemo(data.path.string(), kEscAtOnce);
-  ExpectWholeSequence(first, EscAtOnceKinds());
+  ExpectWholeSequence(first, EscAtOnceKinds(), false);
   const DemoRun second = RunDemo(data.path.string(), kEscAtOnce);
   EXPECT_TRUE(second.trace == first.trace) << "the same data and keys gave a different trace";
 }
 
 TEST(EndToEndGenerated, UninterruptedRunOnTheGeneratedDataSet) {
-  ExpectWholeSequence(RunDemo(DEMO_DATA_DIR), UninterruptedKinds());
+  ExpectWholeSequence(RunDemo(DEMO_DATA_DIR), UninterruptedKinds(), true);
 }
 
 namespace {
