@@ -12,8 +12,8 @@ cmake --build "$build" --target demo data png-scale >/dev/null
 offsets=(
   1150  # 1: the title coming through the cross-fade, the band still melting into it
   200   # 2: full strength, both lights and the sprite well apart
-  302   # 3: halfway through the second caption
-  665   # 4: the picture at full size, halfway through the second caption
+  242   # 3: the second caption, still sharp
+  604   # 4: the picture at full size, the second caption still sharp
   497   # 5: the first morph at its target
   208   # 6: full strength, the warp at full amplitude
   800   # 7: the last picture, held
