@@ -13,7 +13,6 @@ namespace {
 using namespace art;
 
 constexpr int kWidth = 320, kHeight = 200;
-constexpr double kPi = 3.14159265358979323846;
 const std::string kBold = "DejaVuSans-Bold.ttf";
 const std::string kBook = "DejaVuSans.ttf";
 const std::string kLight = "DejaVuSans-ExtraLight.ttf";
