@@ -10,6 +10,7 @@
 
 #include "platform/backend.hpp"
 #include "platform/display.hpp"
+#include "platform/frame_rgb.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/lifecycle.hpp"
 #include "platform/pacing.hpp"
@@ -90,18 +91,10 @@ bool Open() {
 
 void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
   if (!texture) return;
-  std::uint32_t colours[256];
-  for (int i = 0; i < 256; ++i)
-    colours[i] = 0xFF000000u | (Widen6(palette[i * 3]) << 16) | (Widen6(palette[i * 3 + 1]) << 8) |
-                 Widen6(palette[i * 3 + 2]);
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-    const std::uint8_t* src = screen + y * kScreenWidth;
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[src[x]];
-  }
+  FrameToRgb(screen, palette, pixels, pitch);
   SDL_UnlockTexture(texture);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);

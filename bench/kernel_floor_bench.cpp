@@ -1,0 +1,231 @@
+// Every per-pixel kernel beside a floor measured in the same run: what the machine does at best
+// with the same bytes. Copies and fills are held against memcpy/memset of the same bytes. A
+// table-driven kernel is held against a plain loop that makes the same number of independent
+// reads per pixel from tables of the same sizes and one store. A kernel of byte arithmetic only
+// is held against the cheapest table form such a kernel could take: its source streams read,
+// one read of a 256-byte table, one store.
+//
+// Each kernel is one line of kKernels below; bench/kernel_table.sh prints the run as a table.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "kernels/keyed_blit.hpp"
+#include "kernels/warp.hpp"
+#include "platform/frame_rgb.hpp"
+#include "scenes/scene_fx.hpp"
+#include "scenes/scene_mix.hpp"
+#include "services/segment_pool.hpp"
+
+namespace {
+// What a floor does per pixel.
+enum class FloorKind { Memset, Memcpy, Table };
+
+struct Floor {
+  FloorKind kind;
+  int reads = 0;           // Table: independent table reads per pixel
+  unsigned tableBytes = 0;  // Table: size of each table (a power of two)
+  int streams = 1;         // Table: source bytes read per pixel
+  int storeBytes = 1;      // bytes stored per pixel
+};
+
+constexpr Floor Fill() { return {FloorKind::Memset}; }
+constexpr Floor Copy() { return {FloorKind::Memcpy}; }
+constexpr Floor Table(int reads, unsigned bytes, int streams = 1, int store = 1) {
+  return {FloorKind::Table, reads, bytes, streams, store};
+}
+
+// The buffers every kernel draws from: realistic contents, allocated once.
+struct Fixture {
+  std::unique_ptr<Block> field = std::make_unique<Block>();    // a warp field, full range
+  std::unique_ptr<Block> field61 = std::make_unique<Block>();  // scene 1's 61-row field
+  std::unique_ptr<Block> texture = std::make_unique<Block>();
+  std::unique_ptr<Block> picture = std::make_unique<Block>();
+  std::unique_ptr<Block> other = std::make_unique<Block>();
+  std::unique_ptr<Block> dest = std::make_unique<Block>();
+  std::unique_ptr<Block> sprite = std::make_unique<Block>();
+  std::vector<std::uint32_t> rgb = std::vector<std::uint32_t>(64000);
+  std::uint8_t palette[768];
+  std::uint16_t poolA = 0, poolB = 0;  // two pool buffers for FillSeg and CopySeg
+  MixLights lights[401];
+  unsigned frame = 0;  // moves the per-frame arguments on from call to call
+
+  Fixture() {
+    std::uint32_t x = 12345;
+    auto next = [&] { return x = x * 1103515245u + 12345u, static_cast<std::uint8_t>(x >> 16); };
+    for (auto* b : {texture.get(), picture.get(), other.get(), dest.get()})
+      for (auto& v : *b) v = next();
+    for (unsigned i = 0; i < 65536; ++i)
+      (*sprite)[i] = (i % 131) > 20 && (i % 131) < 110 && (i / 131) % 17 > 2 ? next() : 255;
+    for (auto& v : palette) v = next() & 63;
+    BuildSineTables();
+    WarpFieldFull(SegView{field->data(), 0}, 1718, 63549, 2100);
+    SetSineAmplitude(90);
+    WarpCut = 140;
+    WarpField(SegView{field61->data(), 0}, 1718, 63549, 2100);
+    BuildSineTables();
+    for (int f = 0; f <= 400; ++f) lights[f] = MixLightsForFrame(f);
+    ResetPoolForTest();
+    poolA = GetSeg(64000);
+    poolB = GetSeg(64000);
+  }
+  static SegView View(Block& b, std::uint16_t base = 0) { return SegView{b.data(), base}; }
+};
+
+Fixture& Fix() {
+  static Fixture fixture;
+  return fixture;
+}
+
+struct Kernel {
+  const char* name;
+  std::int64_t pixels;  // pixels written per call
+  Floor floor;
+  void (*run)(Fixture&);
+};
+
+// One line per kernel: its name, the pixels one call writes, its floor, and one call.
+const Kernel kKernels[] = {
+    {"WarpField", 61 * 320, Table(5, 512),
+     [](Fixture& f) {
+       WarpField(Fixture::View(*f.dest), WarpPhaseA, WarpPhaseB, WarpPhaseC);
+       AdvanceWarp();
+     }},
+    {"WarpFieldFull", 200 * 320, Table(5, 512),
+     [](Fixture& f) {
+       WarpFieldFull(Fixture::View(*f.dest), WarpPhaseA, WarpPhaseB, WarpPhaseC);
+       AdvanceWarp();
+     }},
+    {"DisplaceBand", 59 * 320, Table(1, 65536, 4),
+     [](Fixture& f) {
+       DisplaceBand(Fixture::View(*f.field61), Fixture::View(*f.texture),
+                    Fixture::View(*f.dest, 20800), 224, 210);
+     }},
+    {"DimStrip", 23 * 256, Table(1, 256),
+     [](Fixture& f) {
+       DimStrip(Fixture::View(*f.texture), Fixture::View(*f.dest, 118 * 320), 132, 23,
+                static_cast<std::uint8_t>(f.frame++));
+     }},
+    {"SubtractCrossFade", 64000, Table(1, 256, 2),
+     [](Fixture& f) {
+       SubtractCrossFade(Fixture::View(*f.other), Fixture::View(*f.picture),
+                         Fixture::View(*f.dest), 64000, static_cast<std::uint8_t>(f.frame++));
+     }},
+    {"BlurDim", 63999 - 128, Table(1, 256),
+     [](Fixture& f) {
+       BlurDim(Fixture::View(*f.picture), Fixture::View(*f.dest), 129,
+               static_cast<std::uint8_t>(f.frame++ & 127));
+     }},
+    {"BumpTwoLights", 198 * 318, Table(1, 256),
+     [](Fixture& f) {
+       const MixLights& l = f.lights[f.frame++ % 401];
+       BumpTwoLights(Fixture::View(*f.field), Fixture::View(*f.dest), l.x1, l.y1, l.x2, l.y2);
+     }},
+    {"KeyedBlit", 14934, Copy(),
+     [](Fixture& f) {
+       KeyedBlit(Fixture::View(*f.sprite), Fixture::View(*f.dest),
+                 static_cast<std::uint16_t>(35 * 320 + 1 + f.frame++ % 181), 131, 14934, 320,
+                 255);
+     }},
+    {"FillSeg", 64000, Fill(), [](Fixture& f) { FillSeg(f.poolA, 64000, 0); }},
+    {"CopySeg", 64000, Copy(), [](Fixture& f) { CopySeg(f.poolA, f.poolB, 16000); }},
+    {"FrameToRgb", 64000, Table(1, 1024, 1, 4),
+     [](Fixture& f) { FrameToRgb(f.picture->data(), f.palette, f.rgb.data(), 320 * 4); }},
+};
+
+void Count(benchmark::State& state, std::int64_t pixels) {
+  state.counters["ns_per_pixel"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * pixels),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void RunKernel(benchmark::State& state, const Kernel* k) {
+  Fixture& f = Fix();
+  BuildSineTables();
+  WarpPhaseA = 1718, WarpPhaseB = 63549, WarpPhaseC = 2100;
+  for (auto _ : state) {
+    k->run(f);
+    benchmark::ClobberMemory();
+  }
+  Count(state, k->pixels);
+}
+
+// Independent reads per pixel: each index comes from the pixel's source bytes and the read
+// number, never from an earlier read. The loop is kept from turning into vector code only by the
+// reads themselves, as in the kernels.
+template <int Reads, int Streams, typename Out>
+__attribute__((noinline)) void TableLoop(const std::uint8_t* const* src,
+                                         const Out* __restrict table, unsigned mask,
+                                         Out* __restrict out, std::int64_t n) {
+  const std::uint8_t* __restrict s0 = src[0];
+  const std::uint8_t* __restrict s1 = src[1];
+  const std::uint8_t* __restrict s2 = src[2];
+  const std::uint8_t* __restrict s3 = src[3];
+  for (std::int64_t i = 0; i < n; ++i) {
+    unsigned base = s0[i];
+    if constexpr (Streams >= 2) base |= static_cast<unsigned>(s1[i]) << 8;
+    if constexpr (Streams >= 3) base ^= s2[i];
+    if constexpr (Streams >= 4) base ^= static_cast<unsigned>(s3[i]) << 8;
+    Out acc = 0;
+    for (int r = 0; r < Reads; ++r) acc ^= table[(base + 97u * r) & mask];
+    out[i] = acc;
+  }
+}
+
+template <typename Out>
+void DispatchTable(const Floor& fl, const std::uint8_t* const* src, const Out* table, Out* out,
+                   std::int64_t n) {
+  const unsigned mask = fl.tableBytes / sizeof(Out) - 1;
+  switch (fl.reads * 10 + fl.streams) {
+    case 11: return TableLoop<1, 1>(src, table, mask, out, n);
+    case 12: return TableLoop<1, 2>(src, table, mask, out, n);
+    case 14: return TableLoop<1, 4>(src, table, mask, out, n);
+    case 51: return TableLoop<5, 1>(src, table, mask, out, n);
+    default: std::abort();  // a new floor shape: add its case here
+  }
+}
+
+void RunFloor(benchmark::State& state, const Kernel* k) {
+  Fixture& f = Fix();
+  const Floor& fl = k->floor;
+  const auto n = k->pixels;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(n) * 4);
+  std::vector<std::uint8_t> table(fl.tableBytes ? fl.tableBytes : 1);
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(i * 7);
+  const std::uint8_t* src[4] = {f.texture->data(), f.picture->data(), f.other->data(),
+                                f.field->data()};
+  for (auto _ : state) {
+    switch (fl.kind) {
+      case FloorKind::Memset:
+        std::memset(f.dest->data(), static_cast<int>(state.iterations() & 1), n);
+        break;
+      case FloorKind::Memcpy:
+        std::memcpy(f.dest->data(), f.picture->data(), n);
+        break;
+      case FloorKind::Table:
+        if (fl.storeBytes == 4)
+          DispatchTable(fl, src, reinterpret_cast<const std::uint32_t*>(table.data()),
+                        reinterpret_cast<std::uint32_t*>(out.data()), n);
+        else
+          DispatchTable(fl, src, table.data(), out.data(), n);
+        break;
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  Count(state, n);
+}
+
+const bool registered = [] {
+  for (const Kernel& k : kKernels) {
+    benchmark::RegisterBenchmark((std::string("KernelFloor/kernel/") + k.name).c_str(), RunKernel,
+                                 &k);
+    benchmark::RegisterBenchmark((std::string("KernelFloor/floor/") + k.name).c_str(), RunFloor,
+                                 &k);
+  }
+  return true;
+}();
+}  // namespace

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds Release, runs every kernel beside its floor on one core, and prints one table:
+# kernel, ns per pixel, floor ns per pixel, ratio (median of the repetitions).
+# usage: bench/kernel_table.sh [build dir, default build] [core, default 2]
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+DIR=${1:-$ROOT/build}
+CORE=${2:-2}
+cmake -S "$ROOT" -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$DIR" --target demo_bench >/dev/null
+OUT=$(mktemp)
+trap 'rm -f "$OUT"' EXIT
+taskset -c "$CORE" "$DIR/bench/demo_bench" --benchmark_filter='^KernelFloor/' \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.1 --benchmark_format=json --benchmark_out="$OUT" \
+  --benchmark_out_format=json >/dev/null
+jq -r '
+  [.benchmarks[] | select(.aggregate_name == "median")
+   | {name: (.run_name | sub("^KernelFloor/"; "")), ns: (.ns_per_pixel * 1e9)}]
+  | (map(select(.name | startswith("kernel/"))) | map({key: (.name | sub("^kernel/"; "")), value: .ns})) as $k
+  | (map(select(.name | startswith("floor/"))) | map({key: (.name | sub("^floor/"; "")), value: .ns}) | from_entries) as $f
+  | ["kernel", "ns/pixel", "floor ns/pixel", "ratio"],
+    ($k[] | [.key, (.value * 1000 | round / 1000 | tostring),
+             ($f[.key] * 1000 | round / 1000 | tostring),
+             (.value / $f[.key] * 100 | round / 100 | tostring)])
+  | @tsv' "$OUT" | column -t -s $'\t'
