@@ -1,13 +1,21 @@
 #include "scenes/scene_fx.hpp"
 
+#include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kernels/real_math.hpp"
+#include "kernels/reciprocal.hpp"
+#include "kernels/seg_runs.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/warp.hpp"
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/pacing.hpp"
+#include "scenes/scene_fx_plain.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 
@@ -52,7 +60,7 @@ void GreyRamp(std::uint8_t step) {
   }
 }
 
-void DisplaceBand(SegView field, SegView picture, SegView band, std::uint8_t startU,
+void DisplaceBandPlain(SegView field, SegView picture, SegView band, std::uint8_t startU,
                   std::uint8_t startV) {
   // Field rows r - 1, r and r + 1 side by side: the neighbours of the first and last column
   // are read across the row ends, as in the linear field buffer.
@@ -94,7 +102,7 @@ void DisplaceBand(SegView field, SegView picture, SegView band, std::uint8_t sta
   }
 }
 
-void DimStrip(SegView picture, SegView strip, std::uint16_t firstRow, std::uint16_t rows,
+void DimStripPlain(SegView picture, SegView strip, std::uint16_t firstRow, std::uint16_t rows,
               std::uint8_t level) {
   for (unsigned j = 0; j < rows; ++j) {
     const auto from = static_cast<std::uint16_t>((firstRow + j) * kStripWidth);
@@ -106,7 +114,7 @@ void DimStrip(SegView picture, SegView strip, std::uint16_t firstRow, std::uint1
   }
 }
 
-void SubtractCrossFade(SegView old, SegView fresh, SegView destination, std::uint16_t count,
+void SubtractCrossFadePlain(SegView old, SegView fresh, SegView destination, std::uint16_t count,
                        std::uint8_t f) {
   const int g = 255 - f;
   for (std::uint16_t i = 0; i < count; ++i) {
@@ -115,7 +123,7 @@ void SubtractCrossFade(SegView old, SegView fresh, SegView destination, std::uin
   }
 }
 
-void BlurDim(SegView source, SegView destination, std::uint8_t w, std::uint8_t level) {
+void BlurDimPlain(SegView source, SegView destination, std::uint8_t w, std::uint8_t level) {
   // Only odd widths from 1 are passed; a zero width would divide by zero.
   if (w == 0) return;
   const int h = (w - 1) / 2;
@@ -127,6 +135,178 @@ void BlurDim(SegView source, SegView destination, std::uint8_t w, std::uint8_t l
     sum -= source[static_cast<std::uint16_t>(p - h)];
     const int mean = static_cast<int>(sum / w) - level;
     destination[static_cast<std::uint16_t>(p)] = static_cast<std::uint8_t>(mean > 0 ? mean : 0);
+  }
+}
+
+namespace {
+// The fast forms below work on runs of plain pointers where no view wraps and fall back to the
+// byte-by-byte forms where a run overlaps itself; see kernels/seg_runs.hpp.
+
+void SaturatingSubtractRun(const std::uint8_t* from, std::uint8_t* to, unsigned len,
+                           std::uint8_t level) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  const __m128i l = _mm_set1_epi8(static_cast<char>(level));
+  for (; i + 16 <= len; i += 16) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_subs_epu8(t, l));
+  }
+#endif
+  for (; i < len; ++i) to[i] = static_cast<std::uint8_t>(from[i] > level ? from[i] - level : 0);
+}
+
+// Both terms are saturating subtractions and their sum never exceeds 255.
+void CrossFadeRun(const std::uint8_t* old, const std::uint8_t* fresh, std::uint8_t* to,
+                  unsigned len, std::uint8_t f) {
+  const auto g = static_cast<std::uint8_t>(255 - f);
+  unsigned i = 0;
+#if defined(__SSE2__)
+  const __m128i vf = _mm_set1_epi8(static_cast<char>(f)), vg = _mm_set1_epi8(static_cast<char>(g));
+  for (; i + 16 <= len; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_add_epi8(_mm_subs_epu8(a, vf), _mm_subs_epu8(b, vg)));
+  }
+#endif
+  for (; i < len; ++i)
+    to[i] = static_cast<std::uint8_t>((old[i] > f ? old[i] - f : 0) + (fresh[i] > g ? fresh[i] - g : 0));
+}
+
+// Blur means of up to 64 consecutive window sums: divided by w, darkened, stored as bytes.
+void StoreMeans(const std::uint16_t* sums, std::uint8_t* to, unsigned len, Reciprocal16 r,
+                std::uint8_t level) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  const __m128i m = _mm_set1_epi16(static_cast<short>(r.multiplier));
+  const __m128i s1 = _mm_cvtsi32_si128(r.shift1), s2 = _mm_cvtsi32_si128(r.shift2);
+  const __m128i l = _mm_set1_epi8(static_cast<char>(level));
+  const auto divide = [&](__m128i n) {
+    const __m128i t = _mm_mulhi_epu16(n, m);
+    return _mm_srl_epi16(_mm_add_epi16(t, _mm_srl_epi16(_mm_sub_epi16(n, t), s1)), s2);
+  };
+  for (; i + 16 <= len; i += 16) {
+    const __m128i lo = divide(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i)));
+    const __m128i hi = divide(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_subs_epu8(_mm_packus_epi16(lo, hi), l));
+  }
+#endif
+  for (; i < len; ++i) {
+    const int mean = Divide(r, sums[i]) - level;
+    to[i] = static_cast<std::uint8_t>(mean > 0 ? mean : 0);
+  }
+}
+}  // namespace
+
+void DisplaceBand(SegView field, SegView picture, SegView band, std::uint8_t startU,
+                  std::uint8_t startV) {
+  // Both texture coordinates wrap modulo 256, so they are computed for a whole row at once in
+  // byte lanes; only the texel reads and the edge spans are left to the pixel loop.
+  std::uint8_t baseU[kRowBytes];
+  for (int x = 0; x < kRowBytes; ++x) baseU[x] = static_cast<std::uint8_t>(startU + kRowBytes - x);
+  std::uint8_t g[3 * kRowBytes];
+  std::uint8_t us[kRowBytes];
+  std::uint16_t at[kRowBytes];  // where each pixel's texel lies in the picture's block
+  std::uint8_t out[kRowBytes];
+  const std::uint8_t* tex = picture.mem;
+  for (int r = kBandRows; r >= 1; --r) {
+    ReadSpan(field, static_cast<std::uint16_t>(kRowBytes * (r - 1)), g, 3 * kRowBytes);
+    const auto bv = static_cast<std::uint8_t>(startV + kBandRows - r);
+    const std::uint8_t* here = g + kRowBytes;
+    const std::uint8_t* above = g;
+    const std::uint8_t* below = g + 2 * kRowBytes;
+    for (int x = 0; x < kRowBytes; ++x) {
+      const auto u = static_cast<std::uint8_t>(baseU[x] + here[x - 1] - here[x + 1]);
+      const auto v = static_cast<std::uint8_t>(bv + above[x] - below[x]);
+      us[x] = u;
+      at[x] = static_cast<std::uint16_t>((v << 8 | u) + picture.base);
+    }
+
+    int x = kRowBytes - 1;
+    for (int counted = 0; x >= kTrailingColumns && counted < kEdgeCount; --x) {
+      out[x] = 0;
+      if (us[x] < 128) ++counted;
+    }
+    for (; x >= kTrailingColumns; --x) out[x] = tex[at[x]];
+    for (int counted = 0; x >= 0; --x) {
+      if (us[x] >= 128) {
+        out[x] = tex[at[x]];
+      } else {
+        out[x] = 0;
+        if (++counted == kEdgeCount) {
+          for (; x >= 0; --x) out[x] = 0;
+          break;
+        }
+      }
+    }
+    WriteSpan(band, static_cast<std::uint16_t>(kRowBytes * r), out, kRowBytes);
+  }
+}
+
+void DimStrip(SegView picture, SegView strip, std::uint16_t firstRow, std::uint16_t rows,
+              std::uint8_t level) {
+  for (unsigned j = 0; j < rows; ++j) {
+    const SegView from = picture + static_cast<std::uint16_t>((firstRow + j) * kStripWidth);
+    const SegView to = strip + static_cast<std::uint16_t>(j * kRowBytes + kStripColumn);
+    ForEachRun(
+        kStripWidth,
+        [&](unsigned off, unsigned len) {
+          const std::uint8_t* s = At(from, off);
+          std::uint8_t* d = At(to, off);
+          if (!Straddles(s, d, len)) return SaturatingSubtractRun(s, d, len, level);
+          for (unsigned i = 0; i < len; ++i)
+            d[i] = static_cast<std::uint8_t>(s[i] > level ? s[i] - level : 0);
+        },
+        from, to);
+  }
+}
+
+void SubtractCrossFade(SegView old, SegView fresh, SegView destination, std::uint16_t count,
+                       std::uint8_t f) {
+  ForEachRun(
+      count,
+      [&](unsigned off, unsigned len) {
+        const std::uint8_t* a = At(old, off);
+        const std::uint8_t* b = At(fresh, off);
+        std::uint8_t* d = At(destination, off);
+        if (!Straddles(a, d, len) && !Straddles(b, d, len)) return CrossFadeRun(a, b, d, len, f);
+        const auto g = static_cast<std::uint8_t>(255 - f);
+        for (unsigned i = 0; i < len; ++i)
+          d[i] = static_cast<std::uint8_t>((a[i] > f ? a[i] - f : 0) + (b[i] > g ? b[i] - g : 0));
+      },
+      old, fresh, destination);
+}
+
+void BlurDim(SegView source, SegView destination, std::uint8_t w, std::uint8_t level) {
+  if (w == 0) return;
+  const int h = (w - 1) / 2;
+  const int first = h, last = 63998 - h;  // the offsets written
+  const std::uint8_t* s = source.mem + source.base;
+  std::uint8_t* d = destination.mem + destination.base;
+  // The whole line on plain pointers needs both views unwrapped and the writes clear of the
+  // bytes still to be read; anything else goes byte by byte.
+  const bool straight = source.base + 64000u <= 65536u && destination.base + 63999u <= 65536u &&
+                        (source.mem != destination.mem ||
+                         destination.base + last < source.base ||
+                         source.base + 63999 < destination.base + first);
+  if (!straight) return BlurDimPlain(source, destination, w, level);
+
+  // The running sum stays serial (one add and one subtract a byte); the divisions by the frame's
+  // width run on blocks of sums in 16-bit lanes.
+  const Reciprocal16 r = MakeReciprocal16(w);
+  unsigned sum = 0;
+  for (int k = 0; k < w; ++k) sum += s[k];
+  constexpr int kBlock = 64;
+  std::uint16_t sums[kBlock];
+  for (int p = first; p <= last;) {
+    const int n = std::min(kBlock, last + 1 - p);
+    for (int k = 0; k < n; ++k) {
+      sum += s[p + k + h + 1];
+      sum -= s[p + k - h];
+      sums[k] = static_cast<std::uint16_t>(sum);
+    }
+    StoreMeans(sums, d + p, static_cast<unsigned>(n), r, level);
+    p += n;
   }
 }
 

@@ -1,8 +1,13 @@
 #include "scenes/scene_mix.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kernels/keyed_blit.hpp"
 #include "kernels/real_math.hpp"
@@ -12,6 +17,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/pacing.hpp"
 #include "platform/palette.hpp"
+#include "scenes/scene_mix_plain.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 
@@ -49,7 +55,7 @@ void MixPalette(std::int32_t f) {
 }
 }  // namespace
 
-void BumpTwoLights(SegView field, SegView destination, std::int16_t x1, std::int16_t y1,
+void BumpTwoLightsPlain(SegView field, SegView destination, std::int16_t x1, std::int16_t y1,
                    std::int16_t x2, std::int16_t y2) {
   // Three field rows at a time, copied out of the block so the pixel loop runs over plain arrays.
   std::array<Row, 3> rows;
@@ -77,6 +83,67 @@ void BumpTwoLights(SegView field, SegView destination, std::int16_t x1, std::int
     WriteSpan(destination, static_cast<std::uint16_t>(r * kRowBytes + 1), out.data() + 1,
               kLastShadedColumn);
   }
+}
+
+void BumpTwoLights(SegView field, SegView destination, std::int16_t x1, std::int16_t y1,
+                   std::int16_t x2, std::int16_t y2) {
+#if defined(__SSE2__)
+  // Sixteen pixels at a time in 16-bit lanes. The distances are taken with saturation: a term
+  // that saturates is far beyond 255 either way, and any sum beyond 255 gives level 0, so the
+  // levels are exactly those of the full-width arithmetic.
+  constexpr int kPad = 16;  // the last block reads and computes past column 318; never stored
+  std::array<std::array<std::uint8_t, kRowBytes + kPad>, 3> rows{};
+  auto load = [&](int into, int row) {
+    ReadSpan(field, static_cast<std::uint16_t>(row * kRowBytes), rows[into].data(), kRowBytes);
+  };
+  const auto sat16 = [](int v) {
+    return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
+  };
+  // Column terms c - X, for the columns 1 .. 320 of the blocks.
+  alignas(16) std::int16_t dx1[kRowBytes], dx2[kRowBytes];
+  for (int c = 1; c <= kRowBytes; ++c) {
+    dx1[c - 1] = sat16(c - x1);
+    dx2[c - 1] = sat16(c - x2);
+  }
+  load(0, 0);
+  load(1, 1);
+  alignas(16) std::uint8_t out[kRowBytes];
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i light1Bits = _mm_set1_epi16(0x70);
+  const auto absolute = [&](__m128i v) { return _mm_max_epi16(v, _mm_subs_epi16(zero, v)); };
+  const auto widen = [&](const std::uint8_t* p) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+  };
+  for (int r = 1; r <= kLastShadedRow; ++r) {
+    const std::uint8_t* above = rows[(r - 1) % 3].data();
+    const std::uint8_t* here = rows[r % 3].data();
+    load((r + 1) % 3, r + 1);
+    const std::uint8_t* below = rows[(r + 1) % 3].data();
+    const __m128i dy1 = _mm_set1_epi16(sat16(r - y1)), dy2 = _mm_set1_epi16(sat16(r - y2));
+    for (int c = 1; c <= kLastShadedColumn; c += 16) {
+      __m128i level[2];
+      for (int half = 0; half < 2; ++half) {
+        const int k = c + 8 * half;
+        const __m128i gx = _mm_sub_epi16(widen(here + k + 1), widen(here + k - 1));
+        const __m128i gy = _mm_sub_epi16(widen(below + k), widen(above + k - 1));
+        const __m128i ex1 = _mm_load_si128(reinterpret_cast<const __m128i*>(dx1 + k - 1));
+        const __m128i ex2 = _mm_load_si128(reinterpret_cast<const __m128i*>(dx2 + k - 1));
+        const __m128i s1 = _mm_add_epi16(absolute(_mm_subs_epi16(gx, ex1)),
+                                         absolute(_mm_subs_epi16(gy, dy1)));
+        const __m128i s2 = _mm_add_epi16(absolute(_mm_subs_epi16(gx, ex2)),
+                                         absolute(_mm_subs_epi16(gy, dy2)));
+        const __m128i l1 = _mm_subs_epu16(full, s1), l2 = _mm_subs_epu16(full, s2);
+        level[half] = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(l1, 1), light1Bits),
+                                   _mm_srli_epi16(l2, 4));
+      }
+      _mm_store_si128(reinterpret_cast<__m128i*>(out + c - 1), _mm_packus_epi16(level[0], level[1]));
+    }
+    WriteSpan(destination, static_cast<std::uint16_t>(r * kRowBytes + 1), out, kLastShadedColumn);
+  }
+#else
+  BumpTwoLightsPlain(field, destination, x1, y1, x2, y2);
+#endif
 }
 
 std::string TwoDigits(std::uint16_t n) {
