@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Release, runs every kernel beside its floor on one core, and prints one table:
-# kernel, ns per pixel, floor ns per pixel, ratio (median of the repetitions).
+# kernel, ns per pixel, floor ns per pixel, ratio. Each figure is the best of the repetitions:
+# other work on the machine only ever adds time.
 # usage: bench/kernel_table.sh [build dir, default build] [core, default 2]
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,12 +12,15 @@ cmake --build "$DIR" --target demo_bench >/dev/null
 OUT=$(mktemp)
 trap 'rm -f "$OUT"' EXIT
 taskset -c "$CORE" "$DIR/bench/demo_bench" --benchmark_filter='^KernelFloor/' \
-  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_repetitions=7 \
   --benchmark_min_time=0.1 --benchmark_format=json --benchmark_out="$OUT" \
   --benchmark_out_format=json >/dev/null
 jq -r '
-  [.benchmarks[] | select(.aggregate_name == "median")
+  [.benchmarks[] | select(.run_type == "iteration")
    | {name: (.run_name | sub("^KernelFloor/"; "")), ns: (.ns_per_pixel * 1e9)}]
+  | . as $runs
+  | reduce ($runs[] | .name) as $n ([]; if index([$n]) then . else . + [$n] end)
+  | map(. as $n | $runs | map(select(.name == $n)) | min_by(.ns))
   | (map(select(.name | startswith("kernel/"))) | map({key: (.name | sub("^kernel/"; "")), value: .ns})) as $k
   | (map(select(.name | startswith("floor/"))) | map({key: (.name | sub("^floor/"; "")), value: .ns}) | from_entries) as $f
   | ["kernel", "ns/pixel", "floor ns/pixel", "ratio"],

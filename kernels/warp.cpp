@@ -125,8 +125,9 @@ void Generate(SegView field, int rows, std::uint16_t a, std::uint16_t b, std::ui
     const std::uint16_t rowB = S(2u * y + b - a);
     strides.Row(u, first);
     for (int i = 0; i < kRowBytes; ++i) {
-      const auto c1 = static_cast<std::uint16_t>((rowA * first[i]) >> 8);
-      const auto c3 = static_cast<std::uint16_t>((rowB * aTerm[i]) >> 8);
+      // Byte times byte fits 16 bits: the products stay in 16-bit lanes.
+      const auto c1 = static_cast<std::uint16_t>(static_cast<std::uint16_t>(rowA * first[i]) >> 8);
+      const auto c3 = static_cast<std::uint16_t>(static_cast<std::uint16_t>(rowB * aTerm[i]) >> 8);
       first[i] = static_cast<std::uint16_t>((c1 + xs[i] + w) & kMask);
       terms[i] = static_cast<std::uint16_t>(c1 + c3);
     }

@@ -1,6 +1,6 @@
 #include "platform/events.hpp"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstdio>
 #include <string>
@@ -19,8 +19,10 @@ std::FILE* trace = nullptr;
 
 void CloseTraceOnExit() { CloseTrace(EndingCode()); }
 
+// The standard CRC-32 (the same values as zlib's), computed with carry-less multiplication
+// where the processor has it.
 std::uint32_t Crc(const std::uint8_t* data, unsigned length) {
-  return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, length));
+  return libdeflate_crc32(0, data, length);
 }
 }  // namespace
 

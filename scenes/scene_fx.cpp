@@ -9,7 +9,7 @@
 
 #include "kernels/real_math.hpp"
 #include "kernels/reciprocal.hpp"
-#include "kernels/seg_runs.hpp"
+#include "platform/block_runs.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/warp.hpp"
 #include "platform/display.hpp"
@@ -140,7 +140,7 @@ void BlurDimPlain(SegView source, SegView destination, std::uint8_t w, std::uint
 
 namespace {
 // The fast forms below work on runs of plain pointers where no view wraps and fall back to the
-// byte-by-byte forms where a run overlaps itself; see kernels/seg_runs.hpp.
+// byte-by-byte forms where a run overlaps itself; see platform/block_runs.hpp.
 
 void SaturatingSubtractRun(const std::uint8_t* from, std::uint8_t* to, unsigned len,
                            std::uint8_t level) {

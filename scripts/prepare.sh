@@ -4,7 +4,7 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libopenmpt-dev zlib1g-dev libpng-dev \
+BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libopenmpt-dev zlib1g-dev libdeflate-dev libpng-dev \
 libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev"
 
 prepare_packages() {

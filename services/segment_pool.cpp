@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/block_runs.hpp"
 #include "platform/display.hpp"
 #include "services/fatal_error.hpp"
+#include "services/segment_pool_plain.hpp"
 
 namespace {
 // First segment of the modelled heap; handles are the segment at which a block starts.
@@ -63,6 +69,26 @@ void Release(std::uint32_t addr, std::uint32_t size) {
     (it - 1)->size += it->size;
     list.erase(it);
   }
+}
+
+// A plain vector copy of a run. The library's copy takes a string-move path for buffers of this
+// size that is many times slower when source and destination lie at nearly the same place
+// within a page, as two pool buffers or a buffer and the screen often do.
+void CopyRun(const std::uint8_t* from, std::uint8_t* to, unsigned len) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  for (; i + 64 <= len; i += 64) {
+    const auto* f = reinterpret_cast<const __m128i*>(from + i);
+    auto* t = reinterpret_cast<__m128i*>(to + i);
+    const __m128i a = _mm_loadu_si128(f), b = _mm_loadu_si128(f + 1),
+                  c = _mm_loadu_si128(f + 2), e = _mm_loadu_si128(f + 3);
+    _mm_storeu_si128(t, a);
+    _mm_storeu_si128(t + 1, b);
+    _mm_storeu_si128(t + 2, c);
+    _mm_storeu_si128(t + 3, e);
+  }
+#endif
+  std::memcpy(to + i, from + i, len - i);
 }
 
 // Where unknown handles read and write: never shown, never part of another buffer.
@@ -123,6 +149,47 @@ SegView Seg(std::uint16_t handle) {
 
 void FillSeg(std::uint16_t handle, std::uint16_t bytes, std::uint16_t value) {
   const SegView d = Seg(handle);
+  const auto lo = static_cast<std::uint8_t>(value & 0xFF), hi = static_cast<std::uint8_t>(value >> 8);
+  ForEachRun(
+      bytes & ~3u,
+      [&](unsigned off, unsigned len) {
+        std::uint8_t* to = At(d, off);
+        if (lo == hi) return static_cast<void>(std::memset(to, lo, len));
+        // Even offsets of the range get the low byte; a run may start on an odd one.
+        unsigned i = 0;
+        if (off & 1) to[i++] = hi;
+        const auto pair = static_cast<std::uint16_t>(lo | hi << 8);
+        std::uint8_t two[2];
+        std::memcpy(two, &pair, 2);  // low byte first, whatever the machine's byte order
+        for (; i + 2 <= len; i += 2) {
+          to[i] = two[0];
+          to[i + 1] = two[1];
+        }
+        if (i < len) to[i] = lo;
+      },
+      d);
+}
+
+void CopySeg(std::uint16_t source, std::uint16_t destination, std::uint16_t units4) {
+  const SegView s = Seg(source), d = Seg(destination);
+  ForEachRun(
+      std::uint32_t{units4} * 4u,
+      [&](unsigned off, unsigned len) {
+        const std::uint8_t* from = At(s, off);
+        std::uint8_t* to = At(d, off);
+        if (from == to) return;  // a copy onto itself changes nothing
+        // Overlapping runs of one block copy byte after byte, in ascending order.
+        if (Straddles(from, to, len)) {
+          for (unsigned i = 0; i < len; ++i) to[i] = from[i];
+          return;
+        }
+        CopyRun(from, to, len);
+      },
+      s, d);
+}
+
+void FillSegPlain(std::uint16_t handle, std::uint16_t bytes, std::uint16_t value) {
+  const SegView d = Seg(handle);
   const std::uint8_t lo = value & 0xFF, hi = value >> 8;
   const unsigned whole = bytes & ~3u;
   for (unsigned i = 0; i < whole; i += 2) {
@@ -131,13 +198,9 @@ void FillSeg(std::uint16_t handle, std::uint16_t bytes, std::uint16_t value) {
   }
 }
 
-void CopySeg(std::uint16_t source, std::uint16_t destination, std::uint16_t units4) {
+void CopySegPlain(std::uint16_t source, std::uint16_t destination, std::uint16_t units4) {
   const SegView s = Seg(source), d = Seg(destination);
   const std::uint32_t bytes = std::uint32_t{units4} * 4u;
-  if (s.mem != d.mem && s.base + bytes <= 65536u && d.base + bytes <= 65536u) {
-    std::memcpy(d.mem + d.base, s.mem + s.base, bytes);
-    return;
-  }
   for (std::uint32_t i = 0; i < bytes; ++i)
     d[static_cast<std::uint16_t>(i)] = s[static_cast<std::uint16_t>(i)];
 }
