@@ -155,17 +155,8 @@ void FillSeg(std::uint16_t handle, std::uint16_t bytes, std::uint16_t value) {
       [&](unsigned off, unsigned len) {
         std::uint8_t* to = At(d, off);
         if (lo == hi) return static_cast<void>(std::memset(to, lo, len));
-        // Even offsets of the range get the low byte; a run may start on an odd one.
-        unsigned i = 0;
-        if (off & 1) to[i++] = hi;
-        const auto pair = static_cast<std::uint16_t>(lo | hi << 8);
-        std::uint8_t two[2];
-        std::memcpy(two, &pair, 2);  // low byte first, whatever the machine's byte order
-        for (; i + 2 <= len; i += 2) {
-          to[i] = two[0];
-          to[i + 1] = two[1];
-        }
-        if (i < len) to[i] = lo;
+        // Even offsets of the range get the low byte.
+        for (unsigned i = 0; i < len; ++i) to[i] = ((off + i) & 1) ? hi : lo;
       },
       d);
 }
