@@ -173,29 +173,6 @@ void CrossFadeRun(const std::uint8_t* old, const std::uint8_t* fresh, std::uint8
     to[i] = static_cast<std::uint8_t>((old[i] > f ? old[i] - f : 0) + (fresh[i] > g ? fresh[i] - g : 0));
 }
 
-// Blur means of up to 64 consecutive window sums: divided by w, darkened, stored as bytes.
-void StoreMeans(const std::uint16_t* sums, std::uint8_t* to, unsigned len, Reciprocal16 r,
-                std::uint8_t level) {
-  unsigned i = 0;
-#if defined(__SSE2__)
-  const __m128i m = _mm_set1_epi16(static_cast<short>(r.multiplier));
-  const __m128i s1 = _mm_cvtsi32_si128(r.shift1), s2 = _mm_cvtsi32_si128(r.shift2);
-  const __m128i l = _mm_set1_epi8(static_cast<char>(level));
-  const auto divide = [&](__m128i n) {
-    const __m128i t = _mm_mulhi_epu16(n, m);
-    return _mm_srl_epi16(_mm_add_epi16(t, _mm_srl_epi16(_mm_sub_epi16(n, t), s1)), s2);
-  };
-  for (; i + 16 <= len; i += 16) {
-    const __m128i lo = divide(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i)));
-    const __m128i hi = divide(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_subs_epu8(_mm_packus_epi16(lo, hi), l));
-  }
-#endif
-  for (; i < len; ++i) {
-    const int mean = Divide(r, sums[i]) - level;
-    to[i] = static_cast<std::uint8_t>(mean > 0 ? mean : 0);
-  }
-}
 }  // namespace
 
 void DisplaceBand(SegView field, SegView picture, SegView band, std::uint8_t startU,
@@ -291,22 +268,49 @@ void BlurDim(SegView source, SegView destination, std::uint8_t w, std::uint8_t l
                          source.base + 63999 < destination.base + first);
   if (!straight) return BlurDimPlain(source, destination, w, level);
 
-  // The running sum stays serial (one add and one subtract a byte); the divisions by the frame's
-  // width run on blocks of sums in 16-bit lanes.
+  // The window sums are a running sum of byte differences: eight at a time as a prefix sum in
+  // 16-bit lanes, which is exact because every sum is below 65536. The divisions by the frame's
+  // width are reciprocal multiplications in the same lanes.
   const Reciprocal16 r = MakeReciprocal16(w);
   unsigned sum = 0;
   for (int k = 0; k < w; ++k) sum += s[k];
-  constexpr int kBlock = 64;
-  std::uint16_t sums[kBlock];
-  for (int p = first; p <= last;) {
-    const int n = std::min(kBlock, last + 1 - p);
-    for (int k = 0; k < n; ++k) {
-      sum += s[p + k + h + 1];
-      sum -= s[p + k - h];
-      sums[k] = static_cast<std::uint16_t>(sum);
-    }
-    StoreMeans(sums, d + p, static_cast<unsigned>(n), r, level);
-    p += n;
+  int p = first;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i m = _mm_set1_epi16(static_cast<short>(r.multiplier));
+  const __m128i shift1 = _mm_cvtsi32_si128(r.shift1), shift2 = _mm_cvtsi32_si128(r.shift2);
+  const __m128i dim = _mm_set1_epi8(static_cast<char>(level));
+  __m128i running = _mm_set1_epi16(static_cast<short>(sum));
+  const auto widen = [&](const std::uint8_t* at) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero);
+  };
+  // The sums over p .. p + 7, carrying the last of them on in `running`.
+  const auto eightSums = [&](int at) {
+    __m128i x = _mm_sub_epi16(widen(s + at + h + 1), widen(s + at - h));
+    x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
+    x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
+    x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
+    x = _mm_add_epi16(x, running);
+    const __m128i top = _mm_shufflehi_epi16(x, 0xFF);
+    running = _mm_unpackhi_epi64(top, top);
+    return x;
+  };
+  const auto divide = [&](__m128i n) {
+    const __m128i t = _mm_mulhi_epu16(n, m);
+    return _mm_srl_epi16(_mm_add_epi16(t, _mm_srl_epi16(_mm_sub_epi16(n, t), shift1)), shift2);
+  };
+  for (; p + 16 <= last + 1; p += 16) {
+    const __m128i lo = divide(eightSums(p));
+    const __m128i hi = divide(eightSums(p + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + p), _mm_subs_epu8(_mm_packus_epi16(lo, hi), dim));
+  }
+  sum = static_cast<std::uint16_t>(_mm_cvtsi128_si32(running));
+#endif
+  for (; p <= last; ++p) {
+    sum += s[p + h + 1];
+    sum -= s[p - h];
+    const int mean = Divide(r, static_cast<std::uint16_t>(sum)) - level;
+    d[p] = static_cast<std::uint8_t>(mean > 0 ? mean : 0);
   }
 }
 
