@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -178,16 +179,22 @@ void CrossFadeRun(const std::uint8_t* old, const std::uint8_t* fresh, std::uint8
 void DisplaceBand(SegView field, SegView picture, SegView band, std::uint8_t startU,
                   std::uint8_t startV) {
   // Both texture coordinates wrap modulo 256, so they are computed for a whole row at once in
-  // byte lanes; only the texel reads and the edge spans are left to the pixel loop.
+  // byte lanes. The edge spans are found by counting first and then drawn without a branch per
+  // pixel; only the texel reads are left to the pixel loops.
   std::uint8_t baseU[kRowBytes];
   for (int x = 0; x < kRowBytes; ++x) baseU[x] = static_cast<std::uint8_t>(startU + kRowBytes - x);
-  std::uint8_t g[3 * kRowBytes];
+  std::uint8_t copy[3 * kRowBytes];  // the field rows, where they wrap at the block's end
   std::uint8_t us[kRowBytes];
   std::uint16_t at[kRowBytes];  // where each pixel's texel lies in the picture's block
   std::uint8_t out[kRowBytes];
   const std::uint8_t* tex = picture.mem;
   for (int r = kBandRows; r >= 1; --r) {
-    ReadSpan(field, static_cast<std::uint16_t>(kRowBytes * (r - 1)), g, 3 * kRowBytes);
+    const auto from = static_cast<std::uint16_t>(kRowBytes * (r - 1));
+    const std::uint8_t* g = At(field, from);
+    if (static_cast<std::uint16_t>(field.base + from) + 3u * kRowBytes > 65536u) {
+      ReadSpan(field, from, copy, 3 * kRowBytes);
+      g = copy;
+    }
     const auto bv = static_cast<std::uint8_t>(startV + kBandRows - r);
     const std::uint8_t* here = g + kRowBytes;
     const std::uint8_t* above = g;
@@ -199,23 +206,26 @@ void DisplaceBand(SegView field, SegView picture, SegView band, std::uint8_t sta
       at[x] = static_cast<std::uint16_t>((v << 8 | u) + picture.base);
     }
 
+    // Leading span: zeros up to and with its tenth pixel of u below 128.
     int x = kRowBytes - 1;
-    for (int counted = 0; x >= kTrailingColumns && counted < kEdgeCount; --x) {
-      out[x] = 0;
-      if (us[x] < 128) ++counted;
-    }
+    for (int counted = 0; x >= kTrailingColumns && counted < kEdgeCount; --x)
+      counted += us[x] < 128;
+    std::memset(out + x + 1, 0, static_cast<std::size_t>(kRowBytes - 1 - x));
     for (; x >= kTrailingColumns; --x) out[x] = tex[at[x]];
-    for (int counted = 0; x >= 0; --x) {
-      if (us[x] >= 128) {
-        out[x] = tex[at[x]];
-      } else {
-        out[x] = 0;
-        if (++counted == kEdgeCount) {
-          for (; x >= 0; --x) out[x] = 0;
-          break;
-        }
+    // Trailing span: texels where u is 128 or more, up to its tenth pixel of u below 128.
+    int stop = -1;
+    for (int counted = 0, k = kTrailingColumns - 1; k >= 0; --k) {
+      counted += us[k] < 128;
+      if (counted == kEdgeCount) {
+        stop = k;
+        break;
       }
     }
+    for (int k = kTrailingColumns - 1; k > stop; --k) {
+      const std::uint8_t t = tex[at[k]];
+      out[k] = us[k] >= 128 ? t : 0;
+    }
+    std::memset(out, 0, static_cast<std::size_t>(stop + 1));
     WriteSpan(band, static_cast<std::uint16_t>(kRowBytes * r), out, kRowBytes);
   }
 }
