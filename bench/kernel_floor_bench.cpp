@@ -6,6 +6,7 @@
 // one read of a 256-byte table, one store.
 //
 // Each kernel is one line of kKernels below; bench/kernel_table.sh prints the run as a table.
+// Kernels that choose a wider form at run time (AVX2) are also timed held to the baseline one.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernels/cpu_features.hpp"
 #include "kernels/keyed_blit.hpp"
 #include "kernels/warp.hpp"
 #include "platform/frame_rgb.hpp"
@@ -142,7 +144,12 @@ void Count(benchmark::State& state, std::int64_t pixels) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void RunKernel(benchmark::State& state, const Kernel* k) {
+void RunKernel(benchmark::State& state, const Kernel* k, bool baseline) {
+#if DEMO_X86_DISPATCH
+  Avx2TurnedOff() = baseline;
+#else
+  (void)baseline;
+#endif
   Fixture& f = Fix();
   BuildSineTables();
   WarpPhaseA = 1718, WarpPhaseB = 63549, WarpPhaseC = 2100;
@@ -151,6 +158,9 @@ void RunKernel(benchmark::State& state, const Kernel* k) {
     benchmark::ClobberMemory();
   }
   Count(state, k->pixels);
+#if DEMO_X86_DISPATCH
+  Avx2TurnedOff() = false;
+#endif
 }
 
 // Independent reads per pixel: each index comes from the pixel's source bytes and the read
@@ -222,7 +232,10 @@ void RunFloor(benchmark::State& state, const Kernel* k) {
 const bool registered = [] {
   for (const Kernel& k : kKernels) {
     benchmark::RegisterBenchmark((std::string("KernelFloor/kernel/") + k.name).c_str(), RunKernel,
-                                 &k);
+                                 &k, false);
+    // The same kernel held to the forms every x86-64 has, where the program picks wider ones.
+    benchmark::RegisterBenchmark((std::string("KernelFloor/baseline/") + k.name).c_str(),
+                                 RunKernel, &k, true);
     benchmark::RegisterBenchmark((std::string("KernelFloor/floor/") + k.name).c_str(), RunFloor,
                                  &k);
   }

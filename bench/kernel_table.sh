@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Release, runs every kernel beside its floor on one core, and prints one table:
-# kernel, ns per pixel, floor ns per pixel, ratio. Each figure is the best of the repetitions:
+# kernel, ns per pixel, floor ns per pixel, ratio, and the ns per pixel of the baseline x86-64
+# form where the kernel picks a wider one at run time. Each figure is the best of the repetitions:
 # other work on the machine only ever adds time.
 # usage: bench/kernel_table.sh [build dir, default build] [core, default 2]
 set -euo pipefail
@@ -23,8 +24,9 @@ jq -r '
   | map(. as $n | $runs | map(select(.name == $n)) | min_by(.ns))
   | (map(select(.name | startswith("kernel/"))) | map({key: (.name | sub("^kernel/"; "")), value: .ns})) as $k
   | (map(select(.name | startswith("floor/"))) | map({key: (.name | sub("^floor/"; "")), value: .ns}) | from_entries) as $f
-  | ["kernel", "ns/pixel", "floor ns/pixel", "ratio"],
-    ($k[] | [.key, (.value * 1000 | round / 1000 | tostring),
-             ($f[.key] * 1000 | round / 1000 | tostring),
-             (.value / $f[.key] * 100 | round / 100 | tostring)])
+  | (map(select(.name | startswith("baseline/"))) | map({key: (.name | sub("^baseline/"; "")), value: .ns}) | from_entries) as $b
+  | def r3: . * 1000 | round / 1000 | tostring;
+    ["kernel", "ns/pixel", "floor ns/pixel", "ratio", "baseline ns/pixel"],
+    ($k[] | [.key, (.value | r3), ($f[.key] | r3), (.value / $f[.key] * 100 | round / 100 | tostring),
+             ($b[.key] | r3)])
   | @tsv' "$OUT" | column -t -s $'\t'

@@ -1,5 +1,8 @@
 #include "kernels/warp.hpp"
 
+#include <cstring>
+
+#include "kernels/cpu_features.hpp"
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/warp_plain.hpp"
@@ -100,12 +103,17 @@ struct StrideRuns<3> {
 // computes c1, c1 + x + W and c1 + c3 for the whole row in 16-bit lanes; the pixel loop is left
 // with the two reads that depend on the data.
 template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
-void Generate(SegView field, int rows, std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+[[gnu::always_inline]] inline void GenerateRows(SegView field, int rows, std::uint16_t a,
+                                                std::uint16_t b, std::uint16_t c) {
   const std::uint8_t* s = SineScaled.data();
   const std::uint16_t u0 = static_cast<std::uint16_t>(a + c);
   const std::uint16_t w0 = static_cast<std::uint16_t>(a + b + c);
   const unsigned c8 = c >> 3;
   const StrideRuns<ColumnStep> strides(s);
+  // The table twice over: c1 + c2 + c3 is at most 765, so the last read needs no mask.
+  std::uint8_t twice[1024];
+  std::memcpy(twice, s, 512);
+  std::memcpy(twice + 512, s, 512);
 
   std::uint16_t xs[kRowBytes];
   std::uint16_t aTerm[kRowBytes];  // S[2x + a]
@@ -132,9 +140,32 @@ void Generate(SegView field, int rows, std::uint16_t a, std::uint16_t b, std::ui
       terms[i] = static_cast<std::uint16_t>(c1 + c3);
     }
     for (int i = 0; i < kRowBytes; ++i)
-      row[i] = static_cast<std::uint8_t>(s[(terms[i] + s[first[i]]) & kMask] >> Shift);
+      row[i] = static_cast<std::uint8_t>(twice[terms[i] + s[first[i]]] >> Shift);
     WriteSpan(field, static_cast<std::uint16_t>(kRowBytes * (j - 1)), row, kRowBytes);
   }
+}
+
+// The row passes compiled twice: for any x86-64 (16-byte lanes) and for processors with AVX2
+// (32-byte lanes), chosen when the program runs.
+template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
+void GenerateBaseline(SegView field, int rows, std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+  GenerateRows<RowStep, ColumnStep, Shift>(field, rows, a, b, c);
+}
+
+#if DEMO_X86_DISPATCH
+template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
+[[gnu::target("avx2")]] void GenerateAvx2(SegView field, int rows, std::uint16_t a,
+                                          std::uint16_t b, std::uint16_t c) {
+  GenerateRows<RowStep, ColumnStep, Shift>(field, rows, a, b, c);
+}
+#endif
+
+template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
+void Generate(SegView field, int rows, std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+#if DEMO_X86_DISPATCH
+  if (HasAvx2()) return GenerateAvx2<RowStep, ColumnStep, Shift>(field, rows, a, b, c);
+#endif
+  GenerateBaseline<RowStep, ColumnStep, Shift>(field, rows, a, b, c);
 }
 }  // namespace
 

@@ -230,6 +230,7 @@ void DisplaceBand(SegView field, SegView picture, SegView band, std::uint8_t sta
   }
 }
 
+
 void DimStrip(SegView picture, SegView strip, std::uint16_t firstRow, std::uint16_t rows,
               std::uint8_t level) {
   for (unsigned j = 0; j < rows; ++j) {

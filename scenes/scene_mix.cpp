@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#if defined(__SSE2__)
+#include "kernels/cpu_features.hpp"
+#if DEMO_X86_DISPATCH
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -85,60 +88,114 @@ void BumpTwoLightsPlain(SegView field, SegView destination, std::int16_t x1, std
   }
 }
 
-void BumpTwoLights(SegView field, SegView destination, std::int16_t x1, std::int16_t y1,
-                   std::int16_t x2, std::int16_t y2) {
+namespace {
+// The shading in 16-bit lanes. The distances are taken with saturation: a term that saturates is
+// far beyond 255 either way, and any sum beyond 255 gives level 0, so the levels are exactly
+// those of the full-width arithmetic. A row pass reads the three field rows (padded past column
+// 319), the column terms c - X per column and the row terms r - Y, and writes columns 1 .. 318
+// (and a few past them, never stored) to out[0 ..].
+constexpr int kRowPad = 32;
+using FieldRow = std::array<std::uint8_t, kRowBytes + kRowPad>;
+
+struct ShadeTerms {
+  alignas(32) std::int16_t dx1[kRowBytes + kRowPad];
+  alignas(32) std::int16_t dx2[kRowBytes + kRowPad];
+  std::int16_t dy1, dy2;
+};
+
 #if defined(__SSE2__)
-  // Sixteen pixels at a time in 16-bit lanes. The distances are taken with saturation: a term
-  // that saturates is far beyond 255 either way, and any sum beyond 255 gives level 0, so the
-  // levels are exactly those of the full-width arithmetic.
-  constexpr int kPad = 16;  // the last block reads and computes past column 318; never stored
-  std::array<std::array<std::uint8_t, kRowBytes + kPad>, 3> rows{};
-  auto load = [&](int into, int row) {
-    ReadSpan(field, static_cast<std::uint16_t>(row * kRowBytes), rows[into].data(), kRowBytes);
-  };
-  const auto sat16 = [](int v) {
-    return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
-  };
-  // Column terms c - X, for the columns 1 .. 320 of the blocks.
-  alignas(16) std::int16_t dx1[kRowBytes], dx2[kRowBytes];
-  for (int c = 1; c <= kRowBytes; ++c) {
-    dx1[c - 1] = sat16(c - x1);
-    dx2[c - 1] = sat16(c - x2);
-  }
-  load(0, 0);
-  load(1, 1);
-  alignas(16) std::uint8_t out[kRowBytes];
+void ShadeRowSse2(const std::uint8_t* above, const std::uint8_t* here, const std::uint8_t* below,
+                  const ShadeTerms& t, std::uint8_t* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i full = _mm_set1_epi16(255);
   const __m128i light1Bits = _mm_set1_epi16(0x70);
+  const __m128i dy1 = _mm_set1_epi16(t.dy1), dy2 = _mm_set1_epi16(t.dy2);
   const auto absolute = [&](__m128i v) { return _mm_max_epi16(v, _mm_subs_epi16(zero, v)); };
   const auto widen = [&](const std::uint8_t* p) {
     return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
   };
-  for (int r = 1; r <= kLastShadedRow; ++r) {
-    const std::uint8_t* above = rows[(r - 1) % 3].data();
-    const std::uint8_t* here = rows[r % 3].data();
-    load((r + 1) % 3, r + 1);
-    const std::uint8_t* below = rows[(r + 1) % 3].data();
-    const __m128i dy1 = _mm_set1_epi16(sat16(r - y1)), dy2 = _mm_set1_epi16(sat16(r - y2));
-    for (int c = 1; c <= kLastShadedColumn; c += 16) {
-      __m128i level[2];
-      for (int half = 0; half < 2; ++half) {
-        const int k = c + 8 * half;
-        const __m128i gx = _mm_sub_epi16(widen(here + k + 1), widen(here + k - 1));
-        const __m128i gy = _mm_sub_epi16(widen(below + k), widen(above + k - 1));
-        const __m128i ex1 = _mm_load_si128(reinterpret_cast<const __m128i*>(dx1 + k - 1));
-        const __m128i ex2 = _mm_load_si128(reinterpret_cast<const __m128i*>(dx2 + k - 1));
-        const __m128i s1 = _mm_add_epi16(absolute(_mm_subs_epi16(gx, ex1)),
-                                         absolute(_mm_subs_epi16(gy, dy1)));
-        const __m128i s2 = _mm_add_epi16(absolute(_mm_subs_epi16(gx, ex2)),
-                                         absolute(_mm_subs_epi16(gy, dy2)));
-        const __m128i l1 = _mm_subs_epu16(full, s1), l2 = _mm_subs_epu16(full, s2);
-        level[half] = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(l1, 1), light1Bits),
-                                   _mm_srli_epi16(l2, 4));
-      }
-      _mm_store_si128(reinterpret_cast<__m128i*>(out + c - 1), _mm_packus_epi16(level[0], level[1]));
+  for (int c = 1; c <= kLastShadedColumn; c += 16) {
+    __m128i level[2];
+    for (int half = 0; half < 2; ++half) {
+      const int k = c + 8 * half;
+      const __m128i gx = _mm_sub_epi16(widen(here + k + 1), widen(here + k - 1));
+      const __m128i gy = _mm_sub_epi16(widen(below + k), widen(above + k - 1));
+      const __m128i ex1 = _mm_load_si128(reinterpret_cast<const __m128i*>(t.dx1 + k - 1));
+      const __m128i ex2 = _mm_load_si128(reinterpret_cast<const __m128i*>(t.dx2 + k - 1));
+      const __m128i s1 = _mm_add_epi16(absolute(_mm_subs_epi16(gx, ex1)),
+                                       absolute(_mm_subs_epi16(gy, dy1)));
+      const __m128i s2 = _mm_add_epi16(absolute(_mm_subs_epi16(gx, ex2)),
+                                       absolute(_mm_subs_epi16(gy, dy2)));
+      const __m128i l1 = _mm_subs_epu16(full, s1), l2 = _mm_subs_epu16(full, s2);
+      level[half] = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(l1, 1), light1Bits),
+                                 _mm_srli_epi16(l2, 4));
     }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c - 1), _mm_packus_epi16(level[0], level[1]));
+  }
+}
+#endif
+
+#if DEMO_X86_DISPATCH
+[[gnu::target("avx2")]] inline __m256i Widen16(const std::uint8_t* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+[[gnu::target("avx2")]] void ShadeRowAvx2(const std::uint8_t* above, const std::uint8_t* here,
+                                          const std::uint8_t* below, const ShadeTerms& t,
+                                          std::uint8_t* out) {
+  const __m256i full = _mm256_set1_epi16(255);
+  const __m256i light1Bits = _mm256_set1_epi16(0x70);
+  const __m256i dy1 = _mm256_set1_epi16(t.dy1), dy2 = _mm256_set1_epi16(t.dy2);
+  for (int c = 1; c <= kLastShadedColumn; c += 32) {
+    __m256i level[2];
+    for (int half = 0; half < 2; ++half) {
+      const int k = c + 16 * half;
+      const __m256i gx = _mm256_sub_epi16(Widen16(here + k + 1), Widen16(here + k - 1));
+      const __m256i gy = _mm256_sub_epi16(Widen16(below + k), Widen16(above + k - 1));
+      const __m256i ex1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.dx1 + k - 1));
+      const __m256i ex2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.dx2 + k - 1));
+      const __m256i s1 = _mm256_add_epi16(_mm256_abs_epi16(_mm256_subs_epi16(gx, ex1)),
+                                          _mm256_abs_epi16(_mm256_subs_epi16(gy, dy1)));
+      const __m256i s2 = _mm256_add_epi16(_mm256_abs_epi16(_mm256_subs_epi16(gx, ex2)),
+                                          _mm256_abs_epi16(_mm256_subs_epi16(gy, dy2)));
+      const __m256i l1 = _mm256_subs_epu16(full, s1), l2 = _mm256_subs_epu16(full, s2);
+      level[half] = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(l1, 1), light1Bits),
+                                    _mm256_srli_epi16(l2, 4));
+    }
+    // packus works within 128-bit halves; the permute puts the 32 bytes back in column order.
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(level[0], level[1]), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c - 1), bytes);
+  }
+}
+#endif
+}  // namespace
+
+void BumpTwoLights(SegView field, SegView destination, std::int16_t x1, std::int16_t y1,
+                   std::int16_t x2, std::int16_t y2) {
+#if defined(__SSE2__)
+  std::array<FieldRow, 3> rows{};  // the padding stays 0
+  auto load = [&](int into, int row) {
+    ReadSpan(field, static_cast<std::uint16_t>(row * kRowBytes), rows[into].data(), kRowBytes);
+  };
+  const auto sat16 = [](int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
+  ShadeTerms terms;
+  for (int c = 1; c <= kRowBytes + kRowPad; ++c) {
+    terms.dx1[c - 1] = sat16(c - x1);
+    terms.dx2[c - 1] = sat16(c - x2);
+  }
+#if DEMO_X86_DISPATCH
+  const auto shade = HasAvx2() ? ShadeRowAvx2 : ShadeRowSse2;
+#else
+  const auto shade = ShadeRowSse2;
+#endif
+  load(0, 0);
+  load(1, 1);
+  alignas(32) std::uint8_t out[kRowBytes + kRowPad];
+  for (int r = 1; r <= kLastShadedRow; ++r) {
+    load((r + 1) % 3, r + 1);
+    terms.dy1 = sat16(r - y1);
+    terms.dy2 = sat16(r - y2);
+    shade(rows[(r - 1) % 3].data(), rows[r % 3].data(), rows[(r + 1) % 3].data(), terms, out);
     WriteSpan(destination, static_cast<std::uint16_t>(r * kRowBytes + 1), out, kLastShadedColumn);
   }
 #else

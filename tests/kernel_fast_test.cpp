@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernels/cpu_features.hpp"
 #include "kernels/keyed_blit.hpp"
 #include "kernels/keyed_blit_plain.hpp"
 #include "kernels/reciprocal.hpp"
@@ -56,8 +57,24 @@ constexpr int kBlocks = 3;  // views pick their block among these, so they often
 // the first, and every block must then be equal.
 class FastForm : public ::testing::Test {
  protected:
+  // Every trial runs twice where the machine has wider forms: once with them, once with the
+  // baseline ones.
   template <typename Run>
   void Compare(int trials, unsigned alphabet, Run form) {
+#if DEMO_X86_DISPATCH
+    for (bool baseline : {false, true}) {
+      Avx2TurnedOff() = baseline;
+      SCOPED_TRACE(baseline ? "baseline forms" : "widest forms");
+      CompareTrials(trials, alphabet, form);
+    }
+    Avx2TurnedOff() = false;
+#else
+    CompareTrials(trials, alphabet, form);
+#endif
+  }
+
+  template <typename Run>
+  void CompareTrials(int trials, unsigned alphabet, Run form) {
     for (int t = 0; t < trials; ++t) {
       for (int k = 0; k < kBlocks; ++k) {
         rng.Fill(plain[k]->data(), 65536, alphabet);
