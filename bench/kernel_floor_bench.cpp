@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "kernels/cpu_features.hpp"
+#include "platform/cpu_features.hpp"
 #include "kernels/keyed_blit.hpp"
 #include "kernels/warp.hpp"
 #include "platform/frame_rgb.hpp"

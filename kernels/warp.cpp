@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kernels/cpu_features.hpp"
+#include "platform/cpu_features.hpp"
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/warp_plain.hpp"

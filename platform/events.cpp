@@ -1,7 +1,5 @@
 #include "platform/events.hpp"
 
-#include <libdeflate.h>
-
 #include <cstdio>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/lifecycle.hpp"
 #include "platform/options.hpp"
+#include "platform/trace_crc.hpp"
 
 namespace {
 // Display events recorded so far in the run; written only by RecordDisplayEvent.
@@ -19,11 +18,7 @@ std::FILE* trace = nullptr;
 
 void CloseTraceOnExit() { CloseTrace(EndingCode()); }
 
-// The standard CRC-32 (the same values as zlib's), computed with carry-less multiplication
-// where the processor has it.
-std::uint32_t Crc(const std::uint8_t* data, unsigned length) {
-  return libdeflate_crc32(0, data, length);
-}
+std::uint32_t Crc(const std::uint8_t* data, unsigned length) { return TraceCrc32(data, length); }
 }  // namespace
 
 std::int64_t RecordDisplayEvent(char kind) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "kernels/cpu_features.hpp"
+#include "platform/cpu_features.hpp"
 #if DEMO_X86_DISPATCH
 #include <immintrin.h>
 #elif defined(__SSE2__)

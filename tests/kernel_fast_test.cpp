@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernels/cpu_features.hpp"
+#include "platform/cpu_features.hpp"
 #include "kernels/keyed_blit.hpp"
 #include "kernels/keyed_blit_plain.hpp"
 #include "kernels/reciprocal.hpp"

@@ -8,7 +8,7 @@
 #endif
 
 #if DEMO_X86_DISPATCH
-// Set by tests only, to check the baseline forms on a machine that has the wider ones.
+// Set by tests and benchmarks only, to run the baseline forms on a machine that has wider ones.
 inline bool& Avx2TurnedOff() {
   static bool off = false;
   return off;
@@ -17,5 +17,12 @@ inline bool& Avx2TurnedOff() {
 inline bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has && !Avx2TurnedOff();
+}
+
+// Carry-less multiplication of 64-bit halves in 32-byte lanes, with AVX2.
+inline bool HasWidePclmul() {
+  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1") &&
+                          __builtin_cpu_supports("vpclmulqdq");
+  return has && HasAvx2();
 }
 #endif
