@@ -13,7 +13,7 @@ trap 'rm -f "$TRACE"' EXIT
 run() {
   local start end
   start=$(date +%s%N)
-  taskset -c "$CORE" "$DIR/demo" --headless --unpaced=free --data "$DIR/data" "$@" >/dev/null
+  taskset -c "$CORE" "$DIR/demo" --headless --unpaced=free --data "${DATA:-$DIR/data}" "$@" >/dev/null
   end=$(date +%s%N)
   echo $(((end - start) / 1000))
 }
