@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "platform/cpu_features.hpp"
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/warp_plain.hpp"
+#include "platform/cpu_features.hpp"
 #include "platform/display.hpp"
 
 // Written by BuildSineTables; read by SetSineAmplitude.
@@ -59,6 +59,7 @@ void GeneratePlain(SegView field, int rows, std::uint16_t a, std::uint16_t b, st
     WriteSpan(field, static_cast<std::uint16_t>(kRowBytes * (j - 1)), row, kRowBytes);
   }
 }
+
 // S[p + x] along a row steps through the table at a fixed stride: p + x is
 // floor((x + U) / 2) + x, and the carry that p loses at 16 bits moves it by 32768, a multiple of
 // 512. So a row's first reads are a contiguous run of a table laid out at that stride, and the

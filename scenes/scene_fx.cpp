@@ -10,9 +10,9 @@
 
 #include "kernels/real_math.hpp"
 #include "kernels/reciprocal.hpp"
-#include "platform/block_runs.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/warp.hpp"
+#include "platform/block_runs.hpp"
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/pacing.hpp"
@@ -62,7 +62,7 @@ void GreyRamp(std::uint8_t step) {
 }
 
 void DisplaceBandPlain(SegView field, SegView picture, SegView band, std::uint8_t startU,
-                  std::uint8_t startV) {
+                       std::uint8_t startV) {
   // Field rows r - 1, r and r + 1 side by side: the neighbours of the first and last column
   // are read across the row ends, as in the linear field buffer.
   std::uint8_t g[3 * kRowBytes];
@@ -104,7 +104,7 @@ void DisplaceBandPlain(SegView field, SegView picture, SegView band, std::uint8_
 }
 
 void DimStripPlain(SegView picture, SegView strip, std::uint16_t firstRow, std::uint16_t rows,
-              std::uint8_t level) {
+                   std::uint8_t level) {
   for (unsigned j = 0; j < rows; ++j) {
     const auto from = static_cast<std::uint16_t>((firstRow + j) * kStripWidth);
     const auto to = static_cast<std::uint16_t>(j * kRowBytes + kStripColumn);
@@ -115,8 +115,8 @@ void DimStripPlain(SegView picture, SegView strip, std::uint16_t firstRow, std::
   }
 }
 
-void SubtractCrossFadePlain(SegView old, SegView fresh, SegView destination, std::uint16_t count,
-                       std::uint8_t f) {
+void SubtractCrossFadePlain(SegView old, SegView fresh, SegView destination,
+                            std::uint16_t count, std::uint8_t f) {
   const int g = 255 - f;
   for (std::uint16_t i = 0; i < count; ++i) {
     const int a = old[i] - f, b = fresh[i] - g;

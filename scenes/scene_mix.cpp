@@ -59,7 +59,7 @@ void MixPalette(std::int32_t f) {
 }  // namespace
 
 void BumpTwoLightsPlain(SegView field, SegView destination, std::int16_t x1, std::int16_t y1,
-                   std::int16_t x2, std::int16_t y2) {
+                        std::int16_t x2, std::int16_t y2) {
   // Three field rows at a time, copied out of the block so the pixel loop runs over plain arrays.
   std::array<Row, 3> rows;
   auto load = [&](Row& into, int row) {
