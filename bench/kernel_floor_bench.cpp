@@ -9,9 +9,12 @@
 // Kernels that choose a wider form at run time (AVX2) are also timed held to the baseline one.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/cpu_features.hpp"
@@ -185,17 +188,25 @@ __attribute__((noinline)) void TableLoop(const std::uint8_t* const* src,
   }
 }
 
+// Every floor shape up to eight reads and four source streams, so a new kernel's line needs
+// no other change here.
+constexpr int kMaxReads = 8, kMaxStreams = 4;
+
+template <typename Out, int... I>
+constexpr auto TableLoops(std::integer_sequence<int, I...>) {
+  using Loop = void (*)(const std::uint8_t* const*, const Out*, unsigned, Out*, std::int64_t);
+  return std::array<Loop, sizeof...(I)>{&TableLoop<I / kMaxStreams + 1, I % kMaxStreams + 1, Out>...};
+}
+
 template <typename Out>
 void DispatchTable(const Floor& fl, const std::uint8_t* const* src, const Out* table, Out* out,
                    std::int64_t n) {
-  const unsigned mask = fl.tableBytes / sizeof(Out) - 1;
-  switch (fl.reads * 10 + fl.streams) {
-    case 11: return TableLoop<1, 1>(src, table, mask, out, n);
-    case 12: return TableLoop<1, 2>(src, table, mask, out, n);
-    case 14: return TableLoop<1, 4>(src, table, mask, out, n);
-    case 51: return TableLoop<5, 1>(src, table, mask, out, n);
-    default: std::abort();  // a new floor shape: add its case here
-  }
+  static constexpr auto loops =
+      TableLoops<Out>(std::make_integer_sequence<int, kMaxReads * kMaxStreams>{});
+  if (fl.reads < 1 || fl.reads > kMaxReads || fl.streams < 1 || fl.streams > kMaxStreams)
+    std::abort();
+  loops[(fl.reads - 1) * kMaxStreams + (fl.streams - 1)](src, table, fl.tableBytes / sizeof(Out) - 1,
+                                                        out, n);
 }
 
 void RunFloor(benchmark::State& state, const Kernel* k) {
