@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/events.hpp"
+#include "platform/lifecycle.hpp"
 #include "platform/options.hpp"
 #include "platform/pacing.hpp"
 #include "platform/wav_writer.hpp"
@@ -31,8 +32,12 @@ WavWriter wav;
 std::int64_t wavStartEvent = 0;
 // True from StartAudioOutput to StopAudioOutput on the WAV file: the run's music is still due.
 bool wavTaking = false;
+// Frames of the run's music already in the WAV file.
+std::uint64_t wavRendered = 0;
+// The WAV file keeps up with the run in steps of about a second of music, so that completing it
+// at the end takes no longer than that.
+constexpr std::uint64_t kWavStepFrames = 20000;
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 void Fill(void*, Uint8* stream, int length) {
   const std::size_t frames = static_cast<std::size_t>(length) / FrameBytes(format);
@@ -65,19 +70,34 @@ bool OpenDevice(const PcmFormat& wanted, bool deviceChoosesChannels, std::string
   return true;
 }
 
-// Renders the music of the display events since the start into the file.
+// Renders the music of the display events since the start that is not in the file yet.
 bool WriteRunToWav() {
   const std::uint64_t total =
       FramesForEvents(DisplayEventCount() - wavStartEvent, static_cast<unsigned>(format.rate));
   constexpr std::uint32_t kChunk = 4096;
   std::vector<std::uint8_t> buffer(kChunk * FrameBytes(format));
-  for (std::uint64_t done = 0; done < total; done += kChunk) {
-    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunk, total - done));
+  while (wavRendered < total) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunk, total - wavRendered));
     source(buffer.data(), n);
     delivered += n;
+    wavRendered += n;
     if (!AppendWav(wav, buffer.data(), n)) return false;
   }
   return true;
+}
+
+// A WAV file that cannot be written ends the run as an output failure; on the way out it turns
+// a success into one. The file states what it holds and keeps its temporary name.
+void WavFailed() {
+  wavTaking = false;
+  FinishWav(wav);
+  const std::string text = WavFailureText(wav);
+  openSink = AudioSink::kSilent;
+  if (ProgramEnding()) {
+    ReportCloseFailure(kOutputFailureCode, MessageStream::kErr, text);
+    return;
+  }
+  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
 }
 }  // namespace
 
@@ -101,12 +121,16 @@ bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::s
   format = wanted;
   const AudioSink sink = ChosenAudioSink();
   if (sink == AudioSink::kDevice && !OpenDevice(wanted, deviceChoosesChannels, error)) return false;
-  if (sink == AudioSink::kWav && !OpenWav(wav, Options().wavPath, wanted)) {
-    error = "cannot write " + Quoted(Options().wavPath);
-    return false;
-  }
   openSink = sink;
+  if (sink == AudioSink::kWav && !OpenWav(wav, Options().wavPath, wanted)) WavFailed();
   return true;
+}
+
+void KeepAudioOutputUp() {
+  if (openSink != AudioSink::kWav || !wavTaking) return;
+  const std::uint64_t due =
+      FramesForEvents(DisplayEventCount() - wavStartEvent, static_cast<unsigned>(format.rate));
+  if (due >= wavRendered + kWavStepFrames && !WriteRunToWav()) WavFailed();
 }
 
 const PcmFormat& AudioOutputFormat() { return format; }
@@ -116,24 +140,22 @@ void StartAudioOutput(AudioSource from) {
   if (openSink == AudioSink::kDevice) SDL_PauseAudioDevice(device, 0);
   if (openSink == AudioSink::kWav) {
     wavStartEvent = DisplayEventCount();
+    wavRendered = 0;
     wavTaking = true;
   }
 }
 
-bool StopAudioOutput(std::string& error) {
+bool StopAudioOutput(std::string&) {
   // Pausing takes the device lock, so a render call in progress has ended when it returns.
   if (openSink == AudioSink::kDevice) SDL_PauseAudioDevice(device, 1);
   if (openSink == AudioSink::kWav && wavTaking) {
     wavTaking = false;
-    if (!WriteRunToWav()) {
-      error = "cannot write " + Quoted(Options().wavPath);
-      return false;
-    }
+    if (!WriteRunToWav()) WavFailed();
   }
   return true;
 }
 
-bool CloseAudioOutput(std::string& error) {
+bool CloseAudioOutput(std::string&) {
   bool ok = true;
   if (openSink == AudioSink::kDevice) {
     SDL_CloseAudioDevice(device);
@@ -142,10 +164,7 @@ bool CloseAudioOutput(std::string& error) {
   }
   if (openSink == AudioSink::kWav) {
     wavTaking = false;
-    if (!FinishWav(wav)) {
-      error = "cannot write " + Quoted(Options().wavPath);
-      ok = false;
-    }
+    if (!FinishWav(wav)) WavFailed();
   }
   openSink = AudioSink::kSilent;
   source = nullptr;

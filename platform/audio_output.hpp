@@ -26,12 +26,15 @@ const PcmFormat& AudioOutputFormat();
 // Starts taking blocks from `source`: the device starts playing; the WAV file's music starts at
 // the current display event.
 void StartAudioOutput(AudioSource source);
+// Called at every display event: the WAV file takes the music of the events so far, a second at
+// a time.
+void KeepAudioOutputUp();
 // Stops taking blocks; after it returns no call of the source is running. The WAV file then
-// receives the music of the display events since the start. False with `error` on a failed
-// write.
+// receives the rest of the music of the display events since the start.
 bool StopAudioOutput(std::string& error);
-// Closes the output, completing the WAV file. False with `error` on a failed write; nothing when
-// it is not open.
+// Closes the output, completing the WAV file and putting it in place; nothing when it is not
+// open. A WAV file that cannot be written is an output failure (exit code 5), reported here;
+// `error` is for the device.
 bool CloseAudioOutput(std::string& error);
 // Frames the output has been given since it was opened.
 std::uint64_t AudioFramesDelivered();

@@ -1,22 +1,66 @@
 #include "platform/events.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "platform/audio_output.hpp"
 #include "platform/display.hpp"
 #include "platform/frame_dump.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/lifecycle.hpp"
 #include "platform/options.hpp"
+#include "platform/output_file.hpp"
 #include "platform/trace_crc.hpp"
 
 namespace {
 // Display events recorded so far in the run; written only by RecordDisplayEvent.
 std::int64_t eventCount = 0;
-// The open trace file, or null; opened by OpenTrace, closed by CloseTrace or at the program's end.
-std::FILE* trace = nullptr;
+// The trace file while it is open; opened by OpenTrace, completed by CloseTrace or at the
+// program's end.
+OutputFile trace;
+// Trace lines not yet handed to the file: written once a few KiB have gathered, and at the close.
+std::string pending;
+constexpr std::size_t kTraceFlushBytes = 4096;
 
 void CloseTraceOnExit() { CloseTrace(EndingCode()); }
+
+// A trace that cannot be written ends the run (or, on the way out, turns a success into a
+// failure); what was written is kept under the temporary name.
+void TraceFailed() {
+  const bool interrupted = trace.error == EINTR && QuitRequested();
+  AbandonOutput(trace, true);
+  pending.clear();
+  const std::string text = OutputFailureText(trace, "the trace");
+  if (ProgramEnding()) {
+    if (!interrupted) ReportCloseFailure(kOutputFailureCode, MessageStream::kErr, text);
+    return;
+  }
+  if (interrupted) EndProgram(0);
+  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
+}
+
+void FlushTrace() {
+  if (!OutputOpen(trace) || pending.empty()) return;
+  const bool ok = WriteOutput(trace, pending.data(), pending.size());
+  pending.clear();
+  if (!ok) TraceFailed();
+}
+
+void AddTraceText(const std::string& text) {
+  if (!OutputOpen(trace)) return;
+  pending += text;
+  if (pending.size() >= kTraceFlushBytes) FlushTrace();
+}
+
+// The first frame that cannot be written ends the run.
+void WriteFrame(const std::string& path, const std::uint8_t* screen, const std::uint8_t* palette) {
+  OutputFile png;
+  if (WriteIndexedPng(png, path, screen, palette)) return;
+  const std::string text = OutputFailureText(png, "frame");
+  if (png.error == EINTR && QuitRequested()) EndProgram(0);
+  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
+}
 
 std::uint32_t Crc(const std::uint8_t* data, unsigned length) { return TraceCrc32(data, length); }
 }  // namespace
@@ -25,17 +69,19 @@ std::int64_t RecordDisplayEvent(char kind) {
   const std::int64_t k = eventCount++;
   const std::uint8_t* screen = ScreenMemory().data();
   const std::uint8_t* palette = DisplayPalette().data();
-  if (trace) {
-    std::fprintf(trace, "%lld %c %08x %08x\n", static_cast<long long>(k), kind,
-                 Crc(screen, kScreenBytes), Crc(palette, 768));
+  if (OutputOpen(trace)) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%lld %c %08x %08x\n", static_cast<long long>(k), kind,
+                  Crc(screen, kScreenBytes), Crc(palette, 768));
+    AddTraceText(line);
   }
   const PlatformOptions& o = Options();
   if (!o.dumpDir.empty() && k >= o.dumpFrom && (o.dumpTo < 0 || k <= o.dumpTo)) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(k));
-    if (!WriteIndexedPng(o.dumpDir + name, screen, palette))
-      std::fprintf(stderr, "demo: cannot write frame %s%s\n", o.dumpDir.c_str(), name);
+    WriteFrame(o.dumpDir + name, screen, palette);
   }
+  KeepAudioOutputUp();
   // Scripts are a handful of keys: a scan per event keeps this independent of script changes.
   for (const ScriptedKey& key : o.input)
     if (key.afterEvent == k) KeyEvent(key.code);
@@ -50,21 +96,21 @@ bool OpenTrace(const char* path) {
     AddShutdownHook(CloseTraceOnExit);
     hookAdded = true;
   }
-  trace = std::fopen(path, "w");
-  return trace != nullptr;
+  pending.clear();
+  if (OpenOutput(trace, path)) return true;
+  errno = trace.error;
+  return false;
 }
 
-void TraceLine(const char* line) {
-  if (trace) std::fprintf(trace, "%s\n", line);
-}
+void TraceLine(const char* line) { AddTraceText(std::string(line) + "\n"); }
 
 void TraceScene(int number, const char* name) {
   TraceLine(("scene " + std::to_string(number) + " " + name).c_str());
 }
 
 void CloseTrace(int exitCode) {
-  if (!trace) return;
-  std::fprintf(trace, "exit %d\n", exitCode);
-  std::fclose(trace);
-  trace = nullptr;
+  if (!OutputOpen(trace)) return;
+  pending += "exit " + std::to_string(exitCode) + "\n";
+  FlushTrace();
+  if (OutputOpen(trace) && !CommitOutput(trace)) TraceFailed();
 }

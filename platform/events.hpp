@@ -10,7 +10,8 @@ std::int64_t RecordDisplayEvent(char kind);
 std::int64_t DisplayEventCount();
 
 // The trace file (opened by the platform at start, when asked for). Opening it registers the
-// shut-down hook that closes it with its "exit C" line.
+// shut-down hook that closes it with its "exit C" line and renames it into place. False (errno
+// set) when it cannot be opened; a later failed write ends the run as an output failure.
 bool OpenTrace(const char* path);
 void TraceLine(const char* line);
 // Marks the start of scene `number` in the trace.

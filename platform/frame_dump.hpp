@@ -3,5 +3,8 @@
 #include <cstdint>
 #include <string>
 
-bool WriteIndexedPng(const std::string& path, const std::uint8_t* screen,
+#include "platform/output_file.hpp"
+
+// False when the file cannot be written (`png` says why); nothing is left under a temporary name.
+bool WriteIndexedPng(OutputFile& png, const std::string& path, const std::uint8_t* screen,
                      const std::uint8_t* palette6);

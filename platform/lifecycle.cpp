@@ -61,6 +61,8 @@ bool ProgramEnding() { return ending; }
 
 void RequestQuit() { quitRequested = true; }
 
+bool QuitRequested() { return quitRequested; }
+
 void CheckQuitRequest() {
   if (quitRequested && !ending) EndProgram(0);
 }

@@ -31,3 +31,5 @@ bool ProgramEnding();
 // (exit code 0) at the next check.
 void RequestQuit();
 void CheckQuitRequest();
+// True once the program has been asked to end (blocking calls give up when it is).
+bool QuitRequested();

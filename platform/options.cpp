@@ -85,35 +85,45 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out) {
 
 void ParseOptions(int argc, char** argv) {
   options = PlatformOptions{};
+  bool dumpEventsGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](const char* name) -> std::string {
       if (i + 1 >= argc) UsageError(std::string(name) + " needs a value");
       return argv[++i];
     };
+    // Output paths name a file or directory; an empty one is no name at all.
+    auto path = [&](const char* name) -> std::string {
+      std::string v = value(name);
+      if (v.empty()) UsageError(std::string(name) + " needs a non-empty value");
+      return v;
+    };
     if (arg == "--help" || arg == "-h") {
       EndProgram(0, MessageStream::kOut, UsageText());
     } else if (arg == "--data") {
-      options.dataDir = value("--data");
+      // An empty directory name is the current directory, as without --data.
+      const std::string dir = value("--data");
+      options.dataDir = dir.empty() ? std::string(".") : dir;
     } else if (arg == "--headless") {
       options.headless = true;
     } else if (arg == "--trace") {
-      options.tracePath = value("--trace");
+      options.tracePath = path("--trace");
     } else if (arg == "--input") {
       const std::string script = value("--input");
       if (!ParseInputScript(script, options.input)) UsageError("bad input script: " + script);
     } else if (arg == "--dump-frames") {
-      options.dumpDir = value("--dump-frames");
+      options.dumpDir = path("--dump-frames");
     } else if (arg == "--dump-events") {
       const std::string range = value("--dump-events");
       if (!ParseRange(range, options.dumpFrom, options.dumpTo))
         UsageError("bad event range: " + range);
+      dumpEventsGiven = true;
     } else if (arg == "--unpaced=capped") {
       options.unpacedFree = false;
     } else if (arg == "--unpaced=free") {
       options.unpacedFree = true;
     } else if (arg == "--wav") {
-      options.wavPath = value("--wav");
+      options.wavPath = path("--wav");
     } else if (arg == "--sound-config") {
       options.soundConfig = true;
     } else {
@@ -121,4 +131,5 @@ void ParseOptions(int argc, char** argv) {
     }
   }
   if (!options.wavPath.empty() && !options.headless) UsageError("--wav needs --headless");
+  if (dumpEventsGiven && options.dumpDir.empty()) UsageError("--dump-events needs --dump-frames");
 }

@@ -1,20 +1,61 @@
 #include "platform/startup.hpp"
 
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/events.hpp"
 #include "platform/lifecycle.hpp"
 #include "platform/options.hpp"
+#include "platform/output_file.hpp"
 
 namespace {
 extern "C" void OnTerminationSignal(int) { RequestQuit(); }
+
+// A problem with the command line's outputs, found before anything is written: one line, then
+// where to look.
+[[noreturn]] void RefuseOutput(const std::string& line) {
+  EndProgram(2, MessageStream::kErr, "demo: " + line + "\nsee --help\n");
+}
+
+// No output may name a file the demo reads: it would be destroyed before it is read.
+void RefuseDataFileOutputs(const PlatformOptions& o) {
+  const std::pair<const char*, const std::string*> outputs[] = {{"--trace", &o.tracePath},
+                                                                {"--wav", &o.wavPath}};
+  for (const auto& [option, path] : outputs) {
+    if (!path->empty() && PathNamesDataFile(*path, o.dataDir))
+      EndProgram(2, MessageStream::kErr,
+                 "demo: " + std::string(option) + " \"" + *path +
+                     "\" names a data file the demo reads; choose another file\n");
+  }
+}
+
+// The frame directory is made when it is missing, like mkdir -p.
+void MakeFrameDirectory(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!ec && !std::filesystem::is_directory(dir, ec))
+    ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) RefuseOutput("cannot make the frame directory \"" + dir + "\": " + ec.message());
+}
+
+// Without SA_RESTART, so that a call blocked on a pipe returns and the request is seen.
+void CatchTermination(int signal) {
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(signal, &action, nullptr);
+}
 }  // namespace
 
 void StartPlatform(int argc, char** argv) {
   ParseOptions(argc, argv);
   const PlatformOptions& o = Options();
+  RefuseDataFileOutputs(o);
+  if (!o.dumpDir.empty()) MakeFrameDirectory(o.dumpDir);
   if (!o.tracePath.empty() && !OpenTrace(o.tracePath.c_str()))
-    EndProgram(2, MessageStream::kErr, "demo: cannot write the trace file " + o.tracePath + "\n");
-  std::signal(SIGINT, OnTerminationSignal);
-  std::signal(SIGTERM, OnTerminationSignal);
+    RefuseOutput("cannot write the trace \"" + o.tracePath + "\": " + std::strerror(errno));
+  CatchTermination(SIGINT);
+  CatchTermination(SIGTERM);
 }

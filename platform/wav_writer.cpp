@@ -37,10 +37,9 @@ std::array<std::uint8_t, kWavHeaderBytes> WavHeader(const PcmFormat& format, std
 bool OpenWav(WavWriter& wav, const std::string& path, const PcmFormat& format) {
   wav = WavWriter{};
   wav.format = format;
-  wav.file = std::fopen(path.c_str(), "wb");
-  if (!wav.file) return false;
+  if (!OpenOutput(wav.out, path)) return false;
   const auto header = WavHeader(format, 0);
-  return std::fwrite(header.data(), 1, header.size(), wav.file) == header.size();
+  return WriteOutput(wav.out, header.data(), header.size());
 }
 
 bool AppendWav(WavWriter& wav, const std::uint8_t* data, std::uint32_t frames) {
@@ -49,20 +48,37 @@ bool AppendWav(WavWriter& wav, const std::uint8_t* data, std::uint32_t frames) {
   if (wav.format.bits == 16 && std::endian::native == std::endian::big) {
     std::vector<std::uint8_t> swapped(data, data + bytes);
     for (std::size_t i = 0; i + 1 < bytes; i += 2) std::swap(swapped[i], swapped[i + 1]);
-    ok = std::fwrite(swapped.data(), 1, bytes, wav.file) == bytes;
+    ok = WriteOutput(wav.out, swapped.data(), bytes);
   } else {
-    ok = std::fwrite(data, 1, bytes, wav.file) == bytes;
+    ok = WriteOutput(wav.out, data, bytes);
   }
   if (ok) wav.frames += frames;
   return ok;
 }
 
 bool FinishWav(WavWriter& wav) {
-  if (!wav.file) return true;
+  if (!OutputOpen(wav.out)) return true;
+  const int writeError = wav.out.error;
+  if (writeError) {
+    // Only what reached the file counts: whole frames after a complete header.
+    const std::uint64_t block = FrameBytes(wav.format);
+    const std::uint64_t data =
+        wav.out.written > kWavHeaderBytes ? wav.out.written - kWavHeaderBytes : 0;
+    wav.frames = static_cast<std::uint32_t>(data / block);
+    wav.out.error = 0;  // the repair below is written all the same
+    TruncateOutput(wav.out, kWavHeaderBytes + wav.frames * block);
+  }
+  // A file written directly (a device or a pipe) cannot be written over: its header stays empty.
   const auto header = WavHeader(wav.format, wav.frames);
-  bool ok = std::fseek(wav.file, 0, SEEK_SET) == 0 &&
-            std::fwrite(header.data(), 1, header.size(), wav.file) == header.size();
-  ok = std::fclose(wav.file) == 0 && ok;
-  wav.file = nullptr;
-  return ok;
+  if (OutputSeekable(wav.out)) WriteOutputAt(wav.out, 0, header.data(), header.size());
+  if (writeError) {
+    wav.out.error = writeError;
+    AbandonOutput(wav.out, true);
+    return false;
+  }
+  return CommitOutput(wav.out);
 }
+
+bool WavOpen(const WavWriter& wav) { return OutputOpen(wav.out); }
+
+std::string WavFailureText(const WavWriter& wav) { return OutputFailureText(wav.out, "the WAV file"); }

@@ -1,5 +1,9 @@
 #include "services/data_files.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -24,11 +28,16 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::FILE* OpenOrFail(const std::string& name) {
+int OpenOrFail(const std::string& name) {
   const std::string path = FindDataFile(name);
-  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-  if (!f) FatalError("File not found: \"" + name + "\"\r\n");
-  return f;
+  const int fd = path.empty() ? -1 : OpenRegularFile(path);
+  if (fd < 0) FatalError("File not found: \"" + name + "\"\r\n");
+  return fd;
+}
+
+bool IsRegularFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
 }
 
 // A file that holds fewer bytes than asked for, or fails while read or closed, ends the program.
@@ -42,19 +51,16 @@ std::FILE* OpenOrFail(const std::string& name) {
   EndProgram(100, MessageStream::kErr, text);
 }
 
-void ReadExactly(std::FILE* f, const std::string& name, std::uint8_t* out, std::size_t size) {
-  errno = 0;
-  const std::size_t got = std::fread(out, 1, size, f);
+void ReadExactly(int fd, const std::string& name, std::uint8_t* out, std::size_t size) {
+  std::size_t got = 0;
+  int err = 0;
+  if (!ReadUpTo(fd, out, size, got)) err = errno ? errno : EIO;
   if (got < size) {
-    const int err = std::ferror(f) ? (errno ? errno : EIO) : 0;
-    std::size_t held = got;
-    if (err == 0) {
-      while (std::fgetc(f) != EOF) ++held;
-    }
-    std::fclose(f);
-    ReadFailed(name, size, held, err);
+    close(fd);
+    // A regular file read to its end holds exactly what was read.
+    ReadFailed(name, size, got, err);
   }
-  if (std::fclose(f) != 0) ReadFailed(name, size, size, errno ? errno : EIO);
+  if (close(fd) != 0) ReadFailed(name, size, size, errno ? errno : EIO);
 }
 }  // namespace
 
@@ -63,27 +69,54 @@ std::string FindDataFile(const std::string& name) {
   std::error_code ec;
   const fs::path dir = Options().dataDir;
   std::vector<std::string> matches;
+  // Only regular files (links followed) are data files: a directory, a device, a pipe or a
+  // dangling link under a matching name is passed over, so it cannot hide a file beside it.
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
+    if (!SameIgnoringCase(entry, name) || !IsRegularFile(dir / entry)) continue;
     if (entry == name) return (dir / entry).string();
-    if (SameIgnoringCase(entry, name)) matches.push_back(entry);
+    matches.push_back(entry);
   }
   if (matches.empty()) return {};
   std::sort(matches.begin(), matches.end());
   return (dir / matches.front()).string();
 }
 
+int OpenRegularFile(const std::string& path) {
+  // Non-blocking, so that a pipe put in the file's place is refused instead of waited on.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool ReadUpTo(int fd, std::uint8_t* out, std::size_t size, std::size_t& got) {
+  got = 0;
+  while (got < size) {
+    const ssize_t n = read(fd, out + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 void LoadRaw(std::uint16_t handle, std::uint16_t size, const std::string& name) {
-  std::FILE* f = OpenOrFail(name);
+  const int fd = OpenOrFail(name);
   std::vector<std::uint8_t> bytes(size);
-  ReadExactly(f, name, bytes.data(), size);
+  ReadExactly(fd, name, bytes.data(), size);
   const SegView d = Seg(handle);
   for (std::size_t i = 0; i < bytes.size(); ++i) d[static_cast<std::uint16_t>(i)] = bytes[i];
 }
 
 void LoadPalette(const std::string& name) {
-  std::FILE* f = OpenOrFail(name);
+  const int fd = OpenOrFail(name);
   std::uint8_t bytes[768];
-  ReadExactly(f, name, bytes, sizeof bytes);
+  ReadExactly(fd, name, bytes, sizeof bytes);
   SendPalette(bytes);
 }

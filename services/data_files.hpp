@@ -1,5 +1,6 @@
 #pragma once
 // Data files: raw bytes and palettes, looked up in the data directory without regard to case.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -7,5 +8,13 @@ void LoadRaw(std::uint16_t handle, std::uint16_t size, const std::string& name);
 void LoadPalette(const std::string& name);
 
 // The path of a data file in the data directory: an exact-case match wins, otherwise the first
-// case-insensitive match in sorted order; empty when there is none.
+// case-insensitive match in sorted order; empty when there is none. Only regular files (after
+// following links) count.
 std::string FindDataFile(const std::string& name);
+
+// Opens a file for reading when it is a regular file (after following links); -1 otherwise.
+// Never blocks, whatever the path names.
+int OpenRegularFile(const std::string& path);
+// Reads until `size` bytes or the end of the file; false on a read error (errno set). `got`
+// says how many bytes arrived.
+bool ReadUpTo(int fd, std::uint8_t* out, std::size_t size, std::size_t& got);

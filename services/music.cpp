@@ -2,7 +2,12 @@
 // whichever audio output the platform has in place (the device, a WAV file, or none).
 #include "services/music.hpp"
 
-#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/audio_output.hpp"
@@ -12,8 +17,12 @@
 #include "services/sound_system.hpp"
 
 namespace {
-// True from InitSoundSystem to SoundClose: an output is open and takes the music.
+// True from InitSoundSystem to SoundClose: a card is described, and an output (or, headless
+// without a WAV file, nowhere) takes the music.
 bool initialised = false;
+// A real module is far smaller; nothing larger is read (a link to a device or a huge file must
+// not fill the memory).
+constexpr std::size_t kModuleLimitBytes = 16u << 20;
 // The loaded module; written only while the output takes no blocks (the device's thread reads
 // it while it plays).
 Module* module = nullptr;
@@ -24,18 +33,40 @@ void RenderBlock(std::uint8_t* out, std::size_t frames) {
   RenderModule(module, AudioOutputFormat(), out, frames);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::uint8_t chunk[65536];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  const bool ok = !std::ferror(f);
-  return std::fclose(f) == 0 && ok;
-}
-
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Reads the module file, at most the limit; a failure ends the program as a sound failure.
+std::vector<std::uint8_t> ReadModuleFile(const char* name) {
+  const std::string path = FindDataFile(name);
+  const int fd = path.empty() ? -1 : OpenRegularFile(path);
+  if (fd < 0) SoundFailure("module " + Quoted(name) + " not found");
+  // Room for what the file says it holds, up to one byte past the limit: no growth on the way.
+  struct stat st {};
+  const std::size_t expected = fstat(fd, &st) == 0 && st.st_size > 0
+                                   ? static_cast<std::size_t>(st.st_size) : 0;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(std::min(expected, kModuleLimitBytes) + 1);
+  std::uint8_t chunk[65536];
+  bool read = true;
+  int err = 0;
+  while (bytes.size() <= kModuleLimitBytes) {
+    const std::size_t asked = std::min(sizeof chunk, kModuleLimitBytes + 1 - bytes.size());
+    std::size_t got = 0;
+    read = ReadUpTo(fd, chunk, asked, got);
+    if (!read) err = errno;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (!read || got < asked) break;
+  }
+  if (close(fd) != 0 && read) {
+    read = false;
+    err = errno;
+  }
+  if (!read) SoundFailure("cannot read module " + Quoted(name) + ": " + std::strerror(err));
+  if (bytes.size() > kModuleLimitBytes)
+    SoundFailure("module " + Quoted(name) + " is larger than " +
+                 std::to_string(kModuleLimitBytes >> 20) + " MiB");
+  return bytes;
+}
 
 std::string ErrorLine(const std::string& description) {
   return "Sound error: " + description + "\n";
@@ -79,14 +110,14 @@ void InitSoundSystem(const SoundSettings& s) {
     AddShutdownHook(CloseSoundOnExit);
     hookAdded = true;
   }
-  // Headless without a WAV file there is nowhere for the music to go: nothing is opened or
-  // loaded.
+  initialised = true;
+  // Headless without a WAV file there is nowhere for the music to go: nothing is opened, but
+  // the module is still loaded and checked, so the same data end the same way in every mode.
   if (ChosenAudioSink() == AudioSink::kSilent) return;
   // Mode 4 lets the device pick mono or stereo; the other modes hold it to theirs.
   const bool deviceChooses = !(s.mode & 3);
   std::string error;
   if (!OpenAudioOutput(FormatForMode(s.mode, s.rate), deviceChooses, error)) SoundFailure(error);
-  initialised = true;
 }
 
 void SoundFailure(const std::string& description) {
@@ -98,11 +129,7 @@ void SoundFailure(const std::string& description) {
 void MusicLoad(const char* name) {
   if (!initialised) return;
   MusicFree();
-  const std::string path = FindDataFile(name);
-  if (path.empty()) SoundFailure("module " + Quoted(name) + " not found");
-  std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) SoundFailure("cannot read module " + Quoted(name));
-  module = LoadModule(bytes);
+  module = LoadModule(ReadModuleFile(name));
   if (!module) SoundFailure("module " + Quoted(name) + " is not a valid S3M module");
 }
 

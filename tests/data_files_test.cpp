@@ -54,6 +54,17 @@ TEST_F(DataFiles, NamesMatchWithoutRegardToCase) {
   EXPECT_EQ(FindDataFile("missing.raw"), "");
 }
 
+TEST_F(DataFiles, EntriesThatAreNotFilesHideNoFileBesideThem) {
+  dir.Write("Scr.RAW", Bytes(4, 40));
+  // Sorted before the file, and one of them with the exact name asked for.
+  std::filesystem::create_directory(dir.path / "SCR.RAW");
+  std::filesystem::create_symlink(dir.path / "gone", dir.path / "SCR.raw");
+  std::filesystem::create_symlink("/dev/zero", dir.path / "Scr.raw");
+  const auto h = GetSeg(16);
+  LoadRaw(h, 4, "Scr.raw");
+  EXPECT_EQ(Seg(h)[0], 40);
+}
+
 TEST_F(DataFiles, LoadPaletteShowsAtOnceButLeavesTheWorkingCopy) {
   dir.Write("p.col", Bytes(800, 0));
   PaletteBuffer.fill(5);

@@ -193,18 +193,21 @@ TEST_F(MusicTest, EightBitSoundIsTheSixteenBitMixCutToItsTopBits) {
   }
 }
 
-TEST_F(MusicTest, HeadlessWithoutWavPlaysNothing) {
+TEST_F(MusicTest, HeadlessWithoutWavPlaysNothingButChecksTheModule) {
   MutableOptions().wavPath.clear();
   ResetSoundSystem();
   InitSoundSystem(Settings(10));
-  std::filesystem::remove(dir_.path / "Zelk2.s3m");
-  // Nothing is loaded, so the missing module is no failure (which would end the test program).
   MusicLoad("zelk2.S3M");
   MusicPlay();
   MusicStop();
   MusicFree();
   SoundClose();
   EXPECT_FALSE(std::filesystem::exists(dir_.path / "out.wav"));
+  // The same data end the same way with a WAV file, in a window and without either.
+  std::filesystem::remove(dir_.path / "Zelk2.s3m");
+  ResetSoundSystem();
+  InitSoundSystem(Settings(10));
+  EXPECT_EXIT(MusicLoad("zelk2.S3M"), ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(MusicTest, DeviceTakesTheModesFormat) {

@@ -1,10 +1,14 @@
 #include "tests/process.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -22,7 +26,7 @@ std::string Slurp(const std::filesystem::path& p) {
 }  // namespace
 
 ProcessResult RunDemoProcess(const std::vector<std::string>& args,
-                             const std::vector<std::string>& env) {
+                             const std::vector<std::string>& env, const ProcessControl& control) {
   TempDir io;
   const std::string outPath = (io.path / "out").string(), errPath = (io.path / "err").string();
   std::vector<std::string> envStrings;
@@ -40,6 +44,13 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
     dup2(out, 1);
     dup2(err, 2);
     dup2(in, 0);
+    if (control.fileSizeLimit) {
+      // A write past the limit fails with EFBIG, as on a full disk, instead of killing the child.
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{control.fileSizeLimit, control.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (!control.workingDir.empty() && chdir(control.workingDir.c_str()) != 0) _exit(126);
     std::vector<char*> argv{const_cast<char*>(DEMO_BINARY)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -49,9 +60,34 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
     execve(DEMO_BINARY, argv.data(), envp.data());
     _exit(127);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto since = [](Clock::time_point t) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+  };
   ProcessResult r;
+  int status = 0;
+  Clock::time_point signalled{};
+  bool sent = false;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    const bool due = (control.signalAfterMs >= 0 && since(start) >= control.signalAfterMs) ||
+                     (!control.signalWhenExists.empty() &&
+                      std::filesystem::exists(control.signalWhenExists));
+    if (!sent && due) {
+      kill(pid, control.signal);
+      signalled = Clock::now();
+      sent = true;
+    }
+    if (since(start) >= control.timeLimitMs) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      r.timedOut = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (sent) r.msAfterSignal = since(signalled);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.out = Slurp(outPath);
   r.err = Slurp(errPath);

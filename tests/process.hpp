@@ -9,12 +9,25 @@ struct ProcessResult {
   int exitCode = -1;  // -1 when the process did not exit normally
   std::string out;
   std::string err;
+  bool timedOut = false;  // killed after the control's time limit
+  int msAfterSignal = -1;  // how long it ran on after the control's signal, when one was sent
+};
+
+// What the test does to the child besides starting it.
+struct ProcessControl {
+  int signalAfterMs = -1;           // send `signal` this long after the start (-1: never)
+  std::string signalWhenExists;     // or as soon as this file exists
+  int signal = 15;                  // SIGTERM
+  int timeLimitMs = 60000;          // killed (SIGKILL) after this long
+  std::uint64_t fileSizeLimit = 0;  // RLIMIT_FSIZE of the child, 0: none (writes past it fail)
+  std::string workingDir;           // empty: the test's own
 };
 
 // Runs the demo with these arguments; `env` entries ("NAME=value") are added to a clean copy of
 // the environment, and entries "NAME=" with nothing after remove NAME.
 ProcessResult RunDemoProcess(const std::vector<std::string>& args,
-                             const std::vector<std::string>& env = {});
+                             const std::vector<std::string>& env = {},
+                             const ProcessControl& control = {});
 
 // A fresh, empty directory under the system's temporary directory, removed when destroyed.
 struct TempDir {
