@@ -20,6 +20,8 @@ bool ending = false;
 int endCode = 0;
 MessageStream endStream = MessageStream::kNone;
 std::string endText;
+// Set by SetExitHandler (fuzz harnesses only): takes the end of the program instead of exit.
+ExitHandler exitHandler = nullptr;
 
 void WriteMessage() {
   if (endText.empty() || endStream == MessageStream::kNone) return;
@@ -29,6 +31,8 @@ void WriteMessage() {
 }  // namespace
 
 void AddShutdownHook(void (*hook)()) { Hooks().push_back(hook); }
+
+void SetExitHandler(ExitHandler handler) { exitHandler = handler; }
 
 void EndProgram(int code, MessageStream stream, const std::string& text) {
   if (ending) {
@@ -43,6 +47,16 @@ void EndProgram(int code, MessageStream stream, const std::string& text) {
   endText = text;
   const auto& hooks = Hooks();
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+  if (exitHandler) {
+    const int finalCode = endCode;
+    const std::string finalText = endText;
+    ending = false;
+    endCode = 0;
+    endStream = MessageStream::kNone;
+    endText.clear();
+    quitRequested = false;
+    exitHandler(finalCode, finalText);
+  }
   WriteMessage();
   std::fflush(nullptr);
   std::exit(endCode);

@@ -22,6 +22,13 @@ void AddShutdownHook(void (*hook)());
 // already ending with a failure of its own keeps that failure's code and text.
 void ReportCloseFailure(int code, MessageStream stream, const std::string& text);
 
+// A harness that runs the program's parts in-process many times (the fuzz targets) takes the end
+// of the program here: after the hooks, `handler` receives the code and the message text in place
+// of the message being written and the process exiting, and the program's end state is cleared
+// for the next run. It must not return (it throws). Null: the process exits.
+using ExitHandler = void (*)(int code, const std::string& text);
+void SetExitHandler(ExitHandler handler);
+
 // The code the program is ending with, as far as it is known: for the trace's exit line.
 int EndingCode();
 // True while EndProgram runs the hooks.
