@@ -320,3 +320,68 @@ TEST(Hardening, EmptyAndUnusableOptionValues) {
   EXPECT_EQ(r.exitCode, 100);
   EXPECT_NE(r.err.find("\"grey.col\" is too short"), std::string::npos) << r.err;
 }
+
+namespace {
+void Put16(std::vector<std::uint8_t>& b, std::size_t at, unsigned v) {
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// A valid module as large as the demo reads: one 16-bit sample of almost 16 MiB, played on one
+// channel of one pattern.
+std::vector<std::uint8_t> LargestModule() {
+  constexpr std::size_t kInstrument = 0x70, kPattern = 0x100, kSample = 0x1000;
+  constexpr std::size_t kTotal = 16u << 20;
+  std::vector<std::uint8_t> b(kSample, 0);
+  std::memcpy(&b[0x1C], "\x1a\x10", 2);  // module type
+  Put16(b, 0x20, 2);                       // orders
+  Put16(b, 0x22, 1);                       // instruments
+  Put16(b, 0x24, 1);                       // patterns
+  Put16(b, 0x28, 0x1320);
+  Put16(b, 0x2A, 2);
+  std::memcpy(&b[0x2C], "SCRM", 4);
+  b[0x30] = 64;
+  b[0x31] = 6;
+  b[0x32] = 125;
+  b[0x33] = 0xB0;
+  std::fill(&b[0x40], &b[0x60], 0xFF);
+  b[0x40] = 0;
+  b[0x60] = 0;
+  b[0x61] = 0xFF;
+  Put16(b, 0x62, kInstrument >> 4);
+  Put16(b, 0x64, kPattern >> 4);
+  b[kInstrument] = 1;
+  Put16(b, kInstrument + 0x0E, kSample >> 4);
+  const std::uint32_t samples = (kTotal - kSample) / 2;
+  Put16(b, kInstrument + 0x10, samples & 0xFFFF);
+  Put16(b, kInstrument + 0x12, samples >> 16);
+  b[kInstrument + 0x1C] = 64;
+  b[kInstrument + 0x1F] = 4;  // 16-bit
+  Put16(b, kInstrument + 0x20, 8363);
+  std::memcpy(&b[kInstrument + 0x4C], "SCRS", 4);
+  const std::vector<std::uint8_t> pattern = {74, 0, 0x20, 0x40, 1, 0};
+  std::copy(pattern.begin(), pattern.end(), b.begin() + kPattern);
+  b.resize(kTotal);
+  for (std::size_t i = kSample; i < kTotal; ++i) b[i] = static_cast<std::uint8_t>(i * 7);
+  return b;
+}
+}  // namespace
+
+TEST(Hardening, PeakMemoryStaysBoundedWhateverTheDataHold) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own memory would be measured";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's own memory would be measured";
+#endif
+#endif
+  TempDir dir;
+  CopyDataFiles(dir, DataSetNames());
+  dir.Write("zelk2.S3M", LargestModule());
+  // A picture file far larger than what is read from it (sparse: nothing on the disk).
+  fs::resize_file(dir.path / "trumfx.raw", 8ull << 30);
+  const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), "--wav",
+                                 (dir.path / "w.wav").string()}, kCard);
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_LT(r.peakRssKiB, 64 * 1024);
+}

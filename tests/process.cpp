@@ -70,7 +70,8 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
   int status = 0;
   Clock::time_point signalled{};
   bool sent = false;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  rusage usage{};
+  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
     const bool due = (control.signalAfterMs >= 0 && since(start) >= control.signalAfterMs) ||
                      (!control.signalWhenExists.empty() &&
                       std::filesystem::exists(control.signalWhenExists));
@@ -81,13 +82,14 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
     }
     if (since(start) >= control.timeLimitMs) {
       kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      wait4(pid, &status, 0, &usage);
       r.timedOut = true;
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (sent) r.msAfterSignal = since(signalled);
+  r.peakRssKiB = usage.ru_maxrss;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.out = Slurp(outPath);
   r.err = Slurp(errPath);

@@ -11,6 +11,7 @@ struct ProcessResult {
   std::string err;
   bool timedOut = false;  // killed after the control's time limit
   int msAfterSignal = -1;  // how long it ran on after the control's signal, when one was sent
+  long peakRssKiB = 0;     // the child's largest resident set
 };
 
 // What the test does to the child besides starting it.
