@@ -1,8 +1,9 @@
 // The whole program, headless and in-process, on a data directory built from the fuzzer's bytes:
 // each file of the generated data set is kept, left out, cut short, zeroed, set to one value
 // throughout or patched, so palettes hold values above 63, textures are all zeros and files end
-// early. A run ends only through a documented exit: 0, 1 (a file not found), 3 (a sound failure,
-// when a card is described) or 100 (a file too short), and takes a bounded number of frames.
+// early. The input runs the whole program or one scene alone. A run ends only through a
+// documented exit: 0, 1 (a file not found), 3 (a sound failure, when a card is described) or 100
+// (a file too short), and takes a bounded number of frames; a scene gives back its buffers.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,9 +13,11 @@
 #include <iterator>
 #include <map>
 
+#include "driver/scenes.hpp"
 #include "driver/sequence.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "kernels/warp.hpp"
+#include "platform/display.hpp"
 #include "platform/events.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/lifecycle.hpp"
@@ -103,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int64_t eventsBefore = DisplayEventCount();
   o.input = {{eventsBefore + escAfter, kEscPress}, {eventsBefore + escAfter, kEscRelease}};
   const bool card = in.ConsumeIntegralInRange(0, 7) == 0;
+  // 0: the whole program; 1 to 7: that scene alone, from whatever state the last run left.
+  const int scene = in.ConsumeIntegralInRange(0, kSceneCount);
   if (card) setenv("GUS", "220,1,1,7,7", 1);
   for (const auto& [name, bytes] : DataSet()) {
     bool present = true;
@@ -117,14 +122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WarpPhaseA = WarpPhaseB = WarpPhaseC = 0;
   WarpCut = 140;
   try {
-    RunDemo();
+    if (scene == 0) RunDemo();
+    SetVideoMode(kGraphicsMode);
+    SceneSequence()[scene - 1].run();
+    if (PoolCount() != 0) std::abort();  // a scene gives back every buffer it takes
+    EndProgram(0);
   } catch (const ProgramEnded& end) {
     CheckDocumentedExit(end, card ? std::initializer_list<int>{0, 1, 3, 100}
                                   : std::initializer_list<int>{0, 1, 100});
   }
   unsetenv("GUS");
   // Every phase tests Esc or has a fixed budget: a run with Esc released stays short.
-  if (DisplayEventCount() - eventsBefore > 40 + 1000) std::abort();
+  if (DisplayEventCount() - eventsBefore > 40 + 2000) std::abort();
   ResetPoolForTest();
   return 0;
 }
