@@ -30,7 +30,9 @@ std::string PreloadedLibraries() {
                             "libxkbcommon.so.0", "libGL.so.1", "libGLX_mesa.so.0",
                             "dri/swrast_dri.so"}) {
       const auto path = std::filesystem::path(dir) / lib;
-      if (std::filesystem::exists(path)) list += (list.empty() ? "" : ":") + path.string();
+      if (!std::filesystem::exists(path)) continue;
+      if (!list.empty()) list += ':';
+      list += path.string();
     }
   return list;
 }
