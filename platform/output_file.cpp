@@ -76,9 +76,11 @@ bool OpenOutput(OutputFile& out, const std::string& path) {
   if (path.empty()) return Fail(out, ENOENT);
   const std::string target = Resolved(path);
   struct stat st {};
-  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Fail(out, EISDIR);
-    return OpenDirect(out, target);
+    if (!S_ISREG(st.st_mode)) return OpenDirect(out, target);
+    // A file the user may not write is not replaced either.
+    if (access(target.c_str(), W_OK) != 0) return Fail(out, errno);
   }
   return OpenTemporary(out, target);
 }
