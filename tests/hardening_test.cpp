@@ -214,6 +214,15 @@ TEST(Hardening, OutputFailuresEndTheRunWithTheirOwnCodeAndOneLine) {
       EXPECT_EQ(outputs.Read(c.output), "old");
     }
   }
+
+  // The other outputs are completed and say how the run ended.
+  TempDir data, outputs;
+  CopyDataFiles(data, DataSetNames());
+  const auto trace = outputs.path / "t.txt";
+  const auto r = RunDemoProcess({"--headless", "--data", data.path.string(), "--wav", "/dev/full",
+                                 "--trace", trace.string()}, kCard);
+  EXPECT_EQ(r.exitCode, 5) << r.err;
+  EXPECT_EQ(ReadLines(trace).back(), "exit 5");
 }
 
 TEST(Hardening, WavCutShortStatesWhatItHolds) {
