@@ -44,3 +44,33 @@ inline void CheckDocumentedExit(const ProgramEnded& end, std::initializer_list<i
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (text.empty() || text.find('\n') != std::string::npos) std::abort();
 }
+
+// Three blocks and their copies: a fast kernel runs on the blocks and its plain form on the
+// copies, through views with the same bases; both must leave the same bytes everywhere, in the
+// blocks they read as well as in those they write.
+struct TwinBlocks {
+  Block a, b, c, a2, b2, c2;
+  std::uint16_t baseA = 0, baseB = 0, baseC = 0;
+
+  void Fill(FuzzedDataProvider& in) {
+    FillBlock(in, a);
+    FillBlock(in, b);
+    FillBlock(in, c);
+    a2 = a;
+    b2 = b;
+    c2 = c;
+    baseA = in.ConsumeIntegral<std::uint16_t>();
+    baseB = in.ConsumeIntegral<std::uint16_t>();
+    baseC = in.ConsumeIntegral<std::uint16_t>();
+  }
+  SegView A(bool twin) { return {twin ? a2.data() : a.data(), baseA}; }
+  SegView B(bool twin) { return {twin ? b2.data() : b.data(), baseB}; }
+  SegView C(bool twin) { return {twin ? c2.data() : c.data(), baseC}; }
+  // Runs `kernel(twin)` for the blocks and for the copies and compares them.
+  template <class Kernel>
+  void Compare(Kernel kernel) {
+    kernel(false);
+    kernel(true);
+    if (a != a2 || b != b2 || c != c2) std::abort();
+  }
+};

@@ -1,39 +1,48 @@
-// Scene 1's kernels over any buffers, bases and arguments: the displaced band, the dimmed strip,
-// the subtractive cross-fade and the running blur, outside their callers' ranges too.
+// Scene 1's kernels over any buffers, bases and arguments, outside their callers' ranges too,
+// and over one shared block: the displaced band, the dimmed strip, the subtractive cross-fade
+// and the running blur. The fast forms write exactly what the plain forms write.
 #include "fuzz/fuzz_support.hpp"
 #include "scenes/scene_fx.hpp"
+#include "scenes/scene_fx_plain.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  static Block a, b, c;
-  FillBlock(in, a);
-  FillBlock(in, b);
-  const SegView va = AnyView(in, a), vb = AnyView(in, b), vc = AnyView(in, c);
-  switch (in.ConsumeIntegralInRange(0, 5)) {
+  static TwinBlocks t;
+  t.Fill(in);
+  // The destination: a block of its own, or the first source's block at another base.
+  const bool shared = in.ConsumeBool();
+  const auto shift = in.ConsumeIntegral<std::uint16_t>();
+  const auto dest = [&](bool twin) { return shared ? t.A(twin) + shift : t.C(twin); };
+  const auto x = in.ConsumeIntegral<std::uint8_t>(), y = in.ConsumeIntegral<std::uint8_t>();
+  switch (in.ConsumeIntegralInRange(0, 4)) {
     case 0:
-      DisplaceBand(va, vb, vc, in.ConsumeIntegral<std::uint8_t>(), in.ConsumeIntegral<std::uint8_t>());
+      t.Compare([&](bool twin) {
+        (twin ? DisplaceBandPlain : DisplaceBand)(t.A(twin), t.B(twin), dest(twin), x, y);
+      });
       break;
-    case 1:
-      DimStrip(va, vc, in.ConsumeIntegral<std::uint16_t>(),
-               in.ConsumeIntegralInRange<std::uint16_t>(0, 256), in.ConsumeIntegral<std::uint8_t>());
+    case 1: {
+      const auto first = in.ConsumeIntegral<std::uint16_t>();
+      const auto rows = in.ConsumeIntegralInRange<std::uint16_t>(0, 256);
+      t.Compare([&](bool twin) {
+        (twin ? DimStripPlain : DimStrip)(t.A(twin), dest(twin), first, rows, x);
+      });
       break;
-    case 2:
-      SubtractCrossFade(va, vb, vc, in.ConsumeIntegral<std::uint16_t>(),
-                        in.ConsumeIntegral<std::uint8_t>());
+    }
+    case 2: {
+      const auto count = in.ConsumeIntegral<std::uint16_t>();
+      t.Compare([&](bool twin) {
+        (twin ? SubtractCrossFadePlain : SubtractCrossFade)(t.A(twin), t.B(twin), dest(twin),
+                                                            count, x);
+      });
       break;
+    }
     case 3:
-      BlurDim(va, vc, in.ConsumeIntegral<std::uint8_t>(), in.ConsumeIntegral<std::uint8_t>());
+      t.Compare([&](bool twin) { (twin ? BlurDimPlain : BlurDim)(t.A(twin), dest(twin), x, y); });
       break;
-    case 4:
+    default:
       // Frame numbers a phase can count to (the counter is the scene's, never the data's).
       BandAmplitude(in.ConsumeIntegralInRange<std::int32_t>(-100000, 10000000));
       BlurHalfWidth(in.ConsumeIntegralInRange<std::int32_t>(-100000, 10000000));
-      break;
-    default:
-      // The same buffer as source and destination.
-      BlurDim(va, va + in.ConsumeIntegral<std::uint16_t>(), in.ConsumeIntegral<std::uint8_t>(),
-              in.ConsumeIntegral<std::uint8_t>());
-      SubtractCrossFade(va, va, va, in.ConsumeIntegral<std::uint16_t>(), 0);
       break;
   }
   return 0;

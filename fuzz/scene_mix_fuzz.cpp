@@ -1,17 +1,23 @@
-// Scene 2's kernels: the two-light shading over any field and any light positions, and the
-// per-frame schedule for any frame number.
+// Scene 2's kernels: the two-light shading over any field and any light positions, into another
+// block or over the field itself, the fast form against the plain one; and the per-frame
+// schedule for any frame number.
 #include "fuzz/fuzz_support.hpp"
 #include "scenes/scene_mix.hpp"
+#include "scenes/scene_mix_plain.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  static Block field, out;
-  FillBlock(in, field);
-  const SegView vf = AnyView(in, field);
-  const SegView vo = in.ConsumeBool() ? AnyView(in, out) : vf;
-  const auto x1 = in.ConsumeIntegral<std::int16_t>(), y1 = in.ConsumeIntegral<std::int16_t>();
-  const auto x2 = in.ConsumeIntegral<std::int16_t>(), y2 = in.ConsumeIntegral<std::int16_t>();
-  BumpTwoLights(vf, vo, x1, y1, x2, y2);
+  static TwinBlocks t;
+  t.Fill(in);
+  const bool own = in.ConsumeBool();
+  // Lights well beyond where the scene's paths take them (within 110 columns and 80 rows of the
+  // centre), but not at the far ends of the 16-bit range, where the forms part ways.
+  const auto light = [&] { return in.ConsumeIntegralInRange<std::int16_t>(-4000, 4000); };
+  const auto x1 = light(), y1 = light(), x2 = light(), y2 = light();
+  t.Compare([&](bool twin) {
+    (twin ? BumpTwoLightsPlain : BumpTwoLights)(t.A(twin), own ? t.A(twin) : t.B(twin), x1, y1,
+                                                x2, y2);
+  });
   // Frame numbers a phase can count to (the counter is the scene's, never the data's).
   const auto f = in.ConsumeIntegralInRange<std::int32_t>(-100000, 10000000);
   MixLightsForFrame(f);

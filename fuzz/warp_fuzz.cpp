@@ -1,10 +1,12 @@
-// The warp-field generators and the phase step over any sine table, phases and cut.
+// The warp-field generators and the phase step over any sine table, phases and cut; the fast
+// forms write exactly what the plain forms write.
 #include "fuzz/fuzz_support.hpp"
 #include "kernels/warp.hpp"
+#include "kernels/warp_plain.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  static Block field;
+  static TwinBlocks t;
   if (in.ConsumeBool()) {
     BuildSineTables();
     SetSineAmplitude(in.ConsumeIntegral<std::uint8_t>());
@@ -17,11 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WarpPhaseB = in.ConsumeIntegral<std::uint16_t>();
   WarpPhaseC = in.ConsumeIntegral<std::uint16_t>();
   AdvanceWarp();
-  const SegView view = AnyView(in, field);
+  t.Fill(in);
+  const auto a = WarpPhaseA, b = WarpPhaseB, c = WarpPhaseC;
   if (in.ConsumeBool()) {
-    WarpField(view, WarpPhaseA, WarpPhaseB, WarpPhaseC);
+    t.Compare([&](bool twin) { (twin ? WarpFieldPlain : WarpField)(t.A(twin), a, b, c); });
   } else {
-    WarpFieldFull(view, WarpPhaseA, WarpPhaseB, WarpPhaseC);
+    t.Compare([&](bool twin) { (twin ? WarpFieldFullPlain : WarpFieldFull)(t.A(twin), a, b, c); });
   }
   return 0;
 }
