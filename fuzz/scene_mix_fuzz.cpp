@@ -10,9 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static TwinBlocks t;
   t.Fill(in);
   const bool own = in.ConsumeBool();
-  // Lights well beyond where the scene's paths take them (within 110 columns and 80 rows of the
-  // centre), but not at the far ends of the 16-bit range, where the forms part ways.
-  const auto light = [&] { return in.ConsumeIntegralInRange<std::int16_t>(-4000, 4000); };
+  // Lights anywhere in the 16-bit range, far beyond where the scene's paths take them.
+  const auto light = [&] { return in.ConsumeIntegral<std::int16_t>(); };
   const auto x1 = light(), y1 = light(), x2 = light(), y2 = light();
   t.Compare([&](bool twin) {
     (twin ? BumpTwoLightsPlain : BumpTwoLights)(t.A(twin), own ? t.A(twin) : t.B(twin), x1, y1,

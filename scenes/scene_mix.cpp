@@ -173,6 +173,15 @@ void ShadeRowSse2(const std::uint8_t* above, const std::uint8_t* here, const std
 void BumpTwoLights(SegView field, SegView destination, std::int16_t x1, std::int16_t y1,
                    std::int16_t x2, std::int16_t y2) {
 #if defined(__SSE2__)
+  // The lanes hold every distance and every sum of two exactly while the lights stand within
+  // kLaneReach of the screen (the scene's stay within about 110 pixels of its centre). Farther
+  // off, two saturated terms could wrap their 16-bit sum, so the plain form shades instead.
+  constexpr int kLaneReach = 15000;
+  const auto near = [](int v) { return v >= -kLaneReach && v <= kLaneReach; };
+  if (!near(x1) || !near(y1) || !near(x2) || !near(y2)) {
+    BumpTwoLightsPlain(field, destination, x1, y1, x2, y2);
+    return;
+  }
   std::array<FieldRow, 3> rows{};  // the padding stays 0
   auto load = [&](int into, int row) {
     ReadSpan(field, static_cast<std::uint16_t>(row * kRowBytes), rows[into].data(), kRowBytes);

@@ -203,7 +203,9 @@ TEST_F(FastForm, BumpTwoLightsMatchesItsPlainForm) {
       return static_cast<std::int16_t>(rng.OneIn(2) ? static_cast<int>(rng.Below(700)) - 200
                                                     : static_cast<int>(rng.Next() & 0xFFFF) - 32768);
     };
-    const std::int16_t x1 = coordinate(), y1 = coordinate(), x2 = coordinate(), y2 = coordinate();
+    std::int16_t x1 = coordinate(), y1 = coordinate(), x2 = coordinate(), y2 = coordinate();
+    // The far corners, where two saturated distances would add up past 16 bits.
+    if (rng.OneIn(8)) x1 = y1 = x2 = y2 = rng.OneIn(2) ? -32768 : 32767;
     args = Describe({field.base, to.base, x1, y1, x2, y2});
     (fastForm ? BumpTwoLights : BumpTwoLightsPlain)(field, to, x1, y1, x2, y2);
   });
