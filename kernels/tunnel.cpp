@@ -5,6 +5,9 @@
 
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
+#include "kernels/texel_gather.hpp"
+#include "kernels/tunnel_plain.hpp"
+#include "platform/block_runs.hpp"
 #include "platform/display.hpp"
 
 namespace {
@@ -44,7 +47,7 @@ int QuadrantAngle(int x, int y) {
 }
 
 // Draws one half of the screen (100 rows) from its half of the map.
-void DrawHalf(SegView dest, SegView half, SegView texture, std::uint8_t du, std::uint8_t dv) {
+void DrawHalfPlain(SegView dest, SegView half, SegView texture, std::uint8_t du, std::uint8_t dv) {
   std::uint8_t entries[2 * kRowBytes];
   std::uint8_t out[kRowBytes];
   for (int r = 0; r < kHalfRows; ++r) {
@@ -54,6 +57,39 @@ void DrawHalf(SegView dest, SegView half, SegView texture, std::uint8_t du, std:
       const std::uint8_t v = static_cast<std::uint8_t>(entries[2 * c + 1] + dv);
       out[c] = texture[static_cast<std::uint16_t>(v << 8 | u)];
     }
+    WriteSpan(dest, static_cast<std::uint16_t>(kRowBytes * r), out, kRowBytes);
+  }
+}
+
+// The same half, the texel offsets of a row computed in vector lanes: an entry read as a 16-bit
+// word is angle + 256 x depth, so a byte-wise add of (du, dv) and a word add of the texture's
+// base give the texel's place in its block.
+void DrawHalf(SegView dest, SegView half, SegView texture, std::uint8_t du, std::uint8_t dv) {
+  std::uint8_t copy[2 * kRowBytes];
+  std::uint16_t at[kRowBytes];
+  std::uint8_t out[kRowBytes];
+  for (int r = 0; r < kHalfRows; ++r) {
+    const auto from = static_cast<std::uint16_t>(2 * kRowBytes * r);
+    const std::uint8_t* entries = At(half, from);
+    if (static_cast<std::uint16_t>(half.base + from) + 2u * kRowBytes > 65536u) {
+      ReadSpan(half, from, copy, 2 * kRowBytes);
+      entries = copy;
+    }
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i shift = _mm_set1_epi16(static_cast<short>(dv << 8 | du));
+    const __m128i base = _mm_set1_epi16(static_cast<short>(texture.base));
+    for (; c < kRowBytes; c += 8) {
+      const __m128i e = _mm_add_epi8(Load16(entries + 2 * c), shift);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + c), _mm_add_epi16(e, base));
+    }
+#endif
+    for (; c < kRowBytes; ++c) {
+      const auto u = static_cast<std::uint8_t>(entries[2 * c] + du);
+      const auto v = static_cast<std::uint8_t>(entries[2 * c + 1] + dv);
+      at[c] = static_cast<std::uint16_t>((v << 8 | u) + texture.base);
+    }
+    GatherTexels(texture.mem, at, out, kRowBytes);
     WriteSpan(dest, static_cast<std::uint16_t>(kRowBytes * r), out, kRowBytes);
   }
 }
@@ -86,4 +122,11 @@ void DrawTunnel(SegView dest, const TunnelMap& map, SegView texture, std::uint8_
                 std::uint8_t dv) {
   DrawHalf(dest, map.top, texture, du, dv);
   DrawHalf(dest + static_cast<std::uint16_t>(kHalfRows * kRowBytes), map.bottom, texture, du, dv);
+}
+
+void DrawTunnelPlain(SegView dest, const TunnelMap& map, SegView texture, std::uint8_t du,
+                     std::uint8_t dv) {
+  DrawHalfPlain(dest, map.top, texture, du, dv);
+  DrawHalfPlain(dest + static_cast<std::uint16_t>(kHalfRows * kRowBytes), map.bottom, texture, du,
+                dv);
 }

@@ -3,15 +3,23 @@
 #include <cmath>
 #include <string>
 
+#include "platform/cpu_features.hpp"
+#if DEMO_X86_DISPATCH
+#include <immintrin.h>
+#endif
+
 #include "kernels/caption.hpp"
 #include "kernels/keyed_blit.hpp"
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
+#include "kernels/texel_gather.hpp"
 #include "kernels/sway.hpp"
+#include "platform/block_runs.hpp"
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/pacing.hpp"
 #include "platform/palette.hpp"
+#include "scenes/scene_glass_plain.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 
@@ -127,7 +135,7 @@ void BuildGlassTables(SegView field) {
   BuildSwaySine();
 }
 
-void RippleHeights(SegView field, SegView heights, std::uint8_t phase) {
+void RippleHeightsPlain(SegView field, SegView heights, std::uint8_t phase) {
   // The phase turns the profile once, so each byte is a single look-up.
   std::array<std::uint8_t, 256> turned;
   for (int i = 0; i < 256; ++i) turned[i] = RippleSine[static_cast<std::uint8_t>(i + phase)];
@@ -140,8 +148,8 @@ void RippleHeights(SegView field, SegView heights, std::uint8_t phase) {
   }
 }
 
-void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
-             std::uint8_t vBase) {
+void RefractPlain(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
+                  std::uint8_t vBase) {
   // Rows Y - 1, Y and Y + 1 side by side: the left neighbour of column 0 is the last byte of
   // the row above and the right neighbour of column 319 the first of the row below.
   std::uint8_t g[3 * kRowBytes];
@@ -158,6 +166,102 @@ void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
       const auto v = static_cast<std::uint8_t>(rowV + above[x] - below[x]);
       out[x] = texture[static_cast<std::uint16_t>(v << 8 | u)];
     }
+    WriteSpan(dest, static_cast<std::uint16_t>(y * kRowBytes), out, kRowBytes);
+  }
+}
+
+namespace {
+// Rows first..first + count - 1 of a view as one plain run: in place where the rows do not wrap
+// at the block's end, else copied into `copy`.
+const std::uint8_t* RowsAt(SegView view, std::uint16_t from, unsigned count, std::uint8_t* copy) {
+  if (static_cast<std::uint16_t>(view.base + from) + count <= 65536u) return At(view, from);
+  ReadSpan(view, from, copy, count);
+  return copy;
+}
+
+// One row of heights: a byte look-up in the turned profile.
+void TurnRow(const std::uint8_t* from, std::uint8_t* to, const std::uint8_t* turned) {
+  for (int x = 0; x < kRowBytes; ++x) to[x] = turned[from[x]];
+}
+
+#if DEMO_X86_DISPATCH
+// The same look-up 32 bytes at a time: sixteen 16-entry shuffles, one for each high nibble,
+// each kept where the byte's high nibble is its own.
+[[gnu::target("avx2")]] void TurnRowAvx2(const std::uint8_t* from, std::uint8_t* to,
+                                         const std::uint8_t* turned) {
+  __m256i part[16];
+  for (int h = 0; h < 16; ++h)
+    part[h] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(turned + 16 * h)));
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  // 320 bytes: ten whole vectors.
+  for (int x = 0; x < kRowBytes; x += 32) {
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+    const __m256i lo = _mm256_and_si256(b, low);
+    const __m256i hi = _mm256_andnot_si256(low, b);
+    __m256i r = _mm256_setzero_si256();
+    for (int h = 0; h < 16; ++h) {
+      const __m256i mine = _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(h << 4)));
+      r = _mm256_or_si256(r, _mm256_and_si256(mine, _mm256_shuffle_epi8(part[h], lo)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), r);
+  }
+}
+#endif
+}  // namespace
+
+void RippleHeights(SegView field, SegView heights, std::uint8_t phase) {
+  std::array<std::uint8_t, 256> turned;
+  for (int i = 0; i < 256; ++i) turned[i] = RippleSine[static_cast<std::uint8_t>(i + phase)];
+#if DEMO_X86_DISPATCH
+  const auto turn = HasAvx2() ? TurnRowAvx2 : TurnRow;
+#else
+  const auto turn = TurnRow;
+#endif
+  std::uint8_t copy[kRowBytes], row[kRowBytes];
+  // Row by row as in the plain form: a row is read whole before it is stored, which matters
+  // only where the two views share a block.
+  for (int r = 0; r < kScreenHeight; ++r) {
+    const auto at = static_cast<std::uint16_t>(r * kRowBytes);
+    turn(RowsAt(field, at, kRowBytes, copy), row, turned.data());
+    WriteSpan(heights, at, row, kRowBytes);
+  }
+}
+
+void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
+             std::uint8_t vBase) {
+  // The texel coordinates of a row in byte lanes, the look-ups one by one, the row stored whole
+  // after its look-ups, as in the plain form.
+  const auto rowU = static_cast<std::uint8_t>(uBase + kRowBytes);
+  std::uint8_t baseU[kRowBytes];
+  for (int x = 0; x < kRowBytes; ++x) baseU[x] = static_cast<std::uint8_t>(rowU - x);
+  std::uint8_t copy[3 * kRowBytes];
+  std::uint16_t at[kRowBytes];
+  std::uint8_t out[kRowBytes];
+  for (int y = 1; y <= kLastRefractedRow; ++y) {
+    const std::uint8_t* g =
+        RowsAt(heights, static_cast<std::uint16_t>((y - 1) * kRowBytes), 3 * kRowBytes, copy);
+    const std::uint8_t* above = g;
+    const std::uint8_t* here = g + kRowBytes;
+    const std::uint8_t* below = g + 2 * kRowBytes;
+    const auto rowV = static_cast<std::uint8_t>(vBase + kLastRefractedRow - y);
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i v0 = _mm_set1_epi8(static_cast<char>(rowV));
+    const __m128i tb = _mm_set1_epi16(static_cast<short>(texture.base));
+    for (; x < kRowBytes; x += 16) {
+      const __m128i u = _mm_sub_epi8(_mm_add_epi8(Load16(baseU + x), Load16(here + x - 1)),
+                                     Load16(here + x + 1));
+      const __m128i v = _mm_sub_epi8(_mm_add_epi8(v0, Load16(above + x)), Load16(below + x));
+      StoreTexelOffsets(u, v, tb, at + x);
+    }
+#endif
+    for (; x < kRowBytes; ++x) {
+      const auto u = static_cast<std::uint8_t>(baseU[x] + here[x - 1] - here[x + 1]);
+      const auto v = static_cast<std::uint8_t>(rowV + above[x] - below[x]);
+      at[x] = static_cast<std::uint16_t>((v << 8 | u) + texture.base);
+    }
+    GatherTexels(texture.mem, at, out, kRowBytes);
     WriteSpan(dest, static_cast<std::uint16_t>(y * kRowBytes), out, kRowBytes);
   }
 }

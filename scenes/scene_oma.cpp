@@ -1,14 +1,18 @@
 #include "scenes/scene_oma.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "kernels/palette_cycle.hpp"
 #include "kernels/real_math.hpp"
+#include "kernels/texel_gather.hpp"
 #include "kernels/warp.hpp"
+#include "platform/block_runs.hpp"
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/pacing.hpp"
 #include "platform/palette.hpp"
+#include "scenes/scene_oma_plain.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 
@@ -46,6 +50,71 @@ void MorphEntries(SegView texture, SegView base, SegView target, SegView dest, u
               t, dv) & 255;
     const std::uint8_t texel = texture[static_cast<std::uint16_t>(row << 8 | column)];
     if (texel != 0) dest[static_cast<std::uint16_t>(first + e)] = texel;
+  }
+}
+
+// How many entries from entry e on lie before every view's end of block: whole 2-byte entries
+// in the maps, bytes in dest. 0 when an entry of a map straddles its block's end.
+unsigned UnwrappedEntries(SegView base, SegView target, SegView dest, unsigned e) {
+  const auto room = [e](SegView map) {
+    return (65536u - static_cast<std::uint16_t>(map.base + 2 * e)) / 2;
+  };
+  return std::min({room(base), room(target),
+                   65536u - static_cast<std::uint16_t>(dest.base + e)});
+}
+
+// Entries in runs of plain pointers: the blends in 16-bit lanes (b (255 - t) + g t stays below
+// 65536), the texel offsets as words of column and row, the look-ups one by one, texel 0 kept
+// out by a byte select. The plain form stores as it goes; where dest shares a block with
+// anything it reads, the entries go through it.
+void MorphEntriesFast(SegView texture, SegView base, SegView target, SegView dest,
+                      unsigned first, unsigned count, unsigned t, unsigned du, unsigned dv) {
+  if (dest.mem == texture.mem || dest.mem == base.mem || dest.mem == target.mem)
+    return MorphEntries(texture, base, target, dest, first, count, t, du, dv);
+  constexpr unsigned kChunk = 512;
+  std::uint16_t at[kChunk];
+  std::uint8_t texel[kChunk];
+  const SegView to = dest + static_cast<std::uint16_t>(first);
+  for (unsigned e = 0; e < count;) {
+    const unsigned len = std::min({count - e, kChunk, UnwrappedEntries(base, target, to, e)});
+    if (len == 0) {
+      MorphEntries(texture, base + static_cast<std::uint16_t>(2 * e),
+                   target + static_cast<std::uint16_t>(2 * e), dest, first + e, 1, t, du, dv);
+      ++e;
+      continue;
+    }
+    const std::uint8_t* b = At(base, 2 * e);
+    const std::uint8_t* g = At(target, 2 * e);
+    unsigned i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - t));
+    const __m128i take = _mm_set1_epi16(static_cast<short>(t));
+    const __m128i shiftU = _mm_set1_epi16(static_cast<short>(du));
+    const __m128i shiftV = _mm_set1_epi16(static_cast<short>(dv));
+    const __m128i tb = _mm_set1_epi16(static_cast<short>(texture.base));
+    for (; i + 8 <= len; i += 8) {
+      const __m128i wb = Load16(b + 2 * i), wg = Load16(g + 2 * i);
+      const auto blend = [&](__m128i x, __m128i y) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, keep), _mm_mullo_epi16(y, take)), 8);
+      };
+      const __m128i column = _mm_and_si128(
+          _mm_add_epi16(blend(_mm_and_si128(wb, low), _mm_and_si128(wg, low)), shiftU), low);
+      const __m128i row =
+          _mm_add_epi16(blend(_mm_srli_epi16(wb, 8), _mm_srli_epi16(wg, 8)), shiftV);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i),
+                       _mm_add_epi16(_mm_or_si128(_mm_slli_epi16(row, 8), column), tb));
+    }
+#endif
+    for (; i < len; ++i) {
+      const unsigned column = Blend(b[2 * i], g[2 * i], t, du) & 255;
+      const unsigned row = Blend(b[2 * i + 1], g[2 * i + 1], t, dv) & 255;
+      at[i] = static_cast<std::uint16_t>((row << 8 | column) + texture.base);
+    }
+    GatherTexels(texture.mem, at, texel, len);
+    std::uint8_t* d = At(to, e);
+    SelectNonZero(texel, d, d, len);
+    e += len;
   }
 }
 
@@ -148,11 +217,19 @@ void TearDownOma(const OmaBuffers& b) {
 }
 }  // namespace
 
+void MorphBlitPlain(SegView texture, SegView baseUpper, SegView baseLower, SegView targetUpper,
+                    SegView targetLower, SegView dest, std::uint8_t t, std::uint8_t du,
+                    std::uint8_t dv) {
+  MorphEntries(texture, baseUpper, targetUpper, dest, 0, kMorphUpperEntries, t, du, dv);
+  MorphEntries(texture, baseLower, targetLower, dest, kMorphUpperEntries,
+               kMorphBytes - kMorphUpperEntries, t, du, dv);
+}
+
 void MorphBlit(SegView texture, SegView baseUpper, SegView baseLower, SegView targetUpper,
                SegView targetLower, SegView dest, std::uint8_t t, std::uint8_t du,
                std::uint8_t dv) {
-  MorphEntries(texture, baseUpper, targetUpper, dest, 0, kMorphUpperEntries, t, du, dv);
-  MorphEntries(texture, baseLower, targetLower, dest, kMorphUpperEntries,
+  MorphEntriesFast(texture, baseUpper, targetUpper, dest, 0, kMorphUpperEntries, t, du, dv);
+  MorphEntriesFast(texture, baseLower, targetLower, dest, kMorphUpperEntries,
                kMorphBytes - kMorphUpperEntries, t, du, dv);
 }
 

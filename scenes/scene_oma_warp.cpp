@@ -2,11 +2,14 @@
 
 #include "kernels/palette_cycle.hpp"
 #include "kernels/seg_span.hpp"
+#include "kernels/texel_gather.hpp"
 #include "kernels/warp.hpp"
+#include "platform/block_runs.hpp"
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/pacing.hpp"
 #include "platform/palette.hpp"
+#include "scenes/scene_oma_warp_plain.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 
@@ -99,8 +102,8 @@ void TearDownOmaWarp(const OmaWarpBuffers& b) {
 }
 }  // namespace
 
-void WarpBlit(SegView field, SegView texture, SegView background, SegView dest,
-              std::uint8_t uStart, std::uint8_t vStart) {
+void WarpBlitPlain(SegView field, SegView texture, SegView background, SegView dest,
+                   std::uint8_t uStart, std::uint8_t vStart) {
   // Field rows y - 1, y and y + 1 side by side, so every neighbour is a plain array read.
   std::uint8_t f[3 * kRowBytes];
   std::uint8_t back[kWindowWidth], out[kWindowWidth];
@@ -119,6 +122,57 @@ void WarpBlit(SegView field, SegView texture, SegView background, SegView dest,
       const std::uint8_t texel = texture[static_cast<std::uint16_t>(v << 8 | u)];
       out[i] = texel != 0 ? texel : back[i];
     }
+    WriteSpan(dest, static_cast<std::uint16_t>(row + kFirstColumn), out, kWindowWidth);
+  }
+}
+
+namespace {
+// A run of a view's bytes in place where it does not wrap at the block's end, else copied.
+const std::uint8_t* RunAt(SegView view, std::uint16_t from, unsigned count, std::uint8_t* copy) {
+  if (static_cast<std::uint16_t>(view.base + from) + count <= 65536u) return At(view, from);
+  ReadSpan(view, from, copy, count);
+  return copy;
+}
+}  // namespace
+
+void WarpBlit(SegView field, SegView texture, SegView background, SegView dest,
+              std::uint8_t uStart, std::uint8_t vStart) {
+  // As the plain form, a row at a time: its texel coordinates in byte lanes, the look-ups one by
+  // one, the background where the texel is 0, and the row stored whole after its reads.
+  std::uint8_t baseU[kWindowWidth];
+  for (int i = 0; i < kWindowWidth; ++i)
+    baseU[i] = static_cast<std::uint8_t>(uStart + 288u - (kFirstColumn + i));
+  std::uint8_t fieldCopy[3 * kRowBytes], backCopy[kWindowWidth];
+  std::uint16_t at[kWindowWidth];
+  std::uint8_t texel[kWindowWidth], out[kWindowWidth];
+  for (int y = kFirstRow; y <= kLastRow; ++y) {
+    const auto row = static_cast<std::uint16_t>(y * kRowBytes);
+    const std::uint8_t* f =
+        RunAt(field, static_cast<std::uint16_t>(row - kRowBytes), 3 * kRowBytes, fieldCopy);
+    const std::uint8_t* back =
+        RunAt(background, static_cast<std::uint16_t>(row + kFirstColumn), kWindowWidth, backCopy);
+    const std::uint8_t* above = f + kFirstColumn;
+    const std::uint8_t* here = f + kRowBytes + kFirstColumn;
+    const std::uint8_t* below = f + 2 * kRowBytes + kFirstColumn;
+    const auto vBase = static_cast<std::uint8_t>(vStart + (kLastRow - y));
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i v0 = _mm_set1_epi8(static_cast<char>(vBase));
+    const __m128i tb = _mm_set1_epi16(static_cast<short>(texture.base));
+    for (; i < kWindowWidth; i += 16) {
+      const __m128i u = _mm_sub_epi8(_mm_add_epi8(Load16(baseU + i), Load16(here + i - 1)),
+                                     Load16(here + i + 1));
+      const __m128i v = _mm_sub_epi8(_mm_add_epi8(v0, Load16(above + i)), Load16(below + i));
+      StoreTexelOffsets(u, v, tb, at + i);
+    }
+#endif
+    for (; i < kWindowWidth; ++i) {
+      const auto u = static_cast<std::uint8_t>(baseU[i] + here[i - 1] - here[i + 1]);
+      const auto v = static_cast<std::uint8_t>(vBase + above[i] - below[i]);
+      at[i] = static_cast<std::uint16_t>((v << 8 | u) + texture.base);
+    }
+    GatherTexels(texture.mem, at, texel, kWindowWidth);
+    SelectNonZero(texel, back, out, kWindowWidth);
     WriteSpan(dest, static_cast<std::uint16_t>(row + kFirstColumn), out, kWindowWidth);
   }
 }
