@@ -1,6 +1,13 @@
 #include "kernels/caption.hpp"
 
+#include <algorithm>
+
+#include "kernels/caption_plain.hpp"
 #include "kernels/real_math.hpp"
+#include "kernels/reciprocal.hpp"
+#include "kernels/seg_span.hpp"
+#include "kernels/texel_gather.hpp"
+#include "platform/block_runs.hpp"
 
 namespace {
 constexpr std::uint16_t kBandOffset = CaptionTop * kScreenWidth;  // 25600
@@ -12,9 +19,9 @@ constexpr std::uint8_t kSeed = 32;  // the level of a blank caption pixel: table
 long double Single(long double x) { return static_cast<long double>(static_cast<float>(x)); }
 }  // namespace
 
-void ZoomRows(SegView source, SegView dest, std::uint16_t sourceOffset, std::uint16_t destOffset,
-              std::uint16_t xOffset, std::uint16_t fraction, std::uint16_t step,
-              std::uint16_t rows) {
+void ZoomRowsPlain(SegView source, SegView dest, std::uint16_t sourceOffset,
+                   std::uint16_t destOffset, std::uint16_t xOffset, std::uint16_t fraction,
+                   std::uint16_t step, std::uint16_t rows) {
   for (unsigned r = 0; r < rows; ++r) {
     const auto rowStep = static_cast<std::uint16_t>(kScreenWidth * r);
     auto p = static_cast<std::uint16_t>(sourceOffset + rowStep + xOffset);
@@ -30,8 +37,8 @@ void ZoomRows(SegView source, SegView dest, std::uint16_t sourceOffset, std::uin
   }
 }
 
-void BlurBlend(SegView source, SegView dest, SegView table, std::uint8_t width,
-               std::uint16_t count, std::uint8_t seed, std::uint8_t bias) {
+void BlurBlendPlain(SegView source, SegView dest, SegView table, std::uint8_t width,
+                    std::uint16_t count, std::uint8_t seed, std::uint8_t bias) {
   // A zero width has no window (and would divide by zero).
   if (width == 0) return;
   const unsigned h = width / 2u;
@@ -46,6 +53,103 @@ void BlurBlend(SegView source, SegView dest, SegView table, std::uint8_t width,
     // and the table offset is 16 bits: whatever the data, the look-up stays in the table's block.
     const auto row = static_cast<std::uint8_t>(sum / width - bias);
     dest[i] = table[static_cast<std::uint16_t>(row << 8 | dest[i])];
+  }
+}
+
+void ZoomRows(SegView source, SegView dest, std::uint16_t sourceOffset, std::uint16_t destOffset,
+              std::uint16_t xOffset, std::uint16_t fraction, std::uint16_t step,
+              std::uint16_t rows) {
+  // The plain form stores as it reads; a source in dest's block goes through it.
+  if (source.mem == dest.mem)
+    return ZoomRowsPlain(source, dest, sourceOffset, destOffset, xOffset, fraction, step, rows);
+  // Every row reads the same columns from its start: the carries of the accumulator, counted
+  // once for the call (column 319 lies at most 319 bytes on).
+  std::uint16_t column[kScreenWidth];
+  std::uint32_t acc = fraction;
+  std::uint16_t on = 0;
+  for (unsigned c = 0; c < kScreenWidth; ++c) {
+    column[c] = on;
+    acc += step;
+    on = static_cast<std::uint16_t>(on + (acc >> 16));
+    acc &= 0xFFFF;
+  }
+  std::uint16_t at[kScreenWidth];
+  std::uint8_t out[kScreenWidth];
+  for (unsigned r = 0; r < rows; ++r) {
+    const auto rowStep = static_cast<std::uint16_t>(kScreenWidth * r);
+    const auto start = static_cast<std::uint16_t>(source.base + sourceOffset + rowStep + xOffset);
+    if (start + column[kScreenWidth - 1] < 65536u) {
+      const std::uint8_t* s = source.mem + start;
+      for (unsigned c = 0; c < kScreenWidth; ++c) out[c] = s[column[c]];
+    } else {
+      for (unsigned c = 0; c < kScreenWidth; ++c)
+        at[c] = static_cast<std::uint16_t>(start + column[c]);
+      GatherTexels(source.mem, at, out, kScreenWidth);
+    }
+    WriteSpan(dest, static_cast<std::uint16_t>(destOffset + rowStep), out, kScreenWidth);
+  }
+}
+
+void BlurBlend(SegView source, SegView dest, SegView table, std::uint8_t width,
+               std::uint16_t count, std::uint8_t seed, std::uint8_t bias) {
+  if (width == 0) return;
+  const unsigned h = width / 2u;
+  const int positions = static_cast<int>(count) - width;
+  if (positions <= 0) return;
+  // Plain pointers need both runs unwrapped and dest in a block of its own: the plain form
+  // stores as it goes, and a source or table in dest's block would see those stores.
+  if (source.mem == dest.mem || table.mem == dest.mem || source.base + count > 65536u ||
+      dest.base + h + positions > 65536u)
+    return BlurBlendPlain(source, dest, table, width, count, seed, bias);
+  const std::uint8_t* s = source.mem + source.base;
+  std::uint8_t* d = dest.mem + dest.base + h;
+  const Reciprocal16 r = MakeReciprocal16(width);
+  auto sum = static_cast<std::uint16_t>(width * seed);
+  constexpr int kChunk = 512;
+  std::uint16_t at[kChunk];
+  std::uint8_t out[kChunk];
+  for (int k0 = 0; k0 < positions; k0 += kChunk) {
+    const int len = std::min(kChunk, positions - k0);
+    int k = 0;
+#if defined(__SSE2__)
+    // The window sums as a 16-bit prefix sum of the byte differences, eight at a time (the
+    // lanes wrap as the running sum does), the division by the call's width a reciprocal
+    // multiplication in the same lanes, and the table offset row x 256 + colour below.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m = _mm_set1_epi16(static_cast<short>(r.multiplier));
+    const __m128i shift1 = _mm_cvtsi32_si128(r.shift1), shift2 = _mm_cvtsi32_si128(r.shift2);
+    const __m128i vb = _mm_set1_epi16(bias);
+    const __m128i tb = _mm_set1_epi16(static_cast<short>(table.base));
+    __m128i running = _mm_set1_epi16(static_cast<short>(sum));
+    const auto widen = [&](const std::uint8_t* p) {
+      return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    for (; k + 8 <= len; k += 8) {
+      const int p = k0 + k;
+      __m128i x = _mm_sub_epi16(widen(s + p + width), widen(s + p));
+      x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
+      x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
+      x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
+      x = _mm_add_epi16(x, running);
+      const __m128i top = _mm_shufflehi_epi16(x, 0xFF);
+      running = _mm_unpackhi_epi64(top, top);
+      const __m128i t = _mm_mulhi_epu16(x, m);
+      const __m128i level =
+          _mm_srl_epi16(_mm_add_epi16(t, _mm_srl_epi16(_mm_sub_epi16(x, t), shift1)), shift2);
+      const __m128i row = _mm_slli_epi16(_mm_sub_epi16(level, vb), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k),
+                       _mm_add_epi16(_mm_or_si128(row, widen(d + p)), tb));
+    }
+    sum = static_cast<std::uint16_t>(_mm_cvtsi128_si32(running));
+#endif
+    for (; k < len; ++k) {
+      const int p = k0 + k;
+      sum = static_cast<std::uint16_t>(sum - s[p] + s[p + width]);
+      const auto row = static_cast<std::uint8_t>(Divide(r, sum) - bias);
+      at[k] = static_cast<std::uint16_t>((row << 8 | d[p]) + table.base);
+    }
+    GatherTexels(table.mem, at, out, static_cast<unsigned>(len));
+    std::copy(out, out + len, d + k0);
   }
 }
 
