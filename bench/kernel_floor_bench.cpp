@@ -18,11 +18,18 @@
 #include <vector>
 
 #include "platform/cpu_features.hpp"
+#include "kernels/caption.hpp"
 #include "kernels/keyed_blit.hpp"
+#include "kernels/tunnel.hpp"
 #include "kernels/warp.hpp"
 #include "platform/frame_rgb.hpp"
+#include "platform/palette.hpp"
 #include "scenes/scene_fx.hpp"
+#include "scenes/scene_glass.hpp"
 #include "scenes/scene_mix.hpp"
+#include "scenes/scene_oma.hpp"
+#include "scenes/scene_oma_warp.hpp"
+#include "services/stretch_blit.hpp"
 #include "services/segment_pool.hpp"
 
 namespace {
@@ -52,6 +59,15 @@ struct Fixture {
   std::unique_ptr<Block> other = std::make_unique<Block>();
   std::unique_ptr<Block> dest = std::make_unique<Block>();
   std::unique_ptr<Block> sprite = std::make_unique<Block>();
+  std::unique_ptr<Block> rings = std::make_unique<Block>();    // scene 3's ring field
+  std::unique_ptr<Block> heights = std::make_unique<Block>();  // its ripple heights
+  std::unique_ptr<Block> tunnelTop = std::make_unique<Block>();
+  std::unique_ptr<Block> tunnelBottom = std::make_unique<Block>();
+  std::unique_ptr<Block> mapBase = std::make_unique<Block>();    // a morph map, both halves
+  std::unique_ptr<Block> mapTarget = std::make_unique<Block>();  // the map it morphs to
+  std::unique_ptr<Block> caption = std::make_unique<Block>();    // intensities 0..31
+  std::unique_ptr<Block> zoom = std::make_unique<Block>();
+  std::unique_ptr<Block> table = std::make_unique<Block>();  // a translucency table
   std::vector<std::uint32_t> rgb = std::vector<std::uint32_t>(64000);
   std::uint8_t palette[768];
   std::uint16_t poolA = 0, poolB = 0;  // two pool buffers for FillSeg and CopySeg
@@ -73,6 +89,19 @@ struct Fixture {
     WarpField(SegView{field61->data(), 0}, 1718, 63549, 2100);
     BuildSineTables();
     for (int f = 0; f <= 400; ++f) lights[f] = MixLightsForFrame(f);
+    BuildGlassTables(View(*rings));
+    RippleHeights(View(*rings), View(*heights), 0);
+    BuildTunnelTables({View(*tunnelTop), View(*tunnelBottom)});
+    // Maps that wander smoothly over the texture, as the scene's do.
+    for (unsigned e = 0; e < 32768; ++e) {
+      const unsigned x = e % 320, y = e / 320;
+      (*mapBase)[2 * e] = static_cast<std::uint8_t>(x * 4 / 5);
+      (*mapBase)[2 * e + 1] = static_cast<std::uint8_t>(y * 2);
+      (*mapTarget)[2 * e] = static_cast<std::uint8_t>(x / 2 + y);
+      (*mapTarget)[2 * e + 1] = static_cast<std::uint8_t>(y * 3 - x / 4);
+    }
+    for (unsigned i = 0; i < kCaptionBytes; ++i)
+      (*caption)[i] = i < 41 ? 0 : static_cast<std::uint8_t>(next() & 31);
     ResetPoolForTest();
     poolA = GetSeg(64000);
     poolB = GetSeg(64000);
@@ -135,6 +164,58 @@ const Kernel kKernels[] = {
                  static_cast<std::uint16_t>(35 * 320 + 1 + f.frame++ % 181), 131, 14934, 320,
                  255);
      }},
+    {"RippleHeights", 64000, Table(1, 256),
+     [](Fixture& f) {
+       RippleHeights(Fixture::View(*f.rings), Fixture::View(*f.dest),
+                     static_cast<std::uint8_t>(f.frame++ * 8));
+     }},
+    {"Refract", 198 * 320, Table(1, 65536, 3),
+     [](Fixture& f) {
+       const auto t = static_cast<std::uint8_t>(f.frame++);
+       Refract(Fixture::View(*f.heights), Fixture::View(*f.texture), Fixture::View(*f.dest), t,
+               static_cast<std::uint8_t>(t + 42));
+     }},
+    {"ZoomRows", kCaptionBytes, Table(1, 8192),
+     [](Fixture& f) {
+       const auto z = static_cast<std::uint16_t>(9597 + 977 * (f.frame++ & 31));
+       const std::uint32_t start = (65535u - z) * 160u;
+       ZoomRows(Fixture::View(*f.caption), Fixture::View(*f.zoom), 0, 0,
+                static_cast<std::uint16_t>(start >> 16), static_cast<std::uint16_t>(start), z,
+                CaptionRows);
+     }},
+    {"BlurBlend", kCaptionBytes - 21, Table(1, 16384, 2),
+     [](Fixture& f) {
+       BlurBlend(Fixture::View(*f.caption), Fixture::View(*f.dest, 25600), Fixture::View(*f.table),
+                 21, kCaptionBytes, 32, static_cast<std::uint8_t>(f.frame++ & 31));
+     }},
+    {"DrawTunnel", 64000, Table(1, 65536, 2),
+     [](Fixture& f) {
+       const auto t = static_cast<std::uint8_t>(f.frame++);
+       DrawTunnel(Fixture::View(*f.dest), {Fixture::View(*f.tunnelTop), Fixture::View(*f.tunnelBottom)},
+                  Fixture::View(*f.texture), t, static_cast<std::uint8_t>(3 * t));
+     }},
+    {"StretchBlit", 108 * 75, Table(1, 8192, 2),
+     [](Fixture& f) {
+       StretchBlit(Fixture::View(*f.sprite), Fixture::View(*f.dest),
+                   static_cast<std::uint16_t>(60 * 320 + 100 + f.frame++ % 64), 108, 8100, 320, 256,
+                   256, 255);
+     }},
+    {"MorphBlit", kMorphBytes, Table(1, 65536, 4),
+     [](Fixture& f) {
+       MorphBlit(Fixture::View(*f.sprite), Fixture::View(*f.mapBase),
+                 Fixture::View(*f.mapBase, 64000), Fixture::View(*f.mapTarget),
+                 Fixture::View(*f.mapTarget, 64000), Fixture::View(*f.dest),
+                 static_cast<std::uint8_t>(f.frame++), 4, 2);
+     }},
+    {"WarpBlit", 198 * 256, Table(1, 65536, 4),
+     [](Fixture& f) {
+       WarpBlit(Fixture::View(*f.field), Fixture::View(*f.sprite), Fixture::View(*f.picture),
+                Fixture::View(*f.dest), static_cast<std::uint8_t>(f.frame++), 36);
+     }},
+    {"FadePalette", 768, Table(1, 256),
+     [](Fixture& f) { FadePalette(static_cast<std::uint16_t>(f.frame++)); }},
+    {"WhitenPalette", 768, Table(1, 256),
+     [](Fixture& f) { WhitenPalette(static_cast<std::uint16_t>(f.frame++)); }},
     {"FillSeg", 64000, Fill(), [](Fixture& f) { FillSeg(f.poolA, 64000, 0); }},
     {"CopySeg", 64000, Copy(), [](Fixture& f) { CopySeg(f.poolA, f.poolB, 16000); }},
     {"FrameToRgb", 64000, Table(1, 1024, 1, 4),

@@ -11,18 +11,30 @@
 #include <vector>
 
 #include "platform/cpu_features.hpp"
+#include "kernels/caption.hpp"
+#include "kernels/caption_plain.hpp"
 #include "kernels/keyed_blit.hpp"
 #include "kernels/keyed_blit_plain.hpp"
 #include "kernels/reciprocal.hpp"
+#include "kernels/tunnel.hpp"
+#include "kernels/tunnel_plain.hpp"
 #include "kernels/warp.hpp"
 #include "kernels/warp_plain.hpp"
 #include "platform/display.hpp"
 #include "scenes/scene_fx.hpp"
 #include "scenes/scene_fx_plain.hpp"
+#include "scenes/scene_glass.hpp"
+#include "scenes/scene_glass_plain.hpp"
 #include "scenes/scene_mix.hpp"
 #include "scenes/scene_mix_plain.hpp"
+#include "scenes/scene_oma.hpp"
+#include "scenes/scene_oma_plain.hpp"
+#include "scenes/scene_oma_warp.hpp"
+#include "scenes/scene_oma_warp_plain.hpp"
 #include "services/segment_pool.hpp"
 #include "services/segment_pool_plain.hpp"
+#include "services/stretch_blit.hpp"
+#include "services/stretch_blit_plain.hpp"
 
 namespace {
 // A small, fast generator: the trials fill many whole blocks.
@@ -98,6 +110,17 @@ class FastForm : public ::testing::Test {
   // A view into one of the blocks at a random base.
   SegView View(std::unique_ptr<Block>* blocks) {
     return SegView{blocks[rng.Below(kBlocks)]->data(), rng.Offset()};
+  }
+
+  // A view into block k at a random base.
+  SegView ViewIn(std::unique_ptr<Block>* blocks, int k) {
+    return SegView{blocks[k]->data(), rng.Offset()};
+  }
+
+  // Mostly a view in a block other than block 0, where the kernels that store as they go can
+  // take their fast path when dest is in block 0; now and then any block.
+  SegView SourceView(std::unique_ptr<Block>* blocks) {
+    return rng.OneIn(5) ? View(blocks) : ViewIn(blocks, 1 + static_cast<int>(rng.Below(kBlocks - 1)));
   }
 
   static std::string Describe(std::initializer_list<long> values) {
@@ -222,6 +245,94 @@ TEST_F(FastForm, KeyedBlitMatchesItsPlainForm) {
     const auto key = static_cast<std::uint8_t>(rng.Below(4));
     args = Describe({from.base, to.base, offset, width, size, stride, key});
     (fastForm ? KeyedBlit : KeyedBlitPlain)(from, to, offset, width, size, stride, key);
+  });
+}
+
+TEST_F(FastForm, GlassKernelsMatchTheirPlainForms) {
+  Compare(200, 256, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
+    for (auto& v : RippleSine) v = static_cast<std::uint8_t>(rng.Next() >> 40);
+    const SegView from = View(b), texture = View(b), to = View(b);
+    const auto x = static_cast<std::uint8_t>(rng.Next()), y = static_cast<std::uint8_t>(rng.Next());
+    if (rng.OneIn(2)) {
+      args = Describe({0, from.base, to.base, x});
+      (fastForm ? RippleHeights : RippleHeightsPlain)(from, to, x);
+    } else {
+      args = Describe({1, from.base, texture.base, to.base, x, y});
+      (fastForm ? Refract : RefractPlain)(from, texture, to, x, y);
+    }
+  });
+  std::unique_ptr<Block> field = std::make_unique<Block>();
+  BuildGlassTables(SegView{field->data(), 0});
+}
+
+TEST_F(FastForm, TunnelAndWarpedBlitMatchTheirPlainForms) {
+  Compare(200, 256, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
+    const SegView one = View(b), two = View(b), texture = View(b), to = View(b);
+    const auto x = static_cast<std::uint8_t>(rng.Next()), y = static_cast<std::uint8_t>(rng.Next());
+    if (rng.OneIn(2)) {
+      args = Describe({0, one.base, two.base, texture.base, to.base, x, y});
+      (fastForm ? DrawTunnel : DrawTunnelPlain)(to, TunnelMap{one, two}, texture, x, y);
+    } else {
+      args = Describe({1, one.base, texture.base, two.base, to.base, x, y});
+      (fastForm ? WarpBlit : WarpBlitPlain)(one, texture, two, to, x, y);
+    }
+  });
+}
+
+TEST_F(FastForm, MorphBlitMatchesItsPlainForm) {
+  // Few byte values, so texel 0 (dest kept) turns up often.
+  Compare(200, 5, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
+    const SegView to = ViewIn(b, 0);
+    const SegView texture = SourceView(b), baseUp = SourceView(b), baseDown = SourceView(b),
+                  targetUp = SourceView(b), targetDown = SourceView(b);
+    const auto t = static_cast<std::uint8_t>(rng.Next()), du = static_cast<std::uint8_t>(rng.Next()),
+               dv = static_cast<std::uint8_t>(rng.Next());
+    args = Describe({texture.base, baseUp.base, baseDown.base, targetUp.base, targetDown.base,
+                     to.base, t, du, dv});
+    (fastForm ? MorphBlit : MorphBlitPlain)(texture, baseUp, baseDown, targetUp, targetDown, to,
+                                             t, du, dv);
+  });
+}
+
+TEST_F(FastForm, CaptionKernelsMatchTheirPlainFormsOnAnyData) {
+  // Any bytes, not only the caption's intensities: levels above 255 and rows past the table.
+  Compare(400, 256, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
+    const SegView to = ViewIn(b, 0), from = SourceView(b), table = SourceView(b);
+    if (rng.OneIn(2)) {
+      const auto sourceOffset = rng.Offset(), destOffset = rng.Offset(), x = rng.Offset();
+      const auto fraction = static_cast<std::uint16_t>(rng.Next());
+      const auto step = static_cast<std::uint16_t>(rng.OneIn(8) ? 0 : rng.Next());
+      const auto rows = static_cast<std::uint16_t>(rng.OneIn(4) ? 24 : rng.Below(300));
+      args = Describe({0, from.base, to.base, sourceOffset, destOffset, x, fraction, step, rows});
+      (fastForm ? ZoomRows : ZoomRowsPlain)(from, to, sourceOffset, destOffset, x, fraction, step,
+                                            rows);
+    } else {
+      const auto width = static_cast<std::uint8_t>(rng.OneIn(3) ? 2 * rng.Below(21) + 1 : rng.Next());
+      const auto count = static_cast<std::uint16_t>(rng.OneIn(3) ? 7680 : rng.Next());
+      const auto seed = static_cast<std::uint8_t>(rng.OneIn(2) ? 32 : rng.Next());
+      const auto bias = static_cast<std::uint8_t>(rng.Next());
+      args = Describe({1, from.base, to.base, table.base, width, count, seed, bias});
+      (fastForm ? BlurBlend : BlurBlendPlain)(from, to, table, width, count, seed, bias);
+    }
+  });
+}
+
+TEST_F(FastForm, StretchBlitMatchesItsPlainForm) {
+  Compare(300, 4, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
+    const SegView to = ViewIn(b, 0), from = SourceView(b);
+    const auto offset = rng.Offset();
+    const auto width = static_cast<std::uint16_t>(rng.OneIn(2) ? 108 : rng.Below(70000));
+    const auto size = static_cast<std::uint16_t>(rng.OneIn(2) ? 8100 : rng.Next());
+    const auto pitch = static_cast<std::uint16_t>(rng.OneIn(2) ? 320 : rng.Next());
+    // Steps from a fraction of a pixel (rows wider than the fast form takes) to many pixels.
+    const auto step = [&] {
+      return static_cast<std::uint16_t>(rng.OneIn(4) ? rng.Below(64) : 16 + rng.Below(rng.OneIn(2) ? 1024 : 65520));
+    };
+    const std::uint16_t xStep = step(), yStep = step();
+    const auto key = static_cast<std::uint8_t>(rng.Below(4));
+    args = Describe({from.base, to.base, offset, width, size, pitch, xStep, yStep, key});
+    (fastForm ? StretchBlit : StretchBlitPlain)(from, to, offset, width, size, pitch, xStep, yStep,
+                                                key);
   });
 }
 
