@@ -63,7 +63,7 @@ void ZoomRows(SegView source, SegView dest, std::uint16_t sourceOffset, std::uin
   if (source.mem == dest.mem)
     return ZoomRowsPlain(source, dest, sourceOffset, destOffset, xOffset, fraction, step, rows);
   // Every row reads the same columns from its start: the carries of the accumulator, counted
-  // once for the call (column 319 lies at most 319 bytes on).
+  // once for the call.
   std::uint16_t column[kScreenWidth];
   std::uint32_t acc = fraction;
   std::uint16_t on = 0;
@@ -78,14 +78,17 @@ void ZoomRows(SegView source, SegView dest, std::uint16_t sourceOffset, std::uin
   for (unsigned r = 0; r < rows; ++r) {
     const auto rowStep = static_cast<std::uint16_t>(kScreenWidth * r);
     const auto start = static_cast<std::uint16_t>(source.base + sourceOffset + rowStep + xOffset);
-    if (start + column[kScreenWidth - 1] < 65536u) {
-      const std::uint8_t* s = source.mem + start;
-      for (unsigned c = 0; c < kScreenWidth; ++c) out[c] = s[column[c]];
-    } else {
-      for (unsigned c = 0; c < kScreenWidth; ++c)
-        at[c] = static_cast<std::uint16_t>(start + column[c]);
-      GatherTexels(source.mem, at, out, kScreenWidth);
-    }
+    unsigned c = 0;
+#if defined(__SSE2__)
+    // 16-bit lanes wrap as the read position does.
+    const __m128i from = _mm_set1_epi16(static_cast<short>(start));
+    for (; c < kScreenWidth; c += 8)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + c),
+                       _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + c)),
+                                     from));
+#endif
+    for (; c < kScreenWidth; ++c) at[c] = static_cast<std::uint16_t>(start + column[c]);
+    GatherTexels(source.mem, at, out, kScreenWidth);
     WriteSpan(dest, static_cast<std::uint16_t>(destOffset + rowStep), out, kScreenWidth);
   }
 }
