@@ -22,6 +22,7 @@
 #include "kernels/keyed_blit.hpp"
 #include "kernels/tunnel.hpp"
 #include "kernels/warp.hpp"
+#include "platform/display.hpp"
 #include "platform/frame_rgb.hpp"
 #include "platform/palette.hpp"
 #include "scenes/scene_fx.hpp"
@@ -216,6 +217,8 @@ const Kernel kKernels[] = {
      [](Fixture& f) { FadePalette(static_cast<std::uint16_t>(f.frame++)); }},
     {"WhitenPalette", 768, Table(1, 256),
      [](Fixture& f) { WhitenPalette(static_cast<std::uint16_t>(f.frame++)); }},
+    // The palette upload that both fades end in, alone: most of their time.
+    {"SendPalette", 768, Copy(), [](Fixture& f) { SendPalette(f.palette); }},
     {"FillSeg", 64000, Fill(), [](Fixture& f) { FillSeg(f.poolA, 64000, 0); }},
     {"CopySeg", 64000, Copy(), [](Fixture& f) { CopySeg(f.poolA, f.poolB, 16000); }},
     {"FrameToRgb", 64000, Table(1, 1024, 1, 4),
