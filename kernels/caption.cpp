@@ -7,7 +7,6 @@
 #include "kernels/reciprocal.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/texel_gather.hpp"
-#include "platform/block_runs.hpp"
 
 namespace {
 constexpr std::uint16_t kBandOffset = CaptionTop * kScreenWidth;  // 25600
