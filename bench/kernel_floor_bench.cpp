@@ -192,8 +192,9 @@ const Kernel kKernels[] = {
     {"DrawTunnel", 64000, Table(1, 65536, 2),
      [](Fixture& f) {
        const auto t = static_cast<std::uint8_t>(f.frame++);
-       DrawTunnel(Fixture::View(*f.dest), {Fixture::View(*f.tunnelTop), Fixture::View(*f.tunnelBottom)},
-                  Fixture::View(*f.texture), t, static_cast<std::uint8_t>(3 * t));
+       const TunnelMap map{Fixture::View(*f.tunnelTop), Fixture::View(*f.tunnelBottom)};
+       DrawTunnel(Fixture::View(*f.dest), map, Fixture::View(*f.texture), t,
+                  static_cast<std::uint8_t>(3 * t));
      }},
     {"StretchBlit", 108 * 75, Table(1, 8192, 2),
      [](Fixture& f) {

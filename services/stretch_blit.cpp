@@ -115,7 +115,8 @@ void StretchBlit(SegView source, SegView dest, std::uint16_t destOffset, std::ui
       const std::uint8_t* s = source.mem + from;
       for (unsigned c = 0; c < n; ++c) row[c] = s[column[c]];
     } else {
-      for (unsigned c = 0; c < n; ++c) row[c] = source.mem[static_cast<std::uint16_t>(from + column[c])];
+      for (unsigned c = 0; c < n; ++c)
+        row[c] = source.mem[static_cast<std::uint16_t>(from + column[c])];
     }
     const auto to = static_cast<std::uint16_t>(dest.base + rowStart);
     const unsigned first = std::min(n, 65536u - to);

@@ -120,7 +120,8 @@ class FastForm : public ::testing::Test {
   // Mostly a view in a block other than block 0, where the kernels that store as they go can
   // take their fast path when dest is in block 0; now and then any block.
   SegView SourceView(std::unique_ptr<Block>* blocks) {
-    return rng.OneIn(5) ? View(blocks) : ViewIn(blocks, 1 + static_cast<int>(rng.Below(kBlocks - 1)));
+    if (rng.OneIn(5)) return View(blocks);
+    return ViewIn(blocks, 1 + static_cast<int>(rng.Below(kBlocks - 1)));
   }
 
   static std::string Describe(std::initializer_list<long> values) {
@@ -285,8 +286,8 @@ TEST_F(FastForm, MorphBlitMatchesItsPlainForm) {
     const SegView to = ViewIn(b, 0);
     const SegView texture = SourceView(b), baseUp = SourceView(b), baseDown = SourceView(b),
                   targetUp = SourceView(b), targetDown = SourceView(b);
-    const auto t = static_cast<std::uint8_t>(rng.Next()), du = static_cast<std::uint8_t>(rng.Next()),
-               dv = static_cast<std::uint8_t>(rng.Next());
+    const auto t = static_cast<std::uint8_t>(rng.Next());
+    const auto du = static_cast<std::uint8_t>(rng.Next()), dv = static_cast<std::uint8_t>(rng.Next());
     args = Describe({texture.base, baseUp.base, baseDown.base, targetUp.base, targetDown.base,
                      to.base, t, du, dv});
     (fastForm ? MorphBlit : MorphBlitPlain)(texture, baseUp, baseDown, targetUp, targetDown, to,
@@ -307,7 +308,9 @@ TEST_F(FastForm, CaptionKernelsMatchTheirPlainFormsOnAnyData) {
       (fastForm ? ZoomRows : ZoomRowsPlain)(from, to, sourceOffset, destOffset, x, fraction, step,
                                             rows);
     } else {
-      const auto width = static_cast<std::uint8_t>(rng.OneIn(3) ? 2 * rng.Below(21) + 1 : rng.Next());
+      // The caption's odd widths 1..41 often, any byte else (0 draws nothing).
+      const auto width =
+          static_cast<std::uint8_t>(rng.OneIn(3) ? 2 * rng.Below(21) + 1 : rng.Next());
       const auto count = static_cast<std::uint16_t>(rng.OneIn(3) ? 7680 : rng.Next());
       const auto seed = static_cast<std::uint8_t>(rng.OneIn(2) ? 32 : rng.Next());
       const auto bias = static_cast<std::uint8_t>(rng.Next());
@@ -326,7 +329,8 @@ TEST_F(FastForm, StretchBlitMatchesItsPlainForm) {
     const auto pitch = static_cast<std::uint16_t>(rng.OneIn(2) ? 320 : rng.Next());
     // Steps from a fraction of a pixel (rows wider than the fast form takes) to many pixels.
     const auto step = [&] {
-      return static_cast<std::uint16_t>(rng.OneIn(4) ? rng.Below(64) : 16 + rng.Below(rng.OneIn(2) ? 1024 : 65520));
+      if (rng.OneIn(4)) return static_cast<std::uint16_t>(rng.Below(64));
+      return static_cast<std::uint16_t>(16 + rng.Below(rng.OneIn(2) ? 1024 : 65520));
     };
     const std::uint16_t xStep = step(), yStep = step();
     const auto key = static_cast<std::uint8_t>(rng.Below(4));

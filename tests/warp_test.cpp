@@ -36,7 +36,8 @@ TEST(RealMath, RoundsHalvesToEvenAndZeroesWholeMultiplesOfPi) {
     EXPECT_EQ(RoundHalfEven(c.x), c.expect) << static_cast<double>(c.x);
   // Eighths over a wide range, each tie among them, against the processor's own rounding.
   for (long k = -400000; k <= 400000; ++k) {
-    const long double x = static_cast<long double>(k) / 8.0L + static_cast<long double>(k % 7) * 1e5L;
+    const long double x =
+        static_cast<long double>(k) / 8.0L + static_cast<long double>(k % 7) * 1e5L;
     ASSERT_EQ(RoundHalfEven(x), static_cast<std::int32_t>(std::nearbyint(x))) << k;
   }
   for (long double n : {0.0L, 256.0L, 512.0L, -256.0L})
