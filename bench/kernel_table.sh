@@ -6,6 +6,8 @@
 # usage: bench/kernel_table.sh [build dir, default build] [core, default 2]
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$ROOT/scripts/prepare.sh"
+prepare_packages jq
 DIR=${1:-$ROOT/build}
 CORE=${2:-2}
 cmake -S "$ROOT" -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -77,8 +77,14 @@ void SendPaletteByte(std::uint8_t value) {
 }
 
 void SendPalette(const std::uint8_t* bytes, int count) {
-  SelectPaletteWrite(0);
-  for (int i = 0; i < count; ++i) SendPaletteByte(bytes[i]);
+  // One burst from entry 0, byte for byte as SendPaletteByte takes them, with the write position
+  // kept in a register for the burst.
+  int at = 0;
+  for (int i = 0; i < count; ++i) {
+    dac[at] = bytes[i] & 63;
+    if (++at == 768) at = 0;
+  }
+  dacWrite = at;
 }
 
 const Palette& DefaultModePalette() {
