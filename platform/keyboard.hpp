@@ -6,6 +6,9 @@ inline constexpr std::uint8_t kEscPress = 0x01;
 inline constexpr std::uint8_t kEscRelease = 0x81;
 inline constexpr std::uint8_t kOtherPress = 0x1C;
 inline constexpr std::uint8_t kOtherRelease = 0x9C;
+// F12, the screenshot key: a key event like any other.
+inline constexpr std::uint8_t kF12Press = 0x58;
+inline constexpr std::uint8_t kF12Release = 0xD8;
 
 // True from the release of Esc until the next key event.
 bool EscReleased();

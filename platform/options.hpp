@@ -21,7 +21,24 @@ struct PlatformOptions {
   bool unpacedFree = false;
   bool soundConfig = false;
   std::string wavPath;
+  int scale = 0;  // window scale N (N x 320 wide); 0: the largest that fits the desktop
+  bool squarePixels = false;  // --aspect=square instead of 4:3
+  bool fullscreen = false;
+  std::string timingPath;  // --timing FILE
+  bool soundAuto = false;  // --sound=auto: the run command's default card, silent without a device
+  int startScene = 0;      // 1..7, 0: not given
+  std::int64_t startEvent = -1;  // -1: not given
+  std::string recordPath;        // --record FILE or DIR/
+  std::string recordQuality = "high";
+  std::int64_t recordFrom = 0;
+  std::int64_t recordTo = -1;  // -1: to the end
 };
+
+inline constexpr int kMaxScale = 16;
+
+// What --record writes: a video file through ffmpeg, or a directory of pictures and a WAV file.
+enum class RecordKind { kNone, kVideo, kPictures };
+RecordKind RecordKindOf(const std::string& path);
 
 const PlatformOptions& Options();
 PlatformOptions& MutableOptions();

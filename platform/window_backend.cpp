@@ -5,24 +5,33 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "platform/backend.hpp"
 #include "platform/display.hpp"
-#include "platform/frame_rgb.hpp"
+#include "platform/frame_scale.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/lifecycle.hpp"
+#include "platform/options.hpp"
 #include "platform/pacing.hpp"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// The window, its renderer and the streaming texture the screen is converted into; created by
-// Open, released by Close.
+// The window, its renderer and the streaming texture the screen is scaled into; created by
+// Open, released by Close. The texture is remade when the size it is shown at changes.
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
+int textureWidth = 0, textureHeight = 0;
+// The palette as pixels, rebuilt by Present when the palette has changed.
+RgbTable colours;
+// What the window shows now; Present skips a frame that shows the same again, unless the
+// window has to be drawn anew (it was uncovered, resized or toggled).
+Block shownScreen{};
+bool windowStale = true;
 // Wall-clock time of refresh 0 of the 70 Hz clock; set when the window opens.
 Clock::time_point start;
 // Why the window could not be opened; written by Open.
@@ -37,13 +46,58 @@ std::uint64_t Current() {
   return ns <= 0 ? 0 : static_cast<std::uint64_t>(ns) * kRefreshRate / 1000000000ull;
 }
 
-void Close() {
+int ShownHeightNow() { return ShownHeight(Options().squarePixels); }
+
+// The window's scale: the one asked for, or the largest whole one at which the picture fits the
+// desktop's usable area.
+int WindowScale() {
+  if (Options().scale > 0) return Options().scale;
+  SDL_Rect desktop{};
+  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) return 2;
+  return std::max(1, std::min(desktop.w / kScreenWidth, desktop.h / ShownHeightNow()));
+}
+
+// True when the renderer draws through an OpenGL that is itself a software rasteriser: then
+// SDL's own software renderer does the same work for a small part of the cost.
+bool OnSoftwareGl() {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string gl(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast"})
+    if (gl.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+bool MakeWindow(bool software) {
+  const int n = WindowScale();
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (Options().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window = SDL_CreateWindow("LUMEN DRIFT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            n * kScreenWidth, n * ShownHeightNow(), flags);
+  if (!window) return false;
+  if (!software) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  return renderer != nullptr;
+}
+
+void DropWindow() {
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
   texture = nullptr;
   renderer = nullptr;
   window = nullptr;
+  textureWidth = textureHeight = 0;
+}
+
+void Close() {
+  DropWindow();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   // The last subsystem out also releases what SDL set up for itself (its desktop-bus link).
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -67,38 +121,83 @@ bool Open() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // Our own scaling leaves at most a smooth stretch to SDL; presenting must not wait for the
+  // monitor, or the 70 Hz clock would follow the monitor's rate.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  window = SDL_CreateWindow("LUMEN DRIFT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960,
-                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer) {
-    // 320 x 200 pixels on a 4:3 screen: each pixel is 1.2 times as tall as it is wide.
-    SDL_RenderSetLogicalSize(renderer, 320, 240);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                kScreenWidth, kScreenHeight);
+  bool ok = MakeWindow(false);
+  // A renderer the user chose by name is kept as it is.
+  if (ok && !SDL_getenv("SDL_RENDER_DRIVER") && OnSoftwareGl()) {
+    DropWindow();
+    // The software renderer's window surface would otherwise be uploaded through OpenGL again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    ok = MakeWindow(true);
   }
-  if (!texture) {
+  if (!ok) {
     error = SDL_GetError();
     Close();
     return false;
   }
   SDL_ShowCursor(SDL_DISABLE);
-  start = Clock::now();
+  windowStale = true;
+  // The clock goes on from the refresh the run is at: a run computed up to a later start shows
+  // its next frame at once, not after the time the computed part would have taken.
+  start = Clock::now() - std::chrono::nanoseconds(static_cast<std::int64_t>(
+                             RefreshCount() * 1000000000ull / kRefreshRate));
   return true;
 }
 
+// The largest picture of the screen's shape that fits the output, centred.
+SDL_Rect PictureRect(int outWidth, int outHeight) {
+  const int shown = ShownHeightNow();
+  SDL_Rect r{0, 0, outWidth, outWidth * shown / kScreenWidth};
+  if (r.h > outHeight) {
+    r.h = outHeight;
+    r.w = outHeight * kScreenWidth / shown;
+  }
+  r.w = std::max(r.w, 1);
+  r.h = std::max(r.h, 1);
+  r.x = (outWidth - r.w) / 2;
+  r.y = (outHeight - r.h) / 2;
+  return r;
+}
+
 void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
-  if (!texture) return;
+  if (!renderer) return;
+  int outWidth = 0, outHeight = 0;
+  if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0) return;
+  const SDL_Rect dest = PictureRect(outWidth, outHeight);
+  // Whole columns, and every row of the output: SDL has nothing left to stretch unless the
+  // width is not a whole multiple of the screen's.
+  const int width = std::max(1, dest.w / kScreenWidth) * kScreenWidth, height = dest.h;
+  if (!texture || width != textureWidth || height != textureHeight) {
+    if (texture) SDL_DestroyTexture(texture);
+    // No alpha: the copy to the window is then a plain copy, not a blend.
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
+    textureWidth = texture ? width : 0;
+    textureHeight = texture ? height : 0;
+    if (!texture) return;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    windowStale = true;
+  }
+  const bool samePicture = !windowStale && colours.valid &&
+                           std::memcmp(colours.source.data(), palette, colours.source.size()) == 0 &&
+                           std::memcmp(shownScreen.data(), screen, kScreenBytes) == 0;
+  if (samePicture) return;
+  windowStale = false;
+  std::memcpy(shownScreen.data(), screen, kScreenBytes);
+  UpdateRgbTable(colours, palette);
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-  FrameToRgb(screen, palette, pixels, pitch);
+  ScaleFrame(screen, colours, static_cast<std::uint32_t*>(pixels), width, height, pitch);
   SDL_UnlockTexture(texture);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  const SDL_Rect dest{0, 0, 320, 240};
+  if (dest.w != outWidth || dest.h != outHeight) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+  }
   SDL_RenderCopy(renderer, texture, nullptr, &dest);
   SDL_RenderPresent(renderer);
 }
@@ -109,6 +208,9 @@ void Pump() {
     switch (e.type) {
       case SDL_QUIT:
         RequestQuit();
+        break;
+      case SDL_WINDOWEVENT:
+        windowStale = true;
         break;
       case SDL_KEYDOWN:
         if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F11 ||

@@ -50,7 +50,8 @@ TEST(Window, RunsTheSameFramesAsHeadless) {
   const std::string input = "0:esc-down,0:esc-up";
   const auto headless = RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", input,
                                         "--trace", (dir.path / "headless").string()});
-  const int code = Shell(kWindowEnv + "xvfb-run -a " + Quote(DEMO_BINARY) + " --data " +
+  // A scale whose 4:3 height is not a whole multiple of the screen's: the blended path.
+  const int code = Shell(kWindowEnv + "xvfb-run -a " + Quote(DEMO_BINARY) + " --scale 3 --data " +
                          Quote(DEMO_DATA_DIR) + " --input " + input + " --trace " +
                          Quote((dir.path / "window").string()) + " >/dev/null 2>&1");
   EXPECT_EQ(code, headless.exitCode);
