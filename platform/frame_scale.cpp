@@ -25,12 +25,15 @@ RowSource SourceOf(int y, int height) {
   return {first, static_cast<int>((inNext * 256 + kScreenHeight / 2) / kScreenHeight)};
 }
 
-// Both colours weighted in one multiply per pair of channels (red with blue, then green).
-std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-  const std::uint32_t v = 256 - w;
-  const std::uint32_t rb = ((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w + 0x800080u) >> 8;
-  const std::uint32_t g = ((a & 0x00FF00u) * v + (b & 0x00FF00u) * w + 0x008000u) >> 8;
-  return 0xFF000000u | (rb & 0xFF00FFu) | (g & 0x00FF00u);
+// Every channel of a line weighted toward the other line's by w/256, in 16-bit steps that the
+// compiler does many channels at a time (alpha stays 255, since the weights add up to 256).
+void BlendLines(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t w, std::uint32_t* out) {
+  const auto* pa = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* pb = reinterpret_cast<const std::uint8_t*>(b);
+  auto* po = reinterpret_cast<std::uint8_t*>(out);
+  const auto wb = static_cast<std::uint16_t>(w), wa = static_cast<std::uint16_t>(256 - w);
+  for (int i = 0; i < kScreenWidth * 4; ++i)
+    po[i] = static_cast<std::uint8_t>((pa[i] * wa + pb[i] * wb + 128) >> 8);
 }
 
 template <int kRepeat>
@@ -66,7 +69,18 @@ void UpdateRgbTable(RgbTable& table, const std::uint8_t* palette) {
 void ScaleFrame(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out, int width,
                 int height, int pitch) {
   const int repeat = width / kScreenWidth;
-  std::uint32_t a[kScreenWidth], b[kScreenWidth];
+  // Screen rows as pixels, each converted once: two of them, and the blend of the two.
+  std::uint32_t lines[2][kScreenWidth], mixed[kScreenWidth];
+  int lineRow[2] = {-1, -1};
+  auto line = [&](int row) -> const std::uint32_t* {
+    std::uint32_t* slot = lines[row & 1];
+    if (lineRow[row & 1] != row) {
+      const std::uint8_t* src = screen + row * kScreenWidth;
+      for (int x = 0; x < kScreenWidth; ++x) slot[x] = table.colour[src[x]];
+      lineRow[row & 1] = row;
+    }
+    return slot;
+  };
   auto rowAt = [&](int y) {
     return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(out) +
                                             static_cast<long>(y) * pitch);
@@ -79,14 +93,13 @@ void ScaleFrame(const std::uint8_t* screen, const RgbTable& table, std::uint32_t
       continue;
     }
     previous = s;
-    const std::uint8_t* src = screen + s.row * kScreenWidth;
-    for (int x = 0; x < kScreenWidth; ++x) a[x] = table.colour[src[x]];
-    if (s.weight > 0) {
-      const std::uint8_t* next = src + kScreenWidth;
-      for (int x = 0; x < kScreenWidth; ++x) b[x] = Blend(a[x], table.colour[next[x]], static_cast<std::uint32_t>(s.weight));
-      WidenRow(b, rowAt(y), repeat);
-    } else {
-      WidenRow(a, rowAt(y), repeat);
+    if (s.weight == 0) {
+      WidenRow(line(s.row), rowAt(y), repeat);
+      continue;
     }
+    const std::uint32_t* a = line(s.row);
+    const std::uint32_t* b = line(s.row + 1);
+    BlendLines(a, b, static_cast<std::uint32_t>(s.weight), mixed);
+    WidenRow(mixed, rowAt(y), repeat);
   }
 }

@@ -4,6 +4,9 @@
 // line), then the one message line is written, then the process exits with the code.
 #include <string>
 
+// The capture's encoder, the ffmpeg program, could not be started or failed.
+inline constexpr int kExitNoEncoder = 6;
+
 // Where EndProgram writes its message line.
 enum class MessageStream { kNone, kOut, kErr };
 

@@ -157,7 +157,7 @@ void ParseOptions(int argc, char** argv) {
     } else if (arg == "--fullscreen") {
       options.fullscreen = true;
     } else if (arg == "--timing") {
-      options.timingPath = value("--timing");
+      options.timingPath = path("--timing");
     } else if (arg == "--start-scene") {
       const std::string n = value("--start-scene");
       std::int64_t v = 0;

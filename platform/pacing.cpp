@@ -5,6 +5,7 @@
 #include "platform/events.hpp"
 #include "platform/lifecycle.hpp"
 #include "platform/options.hpp"
+#include "platform/timing.hpp"
 
 // The running phase's frame counter; set and advanced by the scenes.
 std::int32_t FrameCount = 0;
@@ -25,6 +26,7 @@ void WaitRetrace() {
   Show();
   lastRefresh = ActiveBackend().waitRefresh(lastRefresh);
   lastPresented = lastRefresh;
+  TimeDisplayEvent(DisplayEventCount() - 1);
   ActiveBackend().pump();
   CheckQuitRequest();
 }
@@ -45,6 +47,7 @@ void EndFrame() {
     lastRefresh = ActiveBackend().waitRefresh(lastRefresh);
     lastPresented = lastRefresh;
   }
+  TimeDisplayEvent(DisplayEventCount() - 1);
   ActiveBackend().pump();
   CheckQuitRequest();
 }

@@ -8,6 +8,7 @@
 #include "platform/lifecycle.hpp"
 #include "platform/options.hpp"
 #include "platform/output_file.hpp"
+#include "platform/timing.hpp"
 
 namespace {
 extern "C" void OnTerminationSignal(int) { RequestQuit(); }
@@ -21,7 +22,8 @@ extern "C" void OnTerminationSignal(int) { RequestQuit(); }
 // No output may name a file the demo reads: it would be destroyed before it is read.
 void RefuseDataFileOutputs(const PlatformOptions& o) {
   const std::pair<const char*, const std::string*> outputs[] = {{"--trace", &o.tracePath},
-                                                                {"--wav", &o.wavPath}};
+                                                                {"--wav", &o.wavPath},
+                                                                {"--timing", &o.timingPath}};
   for (const auto& [option, path] : outputs) {
     if (!path->empty() && PathNamesDataFile(*path, o.dataDir))
       EndProgram(2, MessageStream::kErr,
@@ -56,6 +58,8 @@ void StartPlatform(int argc, char** argv) {
   if (!o.dumpDir.empty()) MakeFrameDirectory(o.dumpDir);
   if (!o.tracePath.empty() && !OpenTrace(o.tracePath.c_str()))
     RefuseOutput("cannot write the trace \"" + o.tracePath + "\": " + std::strerror(errno));
+  if (!o.timingPath.empty() && !OpenTiming(o.timingPath.c_str()))
+    RefuseOutput("cannot write the timing file \"" + o.timingPath + "\": " + std::strerror(errno));
   CatchTermination(SIGINT);
   CatchTermination(SIGTERM);
 }

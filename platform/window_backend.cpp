@@ -233,14 +233,11 @@ void Pump() {
 
 std::uint64_t WaitRefresh(std::uint64_t last) {
   const std::uint64_t target = NextRefresh(Current(), last);
-  const auto until = RefreshTime(target);
-  // Sleep in short steps so that the window stays responsive while we wait.
-  while (Clock::now() < until) {
-    const auto slice = std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(slice);
-    Pump();
-    CheckQuitRequest();
-  }
+  // One sleep to the refresh: the window's events are handled once per frame, which keeps it
+  // responsive without waking up more often than the display changes.
+  std::this_thread::sleep_until(RefreshTime(target));
+  Pump();
+  CheckQuitRequest();
   return target;
 }
 

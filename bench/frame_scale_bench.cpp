@@ -1,0 +1,24 @@
+// The frame conversion the window and the capture do once per shown frame: palette look-up,
+// whole-multiple widening and the 4:3 row blend, at the sizes a window opens at.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/frame_scale.hpp"
+
+static void BM_ScaleFrame(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  Block screen{};
+  for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+  std::uint8_t palette[768];
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::uint8_t>(i & 63);
+  RgbTable table;
+  UpdateRgbTable(table, palette);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
+  for (auto _ : state) {
+    ScaleFrame(screen.data(), table, out.data(), width, height, width * 4);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * width * height);
+}
+BENCHMARK(BM_ScaleFrame)->Args({640, 480})->Args({1280, 960})->Args({640, 400})->Args({1280, 800});

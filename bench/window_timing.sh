@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The real window's pacing and cost, measured as a new user would see them: the demo runs for
+# 20 seconds in a window under a virtual X server (Xvfb), once at --scale 2 and once at the
+# default size, with the music playing on SDL's silent audio device, and writes --timing.
+# Reports the mean refresh rate, the p50/p99/max intervals between display events, the drift
+# of the music's clock against the display's, and the CPU the process and all its threads used
+# (from /proc), as a share of one core.
+# usage: bench/window_timing.sh [BUILD_DIR] [SECONDS]
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-$ROOT/build}
+SECONDS_TO_RUN=${2:-20}
+command -v xvfb-run >/dev/null || { echo "xvfb-run is needed (Debian package xvfb)"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Runs inside the X server: starts the demo, samples its CPU time, stops it with SIGTERM.
+cat >"$work/run.sh" <<'INNER'
+#!/usr/bin/env bash
+set -u
+out=$1 secs=$2; shift 2
+"$@" >"$out.log" 2>&1 &
+pid=$!
+sleep 1
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+t0=$(ticks); s0=$(date +%s.%N)
+sleep "$secs"
+t1=$(ticks); s1=$(date +%s.%N)
+threads=$(ls "/proc/$pid/task" | wc -l)
+kill -TERM "$pid"; wait "$pid" || true
+echo "$t0 $t1 $s0 $s1 $(getconf CLK_TCK) $threads" >"$out.cpu"
+INNER
+chmod +x "$work/run.sh"
+
+measure() {
+  local name=$1; shift
+  BLASTER="A220 I5 D1 H5 T6" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24" \
+    "$work/run.sh" "$work/$name" "$SECONDS_TO_RUN" \
+    "$BUILD/demo" --data "$BUILD/data" --timing "$work/$name.timing" "$@"
+  python3 - "$work/$name" "$name" <<'PY'
+import sys
+base, name = sys.argv[1], sys.argv[2]
+events, music = [], []
+for line in open(base + ".timing"):
+    f = line.split()
+    if f[0] == "music":
+        music.append((int(f[1]), float(f[2])))
+    else:
+        events.append((int(f[0]), float(f[1])))
+t0, t1, s0, s1, hz, threads = open(base + ".cpu").read().split()
+cpu = (float(t1) - float(t0)) / float(hz) / (float(s1) - float(s0)) * 100
+# The first second is start-up (window, data); measure the steady run after it.
+steady = [e for e in events if e[1] >= events[0][1] + 1.0]
+gaps = sorted((b[1] - a[1]) * 1000 for a, b in zip(steady, steady[1:]))
+def pct(p): return gaps[min(len(gaps) - 1, int(p / 100 * len(gaps)))]
+span = steady[-1][1] - steady[0][1]
+rate = (len(steady) - 1) / span
+print(f"{name}: {len(events)} display events, mean refresh {rate:.4f} Hz "
+      f"({(rate / 70 - 1) * 100:+.4f}% of 70 Hz)")
+print(f"{name}: intervals p50 {pct(50):.3f} ms, p99 {pct(99):.3f} ms, max {gaps[-1]:.3f} ms "
+      f"(1/70 s = {1000 / 70:.3f} ms)")
+if len(music) >= 2:
+    (k0, m0), (k1, m1) = music[1], music[-1]
+    drift = (m1 - m0) - (k1 - k0) / 70
+    print(f"{name}: music clock against the display over {(k1 - k0) / 70:.1f} s: "
+          f"drift {drift * 1000:+.2f} ms ({drift / ((k1 - k0) / 70) * 1e6:+.0f} ppm)")
+else:
+    print(f"{name}: no music clock recorded")
+print(f"{name}: CPU {cpu:.1f}% of one core (process and its {threads} threads)")
+PY
+}
+
+measure "scale-2" --scale 2
+measure "default"

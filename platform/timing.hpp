@@ -1,0 +1,11 @@
+#pragma once
+// The timing file (--timing FILE): when each display event reached the display, on the wall
+// clock, so the pacing can be measured from outside. One line `K SECONDS` per event (seconds
+// since start-up, microseconds), and while the music plays on the audio device, once a second
+// `music K SECONDS`: the music's own clock (the samples the device has taken) at event K.
+#include <cstdint>
+
+// Opens the file and starts the clock; false when it cannot be created.
+bool OpenTiming(const char* path);
+// Called when display event `k` has been shown (after its wait, if it waits).
+void TimeDisplayEvent(std::int64_t k);
