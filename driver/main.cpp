@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   StartPlatform(argc, argv);
   if (Options().soundConfig) {
     // What SoundSetup would hand on at the driver's mixing rate; nothing is opened.
-    EndProgram(0, MessageStream::kOut, SoundConfigText(ReadSoundConfig(kMixingRate)));
+    EndProgram(0, MessageStream::kOut, SoundConfigText(ChosenSoundConfig(kMixingRate)));
   }
   RunDemo();
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -104,7 +105,7 @@ void ResetSoundSystem() {
   initialised = false;
 }
 
-void InitSoundSystem(const SoundSettings& s) {
+void InitSoundSystem(const SoundSettings& s, bool silentWithoutDevice) {
   static bool hookAdded = false;
   if (!hookAdded) {
     AddShutdownHook(CloseSoundOnExit);
@@ -117,7 +118,13 @@ void InitSoundSystem(const SoundSettings& s) {
   // Mode 4 lets the device pick mono or stereo; the other modes hold it to theirs.
   const bool deviceChooses = !(s.mode & 3);
   std::string error;
-  if (!OpenAudioOutput(FormatForMode(s.mode, s.rate), deviceChooses, error)) SoundFailure(error);
+  if (!OpenAudioOutput(FormatForMode(s.mode, s.rate), deviceChooses, error)) {
+    if (silentWithoutDevice && ChosenAudioSink() == AudioSink::kDevice) {
+      std::fprintf(stderr, "demo: %s; playing without sound\n", error.c_str());
+      return;
+    }
+    SoundFailure(error);
+  }
 }
 
 void SoundFailure(const std::string& description) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/options.hpp"
 #include "services/sound_system.hpp"
 
 namespace {
@@ -164,9 +165,20 @@ std::string SoundConfigText(const SoundConfig& config) {
   return text;
 }
 
+bool UsingDefaultCard() {
+  return Options().soundAuto && !std::getenv("BLASTER") && !std::getenv("GUS");
+}
+
+SoundConfig ChosenSoundConfig(std::uint16_t mixingRate) {
+  if (UsingDefaultCard()) return ParseSoundConfig(kDefaultCard, nullptr, mixingRate);
+  return ReadSoundConfig(mixingRate);
+}
+
 std::uint8_t SoundSetup(std::uint16_t mixingRate) {
   ResetSoundSystem();
-  const SoundConfig config = ReadSoundConfig(mixingRate);
-  if (config.result == 0) InitSoundSystem(config.settings);
+  const SoundConfig config = ChosenSoundConfig(mixingRate);
+  // The default card is the run command's choice, not the user's: without an audio device the
+  // demo plays silently instead of failing.
+  if (config.result == 0) InitSoundSystem(config.settings, UsingDefaultCard());
   return config.result;
 }

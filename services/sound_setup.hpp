@@ -28,5 +28,12 @@ SoundConfig ReadSoundConfig(std::uint16_t mixingRate);
 // mode.
 std::string SoundConfigText(const SoundConfig& config);
 
+// The card --sound=auto describes when neither BLASTER nor GUS is set: 16-bit stereo.
+inline constexpr char kDefaultCard[] = "A220 I5 D1 H5 T6";
+// True when the run plays on that default card.
+bool UsingDefaultCard();
+// What the environment gives, or the default card with --sound=auto and neither variable set.
+SoundConfig ChosenSoundConfig(std::uint16_t mixingRate);
+
 // Reads the environment, fills the settings and starts the sound system; returns 0 to 5.
 std::uint8_t SoundSetup(std::uint16_t mixingRate);

@@ -2,6 +2,9 @@
 // them from outside the program.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -44,4 +47,44 @@ TEST(Timing, OneLinePerDisplayEventAndCheckedWrites) {
                                     "--timing", "/dev/full"});
   EXPECT_EQ(full.exitCode, 5);
   EXPECT_NE(full.err.find("cannot write the timing file \"/dev/full\""), std::string::npos) << full.err;
+}
+
+namespace {
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// Runs the demo in a window under a virtual X server, with `env` before the command and
+// standard error captured into `err`.
+int RunInWindow(const std::string& env, const std::string& args, const std::filesystem::path& err) {
+  const std::string command = "env -u BLASTER -u GUS ASAN_OPTIONS=detect_leaks=0 " + env +
+                              " xvfb-run -a '" + DEMO_BINARY + "' --data '" + DEMO_DATA_DIR +
+                              "' " + args + " >/dev/null 2>'" + err.string() + "'";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+TEST(SoundAuto, NoAudioDeviceMeansSilenceOnlyForTheDefaultCard) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  TempDir dir;
+  const auto err = dir.path / "err";
+  struct Case {
+    const char* env;
+    int code;
+    const char* err;  // part of standard error, or of the one line a failure prints
+  };
+  // An audio driver that does not exist stands for a machine without an audio device.
+  const Case cases[] = {
+      {"SDL_AUDIODRIVER=none-here", 0, "playing without sound"},
+      {"SDL_AUDIODRIVER=none-here BLASTER='A220 I5 D1 H5 T6'", 3, ""},
+      {"SDL_AUDIODRIVER=none-here GUS=220,1,1,7,7", 3, ""},
+  };
+  for (const auto& c : cases) {
+    const int code = RunInWindow(c.env, std::string("--sound=auto --input ") + kQuickRun, err);
+    EXPECT_EQ(code, c.code) << c.env;
+    const auto lines = ReadLines(err);
+    if (c.code == 0) {
+      ASSERT_EQ(lines.size(), 1u) << c.env << ": one warning line";
+      EXPECT_NE(lines[0].find(c.err), std::string::npos) << lines[0];
+    }
+  }
 }
