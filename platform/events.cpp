@@ -11,6 +11,7 @@
 #include "platform/lifecycle.hpp"
 #include "platform/options.hpp"
 #include "platform/output_file.hpp"
+#include "platform/screenshot.hpp"
 #include "platform/trace_crc.hpp"
 
 namespace {
@@ -83,8 +84,11 @@ std::int64_t RecordDisplayEvent(char kind) {
   }
   KeepAudioOutputUp();
   // Scripts are a handful of keys: a scan per event keeps this independent of script changes.
-  for (const ScriptedKey& key : o.input)
-    if (key.afterEvent == k) KeyEvent(key.code);
+  for (const ScriptedKey& key : o.input) {
+    if (key.afterEvent != k) continue;
+    KeyEvent(key.code);
+    if (key.code == kF12Press) SaveScreenshot(screen, palette);
+  }
   return k;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/lifecycle.hpp"
 #include "platform/options.hpp"
 #include "platform/pacing.hpp"
+#include "platform/screenshot.hpp"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -202,6 +203,12 @@ void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
   SDL_RenderPresent(renderer);
 }
 
+std::uint8_t KeyCode(SDL_Scancode key, bool down) {
+  if (key == SDL_SCANCODE_ESCAPE) return down ? kEscPress : kEscRelease;
+  if (key == SDL_SCANCODE_F12) return down ? kF12Press : kF12Release;
+  return down ? kOtherPress : kOtherRelease;
+}
+
 void Pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -219,11 +226,14 @@ void Pump() {
           const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
           SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
+        // The frame on screen, which in a free-running phase may be older than the screen.
+        if (!e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F12 && colours.valid)
+          SaveScreenshot(shownScreen.data(), colours.source.data());
         // Every key reaches the keyboard port, as on the machine the demo was made for.
-        KeyEvent(e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ? kEscPress : kOtherPress);
+        KeyEvent(KeyCode(e.key.keysym.scancode, true));
         break;
       case SDL_KEYUP:
-        KeyEvent(e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ? kEscRelease : kOtherRelease);
+        KeyEvent(KeyCode(e.key.keysym.scancode, false));
         break;
       default:
         break;

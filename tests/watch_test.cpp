@@ -88,3 +88,37 @@ TEST(SoundAuto, NoAudioDeviceMeansSilenceOnlyForTheDefaultCard) {
     }
   }
 }
+
+namespace {
+ProcessControl InDir(const std::filesystem::path& dir) {
+  ProcessControl control;
+  control.workingDir = dir.string();
+  return control;
+}
+}  // namespace
+
+TEST(Screenshot, ScriptedF12SavesTheEventsFrameUnderTheNextFreeNumber) {
+  TempDir dir;
+  const auto frames = dir.path / "frames";
+  std::filesystem::create_directory(frames);
+  dir.Write("screenshot-0001.png", {1, 2, 3});  // taken: the numbering goes on after it
+  // F12 after events 3 and 7: a key event like any other, so it ends the Esc release at 3.
+  const auto trace = dir.path / "trace";
+  const auto r = RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input",
+                                 "0:esc-down,0:esc-up,3:f12,7:f12", "--trace", trace.string(),
+                                 "--dump-frames", frames.string(), "--dump-events", "3-7"},
+                                {}, InDir(dir.path));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "screenshot-0002.png\nscreenshot-0003.png\n");
+  EXPECT_EQ(dir.Read("screenshot-0002.png"), dir.Read("frames/000003.png"));
+  EXPECT_EQ(dir.Read("screenshot-0003.png"), dir.Read("frames/000007.png"));
+  const auto other = dir.path / "other";
+  RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", "0:esc-down,0:esc-up,3:other",
+                  "--trace", other.string()});
+  EXPECT_EQ(ReadLines(trace), ReadLines(other)) << "F12 counts as a key event for the Esc rule";
+  // A directory no file can be made in (not even by root): a clear line, never a success.
+  const auto denied =
+      RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", "2:f12"}, {}, InDir("/proc"));
+  EXPECT_EQ(denied.exitCode, 5);
+  EXPECT_NE(denied.err.find("cannot write the screenshot \"screenshot-0001.png\""), std::string::npos) << denied.err;
+}
