@@ -10,6 +10,7 @@
 #include "platform/lifecycle.hpp"
 #include "platform/options.hpp"
 #include "platform/pacing.hpp"
+#include "platform/seek.hpp"
 #include "platform/wav_writer.hpp"
 
 namespace {
@@ -37,6 +38,9 @@ std::uint64_t wavRendered = 0;
 // The WAV file keeps up with the run in steps of about a second of music, so that completing it
 // at the end takes no longer than that.
 constexpr std::uint64_t kWavStepFrames = 20000;
+// True while the device waits for a seeking run to reach its start; the music's start event.
+bool held = false;
+std::int64_t deviceStartEvent = 0;
 
 
 void Fill(void*, Uint8* stream, int length) {
@@ -137,7 +141,12 @@ const PcmFormat& AudioOutputFormat() { return format; }
 
 void StartAudioOutput(AudioSource from) {
   source = from;
-  if (openSink == AudioSink::kDevice) SDL_PauseAudioDevice(device, 0);
+  if (openSink == AudioSink::kDevice && Seeking()) {
+    held = true;
+    deviceStartEvent = DisplayEventCount();
+  } else if (openSink == AudioSink::kDevice) {
+    SDL_PauseAudioDevice(device, 0);
+  }
   if (openSink == AudioSink::kWav) {
     wavStartEvent = DisplayEventCount();
     wavRendered = 0;
@@ -145,7 +154,25 @@ void StartAudioOutput(AudioSource from) {
   }
 }
 
+void ReleaseHeldAudio() {
+  if (!held) return;
+  held = false;
+  // The music of the events computed so far is rendered and dropped, so that it plays on from
+  // exactly where the run is.
+  std::uint64_t skip = FramesForEvents(DisplayEventCount() - deviceStartEvent,
+                                       static_cast<unsigned>(format.rate));
+  std::vector<std::uint8_t> buffer(4096 * FrameBytes(format));
+  while (skip > 0) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(4096, skip));
+    source(buffer.data(), n);
+    delivered += n;
+    skip -= n;
+  }
+  SDL_PauseAudioDevice(device, 0);
+}
+
 bool StopAudioOutput(std::string&) {
+  held = false;
   // Pausing takes the device lock, so a render call in progress has ended when it returns.
   if (openSink == AudioSink::kDevice) SDL_PauseAudioDevice(device, 1);
   if (openSink == AudioSink::kWav && wavTaking) {

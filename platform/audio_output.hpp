@@ -29,6 +29,9 @@ void StartAudioOutput(AudioSource source);
 // Called at every display event: the WAV file takes the music of the events so far, a second at
 // a time.
 void KeepAudioOutputUp();
+// The device of a run computed up to a later start waits from StartAudioOutput to here; then
+// the music of the events computed so far is skipped and the device starts playing.
+void ReleaseHeldAudio();
 // Stops taking blocks; after it returns no call of the source is running. The WAV file then
 // receives the rest of the music of the display events since the start.
 bool StopAudioOutput(std::string& error);

@@ -94,14 +94,24 @@ const Palette& DefaultModePalette() {
 
 bool InGraphicsMode() { return graphics; }
 
+namespace {
+void OpenBackend() {
+  if (!ActiveBackend().open()) {
+    EndProgram(4, MessageStream::kErr,
+               std::string("demo: cannot open a window (") + ActiveBackend().error() +
+                   "); run with --headless to play without one\n");
+  }
+}
+}  // namespace
+
+void ShowDisplayNow() {
+  if (graphics) OpenBackend();
+}
+
 void SetVideoMode(int mode) {
   if (mode == kGraphicsMode) {
     if (!graphics) {
-      if (!ActiveBackend().open()) {
-        EndProgram(4, MessageStream::kErr,
-                   std::string("demo: cannot open a window (") + ActiveBackend().error() +
-                       "); run with --headless to play without one\n");
-      }
+      OpenBackend();
       static bool hookAdded = false;
       if (!hookAdded) {
         AddShutdownHook(CloseDisplayOnExit);

@@ -34,6 +34,9 @@ void SendPaletteByte(std::uint8_t value);
 // 3: the text mode: the display is closed.
 void SetVideoMode(int mode);
 bool InGraphicsMode();
+// Opens the display the run is shown on now, if graphics mode is on: the window of a run that
+// was computed up to its start (an opened one is left as it is).
+void ShowDisplayNow();
 
 // The standard default palette of the 256-colour mode.
 const Palette& DefaultModePalette();

@@ -12,6 +12,7 @@
 #include "platform/options.hpp"
 #include "platform/output_file.hpp"
 #include "platform/screenshot.hpp"
+#include "platform/seek.hpp"
 #include "platform/trace_crc.hpp"
 
 namespace {
@@ -68,6 +69,7 @@ std::uint32_t Crc(const std::uint8_t* data, unsigned length) { return TraceCrc32
 
 std::int64_t RecordDisplayEvent(char kind) {
   const std::int64_t k = eventCount++;
+  SeekDisplayEvent(k);
   const std::uint8_t* screen = ScreenMemory().data();
   const std::uint8_t* palette = DisplayPalette().data();
   if (OutputOpen(trace)) {
@@ -77,7 +79,7 @@ std::int64_t RecordDisplayEvent(char kind) {
     AddTraceText(line);
   }
   const PlatformOptions& o = Options();
-  if (!o.dumpDir.empty() && k >= o.dumpFrom && (o.dumpTo < 0 || k <= o.dumpTo)) {
+  if (!o.dumpDir.empty() && k >= o.dumpFrom && (o.dumpTo < 0 || k <= o.dumpTo) && FromStart(k)) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(k));
     WriteFrame(o.dumpDir + name, screen, palette);
@@ -110,6 +112,7 @@ void TraceLine(const char* line) { AddTraceText(std::string(line) + "\n"); }
 
 void TraceScene(int number, const char* name) {
   TraceLine(("scene " + std::to_string(number) + " " + name).c_str());
+  SeekSceneStart(number);
 }
 
 void CloseTrace(int exitCode) {

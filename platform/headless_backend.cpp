@@ -1,6 +1,7 @@
 // No window, no waiting: the refresh clock is a counter that each wait moves on by one.
 #include "platform/backend.hpp"
 #include "platform/options.hpp"
+#include "platform/seek.hpp"
 
 namespace {
 // The virtual refresh clock: moved on only by the waits.
@@ -26,7 +27,8 @@ const Backend& HeadlessBackend() { return headless; }
 
 const Backend& ActiveBackend() {
   if (chosen) return *chosen;
-  return Options().headless ? HeadlessBackend() : WindowBackend();
+  // A window run computed up to its start shows nothing and waits for nothing until then.
+  return Options().headless || Seeking() ? HeadlessBackend() : WindowBackend();
 }
 
 void SetBackend(const Backend* backend) { chosen = backend; }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "tests/process.hpp"
 
@@ -121,4 +122,84 @@ TEST(Screenshot, ScriptedF12SavesTheEventsFrameUnderTheNextFreeNumber) {
       RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", "2:f12"}, {}, InDir("/proc"));
   EXPECT_EQ(denied.exitCode, 5);
   EXPECT_NE(denied.err.find("cannot write the screenshot \"screenshot-0001.png\""), std::string::npos) << denied.err;
+}
+
+namespace {
+// The index of the first display event of scene `number` in a trace, -1 when it never starts.
+long SceneStartEvent(const std::vector<std::string>& trace, int number) {
+  const std::string mark = "scene " + std::to_string(number) + " ";
+  for (std::size_t i = 0; i + 1 < trace.size(); ++i)
+    if (trace[i].rfind(mark, 0) == 0) return std::stol(trace[i + 1]);
+  return -1;
+}
+}  // namespace
+
+TEST(Seek, HeadlessStartOnlyBoundsTheDumps) {
+  TempDir dir;
+  const auto whole = dir.path / "whole";
+  ASSERT_EQ(RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--trace", whole.string()}).exitCode, 0);
+  const auto wholeTrace = ReadLines(whole);
+  const long scene2 = SceneStartEvent(wholeTrace, 2);
+  ASSERT_GT(scene2, 0);
+  struct Case {
+    std::vector<std::string> start;
+    long first;  // the first event dumped
+  };
+  const Case cases[] = {{{"--start-scene", "2"}, scene2}, {{"--start-event", "25"}, 25}};
+  for (const auto& c : cases) {
+    const auto trace = dir.path / "trace";
+    const auto frames = dir.path / "frames";
+    std::filesystem::remove_all(frames);
+    std::filesystem::create_directory(frames);
+    std::vector<std::string> args{"--headless", "--data", DEMO_DATA_DIR, "--trace", trace.string(),
+                                  "--dump-frames", frames.string(), "--dump-events",
+                                  std::to_string(c.first - 3) + "-" + std::to_string(c.first + 2)};
+    args.insert(args.end(), c.start.begin(), c.start.end());
+    ASSERT_EQ(RunDemoProcess(args).exitCode, 0) << c.start[0];
+    EXPECT_EQ(ReadLines(trace), wholeTrace) << c.start[0];
+    const long files = std::distance(std::filesystem::directory_iterator(frames), {});
+    EXPECT_EQ(files, 3) << c.start[0] << ": the three events of the range from the start";
+    char first[32];
+    std::snprintf(first, sizeof first, "%06ld.png", c.first);
+    EXPECT_TRUE(std::filesystem::exists(frames / first)) << c.start[0];
+  }
+}
+
+TEST(Seek, WindowFromALaterStartHasTheWholeTraceAndTheMusicInPlace) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  TempDir dir;
+  const auto whole = dir.path / "whole";
+  ASSERT_EQ(RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--trace", whole.string()}).exitCode, 0);
+  const auto wholeTrace = ReadLines(whole);
+  const long events = static_cast<long>(EventLines(wholeTrace).size());
+  const long scene2 = SceneStartEvent(wholeTrace, 2);
+  // Only the last half second runs in real time; the music plays on SDL's silent device.
+  const long start = events - 35;
+  const auto trace = dir.path / "trace", timing = dir.path / "timing";
+  const int code = RunInWindow("SDL_AUDIODRIVER=dummy BLASTER='A220 I5 D1 H5 T6'",
+                               "--start-event " + std::to_string(start) + " --trace '" + trace.string() +
+                                   "' --timing '" + timing.string() + "'",
+                               dir.path / "err");
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(ReadLines(trace), wholeTrace);
+  // The music clock where the window starts: the run's position, not its beginning.
+  for (const auto& line : ReadLines(timing)) {
+    if (line.rfind("music ", 0) != 0) continue;
+    std::istringstream in(line.substr(6));
+    long k = 0;
+    double seconds = 0;
+    in >> k >> seconds;
+    EXPECT_GE(k, start);
+    EXPECT_NEAR(seconds, k / 70.0, 0.25) << line;
+  }
+  // From a scene: Esc released at its start keeps the real-time part short.
+  const auto sceneTrace = dir.path / "scene";
+  const std::string keys = std::to_string(scene2) + ":esc-down," + std::to_string(scene2) + ":esc-up";
+  const auto quick = dir.path / "quick";
+  RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", keys, "--trace", quick.string()});
+  ASSERT_EQ(RunInWindow("SDL_AUDIODRIVER=dummy", "--start-scene 2 --input " + keys + " --trace '" +
+                                                     sceneTrace.string() + "'",
+                        dir.path / "err"),
+            0);
+  EXPECT_EQ(ReadLines(sceneTrace), ReadLines(quick));
 }

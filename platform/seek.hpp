@@ -1,0 +1,19 @@
+#pragma once
+// Seeking (--start-scene N, --start-event K): a window run is computed headless, as fast as it
+// goes and without showing anything, up to its start; from there on the window shows it in real
+// time, with the music at the same position. Every event is computed either way, so the trace
+// equals a whole run's. Headless runs compute the same; the start only bounds what is dumped
+// and recorded.
+#include <cstdint>
+
+// True while a window run is still being computed up to its start.
+bool Seeking();
+// The first display event shown, dumped and recorded: 0 without a start, -1 while a start
+// scene has not been reached yet.
+std::int64_t StartEvent();
+// True when display event `k` lies at or after the start.
+bool FromStart(std::int64_t k);
+// The run reaches display event `k` (before anything is shown or written of it).
+void SeekDisplayEvent(std::int64_t k);
+// The run reaches the start of scene `number`.
+void SeekSceneStart(int number);
