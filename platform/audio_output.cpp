@@ -38,6 +38,9 @@ std::uint64_t wavRendered = 0;
 // The WAV file keeps up with the run in steps of about a second of music, so that completing it
 // at the end takes no longer than that.
 constexpr std::uint64_t kWavStepFrames = 20000;
+// The capture's music: its start event and whether it still takes blocks.
+std::int64_t captureStartEvent = 0;
+bool captureTaking = false;
 // True while the device waits for a seeking run to reach its start; the music's start event.
 bool held = false;
 std::int64_t deviceStartEvent = 0;
@@ -107,6 +110,7 @@ void WavFailed() {
 
 AudioSink ChosenAudioSink() {
   const PlatformOptions& o = Options();
+  if (!o.recordPath.empty()) return AudioSink::kCapture;
   if (!o.headless) return AudioSink::kDevice;
   return o.wavPath.empty() ? AudioSink::kSilent : AudioSink::kWav;
 }
@@ -141,6 +145,10 @@ const PcmFormat& AudioOutputFormat() { return format; }
 
 void StartAudioOutput(AudioSource from) {
   source = from;
+  if (openSink == AudioSink::kCapture) {
+    captureStartEvent = DisplayEventCount();
+    captureTaking = true;
+  }
   if (openSink == AudioSink::kDevice && Seeking()) {
     held = true;
     deviceStartEvent = DisplayEventCount();
@@ -173,6 +181,7 @@ void ReleaseHeldAudio() {
 
 bool StopAudioOutput(std::string&) {
   held = false;
+  captureTaking = false;
   // Pausing takes the device lock, so a render call in progress has ended when it returns.
   if (openSink == AudioSink::kDevice) SDL_PauseAudioDevice(device, 1);
   if (openSink == AudioSink::kWav && wavTaking) {
@@ -199,3 +208,17 @@ bool CloseAudioOutput(std::string&) {
 }
 
 std::uint64_t AudioFramesDelivered() { return delivered; }
+
+bool CapturingMusic() { return openSink == AudioSink::kCapture; }
+
+std::vector<std::uint8_t> CaptureEventMusic(std::int64_t k) {
+  std::vector<std::uint8_t> bytes;
+  if (!captureTaking || k < captureStartEvent) return bytes;
+  const auto rate = static_cast<unsigned>(format.rate);
+  const std::uint64_t frames = FramesForEvents(k + 1 - captureStartEvent, rate) -
+                               FramesForEvents(k - captureStartEvent, rate);
+  bytes.resize(frames * FrameBytes(format));
+  if (frames > 0) source(bytes.data(), frames);
+  delivered += frames;
+  return bytes;
+}

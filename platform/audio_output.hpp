@@ -6,10 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/pcm_format.hpp"
 
-enum class AudioSink { kSilent, kDevice, kWav };
+enum class AudioSink { kSilent, kDevice, kWav, kCapture };
 // The output the options choose.
 AudioSink ChosenAudioSink();
 
@@ -39,6 +40,11 @@ bool StopAudioOutput(std::string& error);
 // open. A WAV file that cannot be written is an output failure (exit code 5), reported here;
 // `error` is for the device.
 bool CloseAudioOutput(std::string& error);
+// The capture (--record) takes the music event by event: the frames of display event `k`
+// (from the music's start on the 70 Hz clock), or nothing when no music plays.
+std::vector<std::uint8_t> CaptureEventMusic(std::int64_t k);
+// True when the capture output is open and takes the music.
+bool CapturingMusic();
 // Frames the output has been given since it was opened.
 std::uint64_t AudioFramesDelivered();
 // Frames of the mixing rate in `events` display events on the 70 Hz clock, halves to even.

@@ -11,6 +11,7 @@
 #include "platform/lifecycle.hpp"
 #include "platform/options.hpp"
 #include "platform/output_file.hpp"
+#include "platform/record.hpp"
 #include "platform/screenshot.hpp"
 #include "platform/seek.hpp"
 #include "platform/trace_crc.hpp"
@@ -85,6 +86,7 @@ std::int64_t RecordDisplayEvent(char kind) {
     WriteFrame(o.dumpDir + name, screen, palette);
   }
   KeepAudioOutputUp();
+  RecordEvent(k, screen, palette);
   // Scripts are a handful of keys: a scan per event keeps this independent of script changes.
   for (const ScriptedKey& key : o.input) {
     if (key.afterEvent != k) continue;
@@ -113,6 +115,7 @@ void TraceLine(const char* line) { AddTraceText(std::string(line) + "\n"); }
 void TraceScene(int number, const char* name) {
   TraceLine(("scene " + std::to_string(number) + " " + name).c_str());
   SeekSceneStart(number);
+  NoteRecordScene(number);
 }
 
 void CloseTrace(int exitCode) {

@@ -26,3 +26,8 @@ constexpr int ShownHeight(bool squarePixels) {
 // must be a whole multiple of kScreenWidth; `height` may be anything from 1.
 void ScaleFrame(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out, int width,
                 int height, int pitch);
+
+// The same for one 8-bit value per pixel (`table` gives each palette index its value): a plane
+// of a video frame.
+void ScalePlane(const std::uint8_t* screen, const std::uint8_t* table, std::uint8_t* out, int width,
+                int height, int pitch);
