@@ -44,6 +44,7 @@ WavWriter wav;        // the music of a picture capture
 bool withMusic = false;
 RgbTable colours;     // the palette as pixels for the video frames
 std::int64_t recorded = 0;  // events captured so far
+std::int64_t lastRecorded = -1;  // the last of them
 Clock::time_point began;
 // The progress bar (a terminal only): a counting run of the same input gives the total.
 bool progress = false;
@@ -316,6 +317,7 @@ void ShowProgress(std::int64_t k, bool last) {
   std::int64_t to = totalEvents - 1;
   if (Options().recordTo >= 0 && (to < 0 || Options().recordTo < to)) to = Options().recordTo;
   std::string line = "\rrecording: scene " + std::to_string(scene);
+  if (last) to = k;  // the run has ended: whatever was left of the range never came
   if (to >= from && k <= to) {
     const double done = static_cast<double>(k - from + 1) / static_cast<double>(to - from + 1);
     const int bar = static_cast<int>(done * 30);
@@ -341,7 +343,7 @@ void FinishOnExit() {
                        "demo: nothing was recorded: no display event in the capture range\n");
     return;
   }
-  if (progress) ShowProgress(-1, true);
+  if (progress) ShowProgress(lastRecorded, true);
   if (kind == RecordKind::kPictures) {
     if (withMusic && !FinishWav(wav))
       ReportCloseFailure(kOutputFailureCode, MessageStream::kErr, "demo: cannot write " + Path() + "music.wav\n");
@@ -386,6 +388,7 @@ void RecordEvent(std::int64_t k, const std::uint8_t* screen, const std::uint8_t*
   if (!FromStart(k) || k < o.recordFrom || (o.recordTo >= 0 && k > o.recordTo)) return;
   if (!started) Start();
   ++recorded;
+  lastRecorded = k;
   if (kind == RecordKind::kPictures) {
     char name[32];
     std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(k));

@@ -6,6 +6,9 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libopenmpt-dev zlib1g-dev libdeflate-dev libpng-dev \
 libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev"
+# What the tests need beyond the build: the second compiler, a virtual X server for the window
+# tests, and ffmpeg (with ffprobe) for the video capture tests.
+TEST_PACKAGES="clang xvfb xauth ffmpeg"
 
 prepare_packages() {
   local missing=()

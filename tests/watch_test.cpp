@@ -2,10 +2,15 @@
 // them from outside the program.
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iomanip>
 #include <regex>
 #include <sstream>
 
@@ -202,4 +207,184 @@ TEST(Seek, WindowFromALaterStartHasTheWholeTraceAndTheMusicInPlace) {
                         dir.path / "err"),
             0);
   EXPECT_EQ(ReadLines(sceneTrace), ReadLines(quick));
+}
+
+namespace {
+// A run of some 70 events: the first phase runs 60 frames, then Esc cuts every later phase.
+const char kShortRun[] = "60:esc-down,60:esc-up";
+const std::string kCard = "BLASTER=A220 I5 D1 H5 T6";
+
+// A PNG's palette indices and its palette narrowed back to 6 bits, as CRC-32s in the trace's
+// form ("SSSSSSSS PPPPPPPP").
+std::string PictureCrcs(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return "unreadable";
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image)), colours(PNG_IMAGE_COLORMAP_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, colours.data())) return "unreadable";
+  std::vector<std::uint8_t> palette(768, 0);
+  for (std::size_t i = 0; i < colours.size() && i < palette.size(); ++i) palette[i] = colours[i] >> 2;
+  char text[32];
+  std::snprintf(text, sizeof text, "%08lx %08lx",
+                crc32(0, pixels.data(), static_cast<unsigned>(pixels.size())),
+                crc32(0, palette.data(), static_cast<unsigned>(palette.size())));
+  return text;
+}
+
+// The two CRCs of a trace's event line.
+std::string Crcs(const std::string& event) { return event.substr(event.find(' ', event.find(' ') + 1) + 1); }
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::filesystem::path> Pictures(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".png") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+}  // namespace
+
+TEST(Record, PictureSequenceHoldsEveryEventOfTheRangeAndItsMusic) {
+  TempDir dir;
+  const auto trace = dir.path / "trace";
+  ASSERT_EQ(RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", kShortRun, "--trace",
+                            trace.string()}).exitCode, 0);
+  const auto events = EventLines(ReadLines(trace));
+  const long n = static_cast<long>(events.size());
+  struct Case {
+    std::vector<std::string> range;
+    long first, last;
+  };
+  const Case cases[] = {
+      {{}, 0, n - 1},
+      {{"--record-events", "10-30"}, 10, 30},
+      {{"--record-events", "10-30", "--start-event", "20"}, 20, 30},
+      {{"--start-scene", "2"}, SceneStartEvent(ReadLines(trace), 2), n - 1},
+  };
+  for (const auto& c : cases) {
+    const auto out = dir.path / "capture";
+    std::filesystem::remove_all(out);
+    std::vector<std::string> args{"--data", DEMO_DATA_DIR, "--input", kShortRun, "--record", out.string() + "/"};
+    args.insert(args.end(), c.range.begin(), c.range.end());
+    const auto r = RunDemoProcess(args, {kCard});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto files = Pictures(out);
+    ASSERT_EQ(static_cast<long>(files.size()), c.last - c.first + 1);
+    // The first and the last picture show their events' screens under their palettes.
+    for (long k : {c.first, c.last}) {
+      const auto& file = files[static_cast<std::size_t>(k - c.first)];
+      EXPECT_EQ(file.stem().string(), (std::ostringstream() << std::setw(6) << std::setfill('0') << k).str());
+      EXPECT_EQ(PictureCrcs(file), Crcs(events[static_cast<std::size_t>(k)])) << file;
+    }
+    // 16-bit stereo at 20000 Hz, exactly the range's share of the run's music.
+    const std::string wav = Slurp(out / "music.wav");
+    const double seconds = (c.last - c.first + 1) / 70.0;
+    EXPECT_NEAR((wav.size() - 44) / 4.0, seconds * 20000, 1.0);
+  }
+  // The same input gives the same capture, picture for picture and sample for sample.
+  const auto again = dir.path / "again";
+  ASSERT_EQ(RunDemoProcess({"--data", DEMO_DATA_DIR, "--input", kShortRun, "--record", again.string() + "/",
+                            "--start-scene", "2"}, {kCard}).exitCode, 0);
+  const auto first = Pictures(dir.path / "capture"), second = Pictures(again);
+  ASSERT_EQ(first.size(), second.size());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(Slurp(first[i]), Slurp(second[i])) << first[i];
+  EXPECT_EQ(Slurp(dir.path / "capture" / "music.wav"), Slurp(again / "music.wav"));
+}
+
+namespace {
+bool HaveFfmpeg() { return std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") == 0; }
+
+// What ffprobe says of a file's streams: "CODEC_TYPE FRAMES DURATION" per stream.
+std::vector<std::string> Streams(const std::filesystem::path& file) {
+  const std::string command = "ffprobe -v error -count_frames -show_entries "
+                              "stream=codec_type,nb_read_frames,duration -of csv=p=0 '" +
+                              file.string() + "' > '" + file.string() + ".probe'";
+  if (std::system(command.c_str()) != 0) return {};
+  return ReadLines(file.string() + ".probe");
+}
+}  // namespace
+
+TEST(Record, VideoHasOneFramePerEventAndTheMusicAlongside) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir dir;
+  const auto trace = dir.path / "trace";
+  ASSERT_EQ(RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", kShortRun, "--trace",
+                            trace.string()}).exitCode, 0);
+  const long events = static_cast<long>(EventLines(ReadLines(trace)).size());
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;
+    long frames;
+  };
+  const Case cases[] = {
+      {"run.mp4", {}, events},
+      {"run.mkv", {"--record-quality", "lossless", "--record-events", "5-40"}, 36},
+      {"run.webm", {"--record-quality", "small", "--start-event", "30"}, events - 30},
+  };
+  for (const auto& c : cases) {
+    const auto file = dir.path / c.name;
+    std::vector<std::string> args{"--data", DEMO_DATA_DIR, "--input", kShortRun, "--record", file.string()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto r = RunDemoProcess(args, {kCard});
+    ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err, "") << "no progress bar off a terminal";
+    const auto streams = Streams(file);
+    ASSERT_EQ(streams.size(), 2u) << c.name;
+    std::string videoType, audioType;
+    long frames = 0;
+    double videoSeconds = 0, audioSeconds = 0;
+    for (const auto& line : streams) {
+      std::istringstream in(line);
+      std::string type, duration, count;
+      std::getline(in, type, ',');
+      std::getline(in, duration, ',');
+      std::getline(in, count, ',');
+      if (type == "video") {
+        frames = std::stol(count);
+        videoSeconds = duration == "N/A" ? frames / 70.0 : std::stod(duration);
+      }
+    }
+    // The music as decoded: every sample counts, whatever the container says of durations.
+    const std::string pcm = file.string() + ".pcm";
+    const std::string decode = "ffmpeg -v error -y -i '" + file.string() +
+                               "' -map 0:a -f s16le -ac 1 -ar 20000 '" + pcm + "'";
+    ASSERT_EQ(std::system(decode.c_str()), 0) << c.name;
+    audioSeconds = static_cast<double>(std::filesystem::file_size(pcm)) / 2 / 20000;
+    EXPECT_EQ(frames, c.frames) << c.name;
+    EXPECT_NEAR(videoSeconds, c.frames / 70.0, 1.0 / 70) << c.name;
+    EXPECT_NEAR(audioSeconds, c.frames / 70.0, 1.0 / 70) << c.name;
+  }
+}
+
+TEST(Record, FailuresEndWithTheirCodes) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int code;
+    const char* err;
+  };
+  const std::string video = (dir.path / "run.mp4").string();
+  const Case cases[] = {
+      {{"--record", (dir.path / "run.avi").string()}, {}, 2, "--record needs a file ending in"},
+      {{"--record", video, "--wav", video + ".wav"}, {}, 2, "cannot be combined"},
+      {{"--record", video}, {"PATH=/nonexistent"}, 6, "needs the ffmpeg program"},
+      {{"--record", (dir.path / "frames").string() + "/", "--record-events", "100000-100001"}, {}, 5,
+       "nothing was recorded"},
+      {{"--record", "/proc/run/"}, {}, 5, "cannot write /proc/run/"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--data", DEMO_DATA_DIR, "--input", kQuickRun};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunDemoProcess(args, c.env);
+    EXPECT_EQ(r.exitCode, c.code) << c.args[1];
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args[1] << ": " << r.err;
+  }
 }
