@@ -141,7 +141,7 @@ std::vector<std::string> CodecArguments() {
   }
   std::vector<std::string> v;
   if (q == "lossless") v = {"-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0"};
-  else if (q == "high") v = {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "8"};
+  else if (q == "high") v = {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "12"};
   else v = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20"};
   v.insert(v.end(), {"-c:a", "flac", "-strict", "experimental"});
   return v;
