@@ -59,11 +59,17 @@ print(f"{name}: {len(events)} display events, mean refresh {rate:.4f} Hz "
       f"({(rate / 70 - 1) * 100:+.4f}% of 70 Hz)")
 print(f"{name}: intervals p50 {pct(50):.3f} ms, p99 {pct(99):.3f} ms, max {gaps[-1]:.3f} ms "
       f"(1/70 s = {1000 / 70:.3f} ms)")
-if len(music) >= 2:
-    (k0, m0), (k1, m1) = music[1], music[-1]
-    drift = (m1 - m0) - (k1 - k0) / 70
-    print(f"{name}: music clock against the display over {(k1 - k0) / 70:.1f} s: "
-          f"drift {drift * 1000:+.2f} ms ({drift / ((k1 - k0) / 70) * 1e6:+.0f} ppm)")
+if len(music) >= 3:
+    # The device takes the music in blocks, so each reading is late by up to a block: the
+    # slope of a least-squares line through all readings measures the drift.
+    pts = [(k / 70, m) for k, m in music[1:]]
+    n = len(pts)
+    mx = sum(x for x, _ in pts) / n
+    my = sum(y for _, y in pts) / n
+    slope = sum((x - mx) * (y - my) for x, y in pts) / sum((x - mx) ** 2 for x, _ in pts)
+    span = pts[-1][0] - pts[0][0]
+    print(f"{name}: music clock against the display over {span:.1f} s: "
+          f"drift {(slope - 1) * span * 1000:+.2f} ms ({(slope - 1) * 1e6:+.0f} ppm)")
 else:
     print(f"{name}: no music clock recorded")
 print(f"{name}: CPU {cpu:.1f}% of one core (process and its {threads} threads)")
