@@ -32,27 +32,28 @@ using Clock = std::chrono::steady_clock;
 // The video's picture: 4:3 at four times the screen's width.
 constexpr int kCaptureWidth = 4 * kScreenWidth;
 constexpr int kCaptureHeight = 4 * ShownHeight(false);
-// The capture's state, all written on the main thread: started at the first event in range,
-// completed by the shut-down hook.
-bool started = false;
-bool hookAdded = false;
-RecordKind kind = RecordKind::kNone;
-pid_t encoder = -1;   // the ffmpeg process of a video capture
-int videoPipe = -1;   // its frames
-int audioPipe = -1;   // its samples, -1 without music
-WavWriter wav;        // the music of a picture capture
-bool withMusic = false;
-RgbTable colours;     // the palette as pixels for the video frames
-std::int64_t recorded = 0;  // events captured so far
+// The capture's state, all written on the main thread by RecordEvent (Start at the first event
+// in range) and completed by the shut-down hook FinishOnExit.
+bool started = false;     // the first event in range has come
+bool hookAdded = false;   // FinishOnExit is registered
+RecordKind kind = RecordKind::kNone;  // video or pictures, from the path
+pid_t encoder = -1;       // the ffmpeg process of a video capture
+int videoPipe = -1;       // its frames
+int audioPipe = -1;       // its samples, -1 without music
+WavWriter wav;            // the music of a picture capture
+bool withMusic = false;   // a card is described, so the music is captured too
+RgbTable colours;         // the palette as pixels for lossless video frames
+std::int64_t recorded = 0;       // events captured so far
 std::int64_t lastRecorded = -1;  // the last of them
-Clock::time_point began;
-// The progress bar (a terminal only): a counting run of the same input gives the total.
-bool progress = false;
-pid_t counter = -1;
-int counterPipe = -1;
-std::string counterText;
-std::int64_t totalEvents = -1;
-int scene = 0;
+Clock::time_point began;         // when the capture started, for the progress bar
+// The progress bar (a terminal only): a counting run of the same input (StartCounter) gives the
+// run's length; ReadCounter takes its trace as it comes.
+bool progress = false;     // standard error is a terminal
+pid_t counter = -1;        // the counting run
+int counterPipe = -1;      // its trace
+std::string counterText;   // the trace read so far
+std::int64_t totalEvents = -1;  // the run's length once the counting run has ended
+int scene = 0;             // the scene running now (NoteRecordScene)
 
 const std::string& Path() { return Options().recordPath; }
 
@@ -65,9 +66,9 @@ const std::string& Path() { return Options().recordPath; }
 // neither pipe may hold the run up: what a pipe does not take yet waits here, the frames up to
 // kQueuedFrames of them.
 constexpr std::size_t kQueuedFrames = 32;
-std::deque<std::vector<std::uint8_t>> pendingFrames;
+std::deque<std::vector<std::uint8_t>> pendingFrames;  // written by RecordEvent, taken by Feed
 std::size_t frameOffset = 0;  // bytes of the first waiting frame already written
-std::vector<std::uint8_t> pendingMusic;
+std::vector<std::uint8_t> pendingMusic;  // likewise for the samples
 
 // Writes what the pipe takes now from the front of `bytes`; false when the encoder is gone.
 bool WriteSome(int fd, std::vector<std::uint8_t>& bytes, std::size_t& offset) {
@@ -207,7 +208,7 @@ struct YuvTables {
   Palette source{};
   bool valid = false;
 };
-YuvTables yuv;
+YuvTables yuv;  // rebuilt by UpdateYuv
 
 void UpdateYuv(const std::uint8_t* palette) {
   if (yuv.valid && std::equal(yuv.source.begin(), yuv.source.end(), palette)) return;

@@ -6,11 +6,13 @@
 #include "platform/options.hpp"
 
 namespace {
-// The start event once known (-1 before); set from the options or at the start scene.
+// The start event once known (-1 before); set from the options (Decide) or when the start
+// scene begins (SeekSceneStart).
 std::int64_t start = -1;
 bool startKnown = false;
-// True from the beginning of a window run with a start until the start is reached.
+// True from the beginning of a window run with a start until the start is reached (Arrive).
 bool fastForward = false;
+// The options have been read (at the first question asked of the seeking).
 bool decided = false;
 
 void Decide() {
