@@ -133,8 +133,10 @@ std::size_t FrameBytesOfCapture() {
 std::vector<std::string> CodecArguments() {
   const std::string& q = Options().recordQuality;
   if (Extension() == "webm") {
+    // VP9's fastest settings, on as many threads as its tiles allow; it is still several
+    // times slower than H.264.
     std::vector<std::string> v{"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
-                               "-row-mt", "1"};
+                               "-row-mt", "1", "-tile-columns", "2"};
     if (q == "lossless") v.insert(v.end(), {"-lossless", "1", "-pix_fmt", "gbrp"});
     else v.insert(v.end(), {"-b:v", "0", "-crf", q == "high" ? "12" : "36"});
     v.insert(v.end(), {"-c:a", "libvorbis", "-q:a", q == "small" ? "4" : "8"});
