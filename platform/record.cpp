@@ -182,6 +182,8 @@ void StartEncoder() {
   std::fflush(nullptr);
   encoder = fork();
   if (encoder == 0) {
+    // Ctrl+C at the terminal is for the demo, which then completes the capture itself.
+    setpgid(0, 0);
     dup2(video[0], 0);
     if (withMusic) dup2(audio[0], 3);
     const int null = open("/dev/null", O_WRONLY);
@@ -271,6 +273,7 @@ void StartCounter() {
   std::fflush(nullptr);
   counter = fork();
   if (counter == 0) {
+    setpgid(0, 0);
     dup2(out[1], 1);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
