@@ -388,3 +388,18 @@ TEST(Record, FailuresEndWithTheirCodes) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args[1] << ": " << r.err;
   }
 }
+
+TEST(Record, ProgressBarOnlyOnATerminal) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script is not installed";
+  TempDir dir;
+  // `script` gives the demo a terminal and keeps what it wrote there.
+  const auto typescript = dir.path / "typescript";
+  const std::string command = "script -qec \"'" + std::string(DEMO_BINARY) + "' --data '" + DEMO_DATA_DIR +
+                              "' --input " + kShortRun + " --record '" + (dir.path / "frames").string() +
+                              "/'\" '" + typescript.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string shown = Slurp(typescript);
+  EXPECT_NE(shown.find("recording: scene 1"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("100%"), std::string::npos) << "the bar ends full: " << shown;
+  EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
+}
