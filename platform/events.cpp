@@ -56,15 +56,6 @@ void AddTraceText(const std::string& text) {
   if (pending.size() >= kTraceFlushBytes) FlushTrace();
 }
 
-// The first frame that cannot be written ends the run.
-void WriteFrame(const std::string& path, const std::uint8_t* screen, const std::uint8_t* palette) {
-  OutputFile png;
-  if (WriteIndexedPng(png, path, screen, palette)) return;
-  const std::string text = OutputFailureText(png, "frame");
-  if (png.error == EINTR && QuitRequested()) EndProgram(0);
-  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
-}
-
 std::uint32_t Crc(const std::uint8_t* data, unsigned length) { return TraceCrc32(data, length); }
 }  // namespace
 
@@ -83,7 +74,8 @@ std::int64_t RecordDisplayEvent(char kind) {
   if (!o.dumpDir.empty() && k >= o.dumpFrom && (o.dumpTo < 0 || k <= o.dumpTo) && FromStart(k)) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(k));
-    WriteFrame(o.dumpDir + name, screen, palette);
+    // The first frame that cannot be written ends the run.
+    WritePngOrEnd(o.dumpDir + name, screen, palette, "frame");
   }
   KeepAudioOutputUp();
   RecordEvent(k, screen, palette);

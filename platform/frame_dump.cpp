@@ -7,6 +7,7 @@
 
 #include "platform/backend.hpp"
 #include "platform/display.hpp"
+#include "platform/lifecycle.hpp"
 
 namespace {
 void Append(png_structp png, png_bytep data, png_size_t length) {
@@ -56,4 +57,13 @@ bool WriteIndexedPng(OutputFile& out, const std::string& path, const std::uint8_
     return true;
   AbandonOutput(out, false);
   return false;
+}
+
+void WritePngOrEnd(const std::string& path, const std::uint8_t* screen,
+                   const std::uint8_t* palette6, const std::string& what) {
+  OutputFile png;
+  if (WriteIndexedPng(png, path, screen, palette6)) return;
+  const std::string text = OutputFailureText(png, what);
+  if (png.error == EINTR && QuitRequested()) EndProgram(0);
+  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
 }

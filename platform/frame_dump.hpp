@@ -8,3 +8,7 @@
 // False when the file cannot be written (`png` says why); nothing is left under a temporary name.
 bool WriteIndexedPng(OutputFile& png, const std::string& path, const std::uint8_t* screen,
                      const std::uint8_t* palette6);
+// Writes the picture, or ends the run as an output failure with one line calling it `what`
+// (a request to end that interrupted the write ends the run as requested).
+void WritePngOrEnd(const std::string& path, const std::uint8_t* screen,
+                   const std::uint8_t* palette6, const std::string& what);

@@ -103,6 +103,7 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out) {
 void ParseOptions(int argc, char** argv) {
   options = PlatformOptions{};
   bool dumpEventsGiven = false;
+  bool recordEventsGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](const char* name) -> std::string {
@@ -167,11 +168,12 @@ void ParseOptions(int argc, char** argv) {
       const std::string k = value("--start-event");
       if (!ParseCount(k, options.startEvent)) UsageError("bad event number: " + k);
     } else if (arg == "--record") {
-      options.recordPath = value("--record");
+      options.recordPath = path("--record");
     } else if (arg == "--record-events") {
       const std::string range = value("--record-events");
       if (!ParseRange(range, options.recordFrom, options.recordTo))
         UsageError("bad event range: " + range);
+      recordEventsGiven = true;
     } else if (arg == "--record-quality") {
       options.recordQuality = value("--record-quality");
       if (options.recordQuality != "lossless" && options.recordQuality != "high" &&
@@ -192,6 +194,7 @@ void ParseOptions(int argc, char** argv) {
   }
   if (!options.wavPath.empty() && !options.headless) UsageError("--wav needs --headless");
   if (dumpEventsGiven && options.dumpDir.empty()) UsageError("--dump-events needs --dump-frames");
+  if (recordEventsGiven && options.recordPath.empty()) UsageError("--record-events needs --record");
 }
 
 RecordKind RecordKindOf(const std::string& path) {

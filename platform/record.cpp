@@ -41,6 +41,7 @@ pid_t encoder = -1;       // the ffmpeg process of a video capture
 int videoPipe = -1;       // its frames
 int audioPipe = -1;       // its samples, -1 without music
 WavWriter wav;            // the music of a picture capture
+OutputFile videoFile;     // the video file, which ffmpeg writes under its temporary name
 bool withMusic = false;   // a card is described, so the music is captured too
 RgbTable colours;         // the palette as pixels for lossless video frames
 std::int64_t recorded = 0;       // events captured so far
@@ -119,6 +120,12 @@ bool OnPath(const char* program) {
 
 std::string Extension() { return Path().substr(Path().rfind('.') + 1); }
 
+// The container, named to ffmpeg, which cannot tell it from the temporary file's name.
+const char* Container() {
+  const std::string ext = Extension();
+  return ext == "mp4" ? "mp4" : ext == "mkv" ? "matroska" : "webm";
+}
+
 // Lossless captures take the pixels as they are; the others the YUV 4:2:0 planes the encoders
 // work in, made here from the palette (one table per palette) at the capture's size, which
 // spares ffmpeg a scale and a colour conversion of every frame.
@@ -154,6 +161,10 @@ void StartEncoder() {
   if (!OnPath("ffmpeg"))
     Fail(kExitNoEncoder, "--record " + Path() +
                              " needs the ffmpeg program (Debian package ffmpeg), which was not found");
+  // The video goes under a temporary name beside the final one, renamed into place once ffmpeg
+  // has completed it; a user's file under the final name is replaced only by a whole video.
+  if (!OpenOutput(videoFile, Path()))
+    EndProgram(kOutputFailureCode, MessageStream::kErr, OutputFailureText(videoFile, "the capture"));
   std::signal(SIGPIPE, SIG_IGN);  // a failed encoder shows as a failed write
   int video[2], audio[2] = {-1, -1};
   if (pipe(video) != 0 || (withMusic && pipe(audio) != 0)) Fail(kExitNoEncoder, "cannot start ffmpeg");
@@ -178,7 +189,7 @@ void StartEncoder() {
   args.insert(args.end(), {"-fflags", "+bitexact"});
   const auto codec = CodecArguments();
   args.insert(args.end(), codec.begin(), codec.end());
-  args.push_back(Path());
+  args.insert(args.end(), {"-f", Container(), videoFile.temp.empty() ? Path() : videoFile.temp});
   std::fflush(nullptr);
   encoder = fork();
   if (encoder == 0) {
@@ -245,11 +256,29 @@ std::vector<std::uint8_t> VideoFrame(const std::uint8_t* screen, const std::uint
   return frame;
 }
 
+// The music of a picture capture cannot be written: it ends the run (or, on the way out, turns a
+// success into a failure); the file states what it holds and keeps its temporary name.
+void MusicFailed() {
+  FinishWav(wav);
+  const std::string text = WavFailureText(wav);
+  if (ProgramEnding()) {
+    ReportCloseFailure(kOutputFailureCode, MessageStream::kErr, text);
+    return;
+  }
+  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
+}
+
+// The directory was made at start-up.
 void StartPictures() {
-  std::error_code ec;
-  std::filesystem::create_directories(Path(), ec);
-  if (withMusic && !OpenWav(wav, Path() + "music.wav", AudioOutputFormat()))
-    Fail(kOutputFailureCode, "cannot write " + Path() + "music.wav");
+  if (withMusic && !OpenWav(wav, Path() + "music.wav", AudioOutputFormat())) MusicFailed();
+}
+
+// ffmpeg did not complete the video: what it wrote is no video, and the final name is left as it
+// was.
+void EncoderFailed() {
+  AbandonOutput(videoFile, false);
+  ReportCloseFailure(kExitNoEncoder, MessageStream::kErr,
+                     "demo: ffmpeg could not write the capture \"" + Path() + "\"\n");
 }
 
 // A second run of the same input, with no outputs, tells the progress bar the run's length.
@@ -351,8 +380,7 @@ void FinishOnExit() {
   }
   if (progress) ShowProgress(lastRecorded, true);
   if (kind == RecordKind::kPictures) {
-    if (withMusic && !FinishWav(wav))
-      ReportCloseFailure(kOutputFailureCode, MessageStream::kErr, "demo: cannot write " + Path() + "music.wav\n");
+    if (withMusic && !FinishWav(wav)) MusicFailed();
     return;
   }
   // Every frame first, then the end of the video lets the encoder take the rest of the music.
@@ -362,10 +390,14 @@ void FinishOnExit() {
   fed = fed && Feed(0, true);
   if (audioPipe >= 0) close(audioPipe);
   int status = 0;
-  waitpid(encoder, &status, 0);
-  if (!fed || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    ReportCloseFailure(kExitNoEncoder, MessageStream::kErr,
-                       "demo: ffmpeg could not write the capture " + Path() + "\n");
+  const bool ended = encoder > 0 && waitpid(encoder, &status, 0) == encoder;
+  if (!fed || !ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    EncoderFailed();
+    return;
+  }
+  if (!CommitOutput(videoFile))
+    ReportCloseFailure(kOutputFailureCode, MessageStream::kErr,
+                       OutputFailureText(videoFile, "the capture"));
 }
 
 void Start() {
@@ -398,14 +430,13 @@ void RecordEvent(std::int64_t k, const std::uint8_t* screen, const std::uint8_t*
   if (kind == RecordKind::kPictures) {
     char name[32];
     std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(k));
-    OutputFile png;
-    if (!WriteIndexedPng(png, Path() + name, screen, palette)) Fail(kOutputFailureCode, "cannot write " + Path() + name);
+    WritePngOrEnd(Path() + name, screen, palette, "frame");
     if (withMusic && !AppendWav(wav, music.data(), static_cast<std::uint32_t>(music.size() / FrameBytes(wav.format))))
-      Fail(kOutputFailureCode, "cannot write " + Path() + "music.wav");
+      MusicFailed();
   } else {
     pendingFrames.push_back(VideoFrame(screen, palette));
     if (audioPipe >= 0) pendingMusic.insert(pendingMusic.end(), music.begin(), music.end());
-    if (!Feed(kQueuedFrames)) Fail(kExitNoEncoder, "ffmpeg stopped taking the capture " + Path());
+    if (!Feed(kQueuedFrames)) Fail(kExitNoEncoder, "ffmpeg stopped taking the capture \"" + Path() + "\"");
   }
   ShowProgress(k, false);
 }

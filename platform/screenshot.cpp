@@ -1,13 +1,10 @@
 #include "platform/screenshot.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/frame_dump.hpp"
-#include "platform/lifecycle.hpp"
-#include "platform/output_file.hpp"
 
 namespace {
 // The number the next screenshot tries first; moved on past every name taken.
@@ -17,20 +14,15 @@ int nextNumber = 1;
 void SaveScreenshot(const std::uint8_t* screen, const std::uint8_t* palette6) {
   char name[32];
   std::error_code ec;
-  // Any entry under the name takes it, a dangling link too: a screenshot never writes through
-  // a link or over a file.
+  // Any entry under the name takes it, a dangling link too: a screenshot never writes through a
+  // link or over a file.
   for (;; ++nextNumber) {
     std::snprintf(name, sizeof name, "screenshot-%04d.png", nextNumber);
     if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec))) break;
   }
   ++nextNumber;
   // Written whole under a temporary name and renamed into place.
-  OutputFile png;
-  if (!WriteIndexedPng(png, name, screen, palette6)) {
-    const std::string text = OutputFailureText(png, "the screenshot");
-    if (png.error == EINTR && QuitRequested()) EndProgram(0);
-    EndProgram(kOutputFailureCode, MessageStream::kErr, text);
-  }
+  WritePngOrEnd(name, screen, palette6, "the screenshot");
   std::printf("%s\n", name);
   std::fflush(stdout);
 }

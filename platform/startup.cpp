@@ -24,21 +24,26 @@ void RefuseDataFileOutputs(const PlatformOptions& o) {
   const std::pair<const char*, const std::string*> outputs[] = {{"--trace", &o.tracePath},
                                                                 {"--wav", &o.wavPath},
                                                                 {"--timing", &o.timingPath}};
-  for (const auto& [option, path] : outputs) {
-    if (!path->empty() && PathNamesDataFile(*path, o.dataDir))
+  auto refuse = [&](const char* option, const std::string& path) {
+    if (!path.empty() && PathNamesDataFile(path, o.dataDir))
       EndProgram(2, MessageStream::kErr,
-                 "demo: " + std::string(option) + " \"" + *path +
+                 "demo: " + std::string(option) + " \"" + path +
                      "\" names a data file the demo reads; choose another file\n");
-  }
+  };
+  for (const auto& [option, path] : outputs) refuse(option, *path);
+  // A capture into a directory writes its music beside the pictures.
+  const RecordKind record = RecordKindOf(o.recordPath);
+  if (record == RecordKind::kVideo) refuse("--record", o.recordPath);
+  if (record == RecordKind::kPictures) refuse("--record", o.recordPath + "music.wav");
 }
 
-// The frame directory is made when it is missing, like mkdir -p.
-void MakeFrameDirectory(const std::string& dir) {
+// A directory of pictures (frames, a capture) is made when it is missing, like mkdir -p.
+void MakeOutputDirectory(const std::string& dir, const char* what) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (!ec && !std::filesystem::is_directory(dir, ec))
     ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec) RefuseOutput("cannot make the frame directory \"" + dir + "\": " + ec.message());
+  if (ec) RefuseOutput("cannot make the " + std::string(what) + " \"" + dir + "\": " + ec.message());
 }
 
 // Without SA_RESTART, so that a call blocked on a pipe returns and the request is seen.
@@ -55,7 +60,9 @@ void StartPlatform(int argc, char** argv) {
   ParseOptions(argc, argv);
   const PlatformOptions& o = Options();
   RefuseDataFileOutputs(o);
-  if (!o.dumpDir.empty()) MakeFrameDirectory(o.dumpDir);
+  if (!o.dumpDir.empty()) MakeOutputDirectory(o.dumpDir, "frame directory");
+  if (RecordKindOf(o.recordPath) == RecordKind::kPictures)
+    MakeOutputDirectory(o.recordPath, "capture directory");
   if (!o.tracePath.empty() && !OpenTrace(o.tracePath.c_str()))
     RefuseOutput("cannot write the trace \"" + o.tracePath + "\": " + std::strerror(errno));
   if (!o.timingPath.empty() && !OpenTiming(o.timingPath.c_str()))

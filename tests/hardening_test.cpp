@@ -191,6 +191,9 @@ TEST(Hardening, OutputFailuresEndTheRunWithTheirOwnCodeAndOneLine) {
       {"frames on a full disk", "--dump-frames", "frames", 500, "000000.png\": File too large"},
       {"WAV on a full disk", "--wav", "w.wav", 100000, "w.wav\": File too large"},
       {"WAV on /dev/full", "--wav", "/dev/full", 0, "\"/dev/full\": No space left"},
+      {"timing file on a full disk", "--timing", "timing.txt", 20000, "timing.txt\": File too large"},
+      {"captured pictures on a full disk", "--record", "capture/", 500,
+       "capture/000000.png\": File too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,6 +256,7 @@ TEST(Hardening, OutputsNamingDataFilesAreRefused) {
   dir.Write("zelk2.S3M", {1, 2, 3});
   TempDir elsewhere;
   fs::create_hard_link(dir.path / "grey.col", elsewhere.path / "copy.txt");
+  fs::create_symlink(dir.path / "zelk2.S3M", elsewhere.path / "run.mp4");
   const std::string d = dir.path.string();
   const std::vector<std::vector<std::string>> cases = {
       {"--wav", d + "/zelk2.S3M"},
@@ -261,6 +265,8 @@ TEST(Hardening, OutputsNamingDataFilesAreRefused) {
       {"--trace", d + "/./sub/../grey.col"},
       {"--trace", (elsewhere.path / "copy.txt").string()},  // the same file under another name
       {"--trace", d + "/dd0001.raw"},  // not there yet: it would be read if it were
+      {"--timing", d + "/grey.col"},
+      {"--record", (elsewhere.path / "run.mp4").string()},  // a link to a data file
   };
   for (const auto& outputs : cases) {
     SCOPED_TRACE(outputs[1]);
@@ -298,6 +304,7 @@ TEST(Hardening, EmptyAndUnusableOptionValues) {
       {{"--wav", ""}, "demo: --wav needs"},
       {{"--dump-frames", ""}, "demo: --dump-frames needs"},
       {{"--dump-events", "1-2"}, "demo: --dump-events needs --dump-frames"},
+      {{"--timing", ""}, "demo: --timing needs"},
   };
   for (const Case& c : usage) {
     SCOPED_TRACE(c.args[0]);
@@ -311,7 +318,7 @@ TEST(Hardening, EmptyAndUnusableOptionValues) {
 
   TempDir dir;
   dir.Write("notadir", {1});
-  for (const std::string flag : {"--trace", "--dump-frames"}) {
+  for (const std::string flag : {"--trace", "--dump-frames", "--timing"}) {
     SCOPED_TRACE(flag);
     const auto r = RunDemoProcess({"--headless", flag, (dir.path / "notadir" / "x").string()},
                                   kNoCard);

@@ -361,6 +361,8 @@ TEST(Record, VideoHasOneFramePerEventAndTheMusicAlongside) {
     EXPECT_NEAR(videoSeconds, c.frames / 70.0, 1.0 / 70) << c.name;
     EXPECT_NEAR(audioSeconds, c.frames / 70.0, 1.0 / 70) << c.name;
   }
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    EXPECT_EQ(e.path().string().find(".partial"), std::string::npos) << "renamed into place: " << e.path();
 }
 
 TEST(Record, FailuresEndWithTheirCodes) {
@@ -369,16 +371,28 @@ TEST(Record, FailuresEndWithTheirCodes) {
     std::vector<std::string> args;
     std::vector<std::string> env;
     int code;
-    const char* err;
+    std::string err;
   };
   const std::string video = (dir.path / "run.mp4").string();
+  // A user's video under the final name is replaced only by a whole one.
+  dir.Write("run.mp4", {'o', 'l', 'd'});
+  // An encoder that fails at once.
+  std::filesystem::create_directory(dir.path / "bin");
+  dir.Write("bin/ffmpeg", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 'e', 'x', 'i', 't', ' ', '1', '\n'});
+  std::filesystem::permissions(dir.path / "bin/ffmpeg", std::filesystem::perms::owner_all);
+  const std::string failingEncoder = "PATH=" + (dir.path / "bin").string() + ":/usr/bin:/bin";
   const Case cases[] = {
       {{"--record", (dir.path / "run.avi").string()}, {}, 2, "--record needs a file ending in"},
       {{"--record", video, "--wav", video + ".wav"}, {}, 2, "cannot be combined"},
       {{"--record", video}, {"PATH=/nonexistent"}, 6, "needs the ffmpeg program"},
       {{"--record", (dir.path / "frames").string() + "/", "--record-events", "100000-100001"}, {}, 5,
        "nothing was recorded"},
-      {{"--record", "/proc/run/"}, {}, 5, "cannot write /proc/run/"},
+      // It fails at the first frame or at the end, whichever it reaches first.
+      {{"--record", video}, {failingEncoder}, 6, "the capture \"" + video + "\"\n"},
+      {{"--record", "/proc/run.mp4"}, {}, 5, "cannot write the capture \"/proc/run.mp4\""},
+      {{"--record", "/proc/run/"}, {}, 2, "cannot make the capture directory \"/proc/run/\""},
+      {{"--record", ""}, {}, 2, "--record needs a non-empty value"},
+      {{"--record-events", "1-2"}, {}, 2, "--record-events needs --record"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"--data", DEMO_DATA_DIR, "--input", kQuickRun};
@@ -387,6 +401,9 @@ TEST(Record, FailuresEndWithTheirCodes) {
     EXPECT_EQ(r.exitCode, c.code) << c.args[1];
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args[1] << ": " << r.err;
   }
+  EXPECT_EQ(dir.Read("run.mp4"), "old");
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    EXPECT_EQ(e.path().string().find(".partial"), std::string::npos) << e.path();
 }
 
 TEST(Record, ProgressBarOnlyOnATerminal) {
