@@ -46,3 +46,8 @@ void CopyDataFiles(const TempDir& dir, const std::vector<std::string>& names);
 
 // The lines of a trace file.
 std::vector<std::string> ReadLines(const std::filesystem::path& path);
+
+// Environment assignments ("NAME=value ...", for a shell command line) under which a window run
+// of a sanitizer build keeps its leak check: the start-up allocations of the X and GL libraries
+// are suppressed by tests/lsan.supp.
+std::string WindowLeakCheckEnv();

@@ -61,7 +61,7 @@ bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0
 // Runs the demo in a window under a virtual X server, with `env` before the command and
 // standard error captured into `err`.
 int RunInWindow(const std::string& env, const std::string& args, const std::filesystem::path& err) {
-  const std::string command = "env -u BLASTER -u GUS ASAN_OPTIONS=detect_leaks=0 " + env +
+  const std::string command = "env -u BLASTER -u GUS " + WindowLeakCheckEnv() + env +
                               " xvfb-run -a '" + DEMO_BINARY + "' --data '" + DEMO_DATA_DIR +
                               "' " + args + " >/dev/null 2>'" + err.string() + "'";
   const int status = std::system(command.c_str());

@@ -18,29 +18,7 @@ int Shell(const std::string& command) {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-// The X and GL libraries behind the window keep a few start-up allocations to the end of the
-// process: a sanitizer build's leak check passes over them by the suppressions file. SDL loads
-// the X and GL libraries at run time and unloads them again before the check, which leaves their
-// allocations without a library to name; loaded from the start they stay named.
-std::string PreloadedLibraries() {
-  std::string list;
-  for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64"})
-    for (const char* lib : {"libX11.so.6", "libX11-xcb.so.1", "libXext.so.6", "libXcursor.so.1",
-                            "libXi.so.6", "libXrandr.so.2", "libXss.so.1", "libXfixes.so.3",
-                            "libxkbcommon.so.0", "libGL.so.1", "libGLX_mesa.so.0",
-                            "dri/swrast_dri.so"}) {
-      const auto path = std::filesystem::path(dir) / lib;
-      if (!std::filesystem::exists(path)) continue;
-      if (!list.empty()) list += ':';
-      list += path.string();
-    }
-  return list;
-}
-
-const std::string kWindowEnv =
-    "SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" +
-    (std::filesystem::path(__FILE__).parent_path() / "lsan.supp").string() + " LD_PRELOAD='" +
-    PreloadedLibraries() + "' ";
+const std::string kWindowEnv = "SDL_AUDIODRIVER=dummy " + WindowLeakCheckEnv();
 }  // namespace
 
 TEST(Window, RunsTheSameFramesAsHeadless) {
