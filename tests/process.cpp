@@ -154,3 +154,8 @@ std::string WindowLeakCheckEnv() {
          (std::filesystem::path(__FILE__).parent_path() / "lsan.supp").string() + " LD_PRELOAD='" +
          PreloadedLibraries() + "' ";
 }
+
+std::string XvfbRun() {
+  const long first = 100 + (static_cast<long>(getpid()) % 2000) * 4;
+  return "xvfb-run -a -n " + std::to_string(first) + " env " + WindowLeakCheckEnv();
+}

@@ -51,3 +51,9 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path);
 // of a sanitizer build keeps its leak check: the start-up allocations of the X and GL libraries
 // are suppressed by tests/lsan.supp.
 std::string WindowLeakCheckEnv();
+
+// "xvfb-run -a -n N env LEAKCHECK... ": the command that follows runs under a virtual X server
+// with the leak-check settings above. The server number starts from one of this process's own
+// (window tests run in parallel, and two xvfb-run -a from the same number race for a display),
+// and the settings reach only that command, not xvfb-run's own helpers (the X server, xauth, rm).
+std::string XvfbRun();

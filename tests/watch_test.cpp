@@ -61,8 +61,8 @@ bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0
 // Runs the demo in a window under a virtual X server, with `env` before the command and
 // standard error captured into `err`.
 int RunInWindow(const std::string& env, const std::string& args, const std::filesystem::path& err) {
-  const std::string command = "env -u BLASTER -u GUS " + WindowLeakCheckEnv() + env +
-                              " xvfb-run -a '" + DEMO_BINARY + "' --data '" + DEMO_DATA_DIR +
+  const std::string command = "env -u BLASTER -u GUS " + env +
+                              " " + XvfbRun() + "'" + DEMO_BINARY + "' --data '" + DEMO_DATA_DIR +
                               "' " + args + " >/dev/null 2>'" + err.string() + "'";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -86,8 +86,8 @@ TEST(SoundAuto, NoAudioDeviceMeansSilenceOnlyForTheDefaultCard) {
   };
   for (const auto& c : cases) {
     const int code = RunInWindow(c.env, std::string("--sound=auto --input ") + kQuickRun, err);
-    EXPECT_EQ(code, c.code) << c.env;
     const auto lines = ReadLines(err);
+    EXPECT_EQ(code, c.code) << c.env << ": " << (lines.empty() ? "" : lines.front());
     if (c.code == 0) {
       ASSERT_EQ(lines.size(), 1u) << c.env << ": one warning line";
       EXPECT_NE(lines[0].find(c.err), std::string::npos) << lines[0];

@@ -18,7 +18,7 @@ int Shell(const std::string& command) {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-const std::string kWindowEnv = "SDL_AUDIODRIVER=dummy " + WindowLeakCheckEnv();
+const std::string kWindowEnv = "SDL_AUDIODRIVER=dummy ";
 }  // namespace
 
 TEST(Window, RunsTheSameFramesAsHeadless) {
@@ -29,7 +29,7 @@ TEST(Window, RunsTheSameFramesAsHeadless) {
   const auto headless = RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", input,
                                         "--trace", (dir.path / "headless").string()});
   // A scale whose 4:3 height is not a whole multiple of the screen's: the blended path.
-  const int code = Shell(kWindowEnv + "xvfb-run -a " + Quote(DEMO_BINARY) + " --scale 3 --data " +
+  const int code = Shell(kWindowEnv + XvfbRun() + Quote(DEMO_BINARY) + " --scale 3 --data " +
                          Quote(DEMO_DATA_DIR) + " --input " + input + " --trace " +
                          Quote((dir.path / "window").string()) + " >/dev/null 2>&1");
   EXPECT_EQ(code, headless.exitCode);
@@ -43,7 +43,7 @@ TEST(Window, TerminationSignalEndsCleanly) {
   TempDir dir;
   const std::string trace = (dir.path / "trace").string();
   // With a card described, the music plays on SDL's silent device and must stop with the signal.
-  const int code = Shell(kWindowEnv + "BLASTER='A220 I5 D1 H5 T6' xvfb-run -a sh -c '" +
+  const int code = Shell(kWindowEnv + "BLASTER='A220 I5 D1 H5 T6' " + XvfbRun() + "sh -c '" +
                          std::string(DEMO_BINARY) +
                          " --data " + DEMO_DATA_DIR + " --trace " + trace +
                          " >/dev/null 2>&1 & pid=$!; sleep 2; kill -TERM $pid; wait $pid'");
