@@ -79,6 +79,12 @@ void SendPaletteByte(std::uint8_t value) {
 void SendPalette(const std::uint8_t* bytes, int count) {
   // One burst from entry 0, byte for byte as SendPaletteByte takes them, with the write position
   // kept in a register for the burst.
+  // A burst of at most one palette never wraps and is a plain masked copy.
+  if (count >= 0 && count <= 768) {
+    for (int i = 0; i < count; ++i) dac[i] = bytes[i] & 63;
+    dacWrite = count % 768;
+    return;
+  }
   int at = 0;
   for (int i = 0; i < count; ++i) {
     dac[at] = bytes[i] & 63;
