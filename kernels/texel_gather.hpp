@@ -54,3 +54,29 @@ inline void SelectNonZero(const std::uint8_t* texel, const std::uint8_t* keep, s
   for (unsigned i = 0; i < n; ++i) to[i] = texel[i] != 0 ? texel[i] : keep[i];
 }
 #endif
+
+// Texel offsets of a row displaced by the slopes of a height field, as the refraction and the
+// warped blit take them: column u = baseU[i] + here[i - 1] - here[i + 1] and row
+// v = vBase + above[i] - below[i], both wrapping at 256; at[i] = v x 256 + u + textureBase, with
+// the 16-bit wrap of the texture's view. here[-1] and here[n] are read.
+inline void SlopeTexelOffsets(const std::uint8_t* baseU, const std::uint8_t* above,
+                              const std::uint8_t* here, const std::uint8_t* below,
+                              std::uint8_t vBase, std::uint16_t textureBase, std::uint16_t* at,
+                              int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i v0 = _mm_set1_epi8(static_cast<char>(vBase));
+  const __m128i tb = _mm_set1_epi16(static_cast<short>(textureBase));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i u = _mm_sub_epi8(_mm_add_epi8(Load16(baseU + i), Load16(here + i - 1)),
+                                   Load16(here + i + 1));
+    const __m128i v = _mm_sub_epi8(_mm_add_epi8(v0, Load16(above + i)), Load16(below + i));
+    StoreTexelOffsets(u, v, tb, at + i);
+  }
+#endif
+  for (; i < n; ++i) {
+    const auto u = static_cast<std::uint8_t>(baseU[i] + here[i - 1] - here[i + 1]);
+    const auto v = static_cast<std::uint8_t>(vBase + above[i] - below[i]);
+    at[i] = static_cast<std::uint16_t>((v << 8 | u) + textureBase);
+  }
+}

@@ -245,22 +245,7 @@ void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
     const std::uint8_t* here = g + kRowBytes;
     const std::uint8_t* below = g + 2 * kRowBytes;
     const auto rowV = static_cast<std::uint8_t>(vBase + kLastRefractedRow - y);
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i v0 = _mm_set1_epi8(static_cast<char>(rowV));
-    const __m128i tb = _mm_set1_epi16(static_cast<short>(texture.base));
-    for (; x < kRowBytes; x += 16) {
-      const __m128i u = _mm_sub_epi8(_mm_add_epi8(Load16(baseU + x), Load16(here + x - 1)),
-                                     Load16(here + x + 1));
-      const __m128i v = _mm_sub_epi8(_mm_add_epi8(v0, Load16(above + x)), Load16(below + x));
-      StoreTexelOffsets(u, v, tb, at + x);
-    }
-#endif
-    for (; x < kRowBytes; ++x) {
-      const auto u = static_cast<std::uint8_t>(baseU[x] + here[x - 1] - here[x + 1]);
-      const auto v = static_cast<std::uint8_t>(rowV + above[x] - below[x]);
-      at[x] = static_cast<std::uint16_t>((v << 8 | u) + texture.base);
-    }
+    SlopeTexelOffsets(baseU, above, here, below, rowV, texture.base, at, kRowBytes);
     GatherTexels(texture.mem, at, out, kRowBytes);
     WriteSpan(dest, static_cast<std::uint16_t>(y * kRowBytes), out, kRowBytes);
   }

@@ -155,22 +155,7 @@ void WarpBlit(SegView field, SegView texture, SegView background, SegView dest,
     const std::uint8_t* here = f + kRowBytes + kFirstColumn;
     const std::uint8_t* below = f + 2 * kRowBytes + kFirstColumn;
     const auto vBase = static_cast<std::uint8_t>(vStart + (kLastRow - y));
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i v0 = _mm_set1_epi8(static_cast<char>(vBase));
-    const __m128i tb = _mm_set1_epi16(static_cast<short>(texture.base));
-    for (; i < kWindowWidth; i += 16) {
-      const __m128i u = _mm_sub_epi8(_mm_add_epi8(Load16(baseU + i), Load16(here + i - 1)),
-                                     Load16(here + i + 1));
-      const __m128i v = _mm_sub_epi8(_mm_add_epi8(v0, Load16(above + i)), Load16(below + i));
-      StoreTexelOffsets(u, v, tb, at + i);
-    }
-#endif
-    for (; i < kWindowWidth; ++i) {
-      const auto u = static_cast<std::uint8_t>(baseU[i] + here[i - 1] - here[i + 1]);
-      const auto v = static_cast<std::uint8_t>(vBase + above[i] - below[i]);
-      at[i] = static_cast<std::uint16_t>((v << 8 | u) + texture.base);
-    }
+    SlopeTexelOffsets(baseU, above, here, below, vBase, texture.base, at, kWindowWidth);
     GatherTexels(texture.mem, at, texel, kWindowWidth);
     SelectNonZero(texel, back, out, kWindowWidth);
     WriteSpan(dest, static_cast<std::uint16_t>(row + kFirstColumn), out, kWindowWidth);
