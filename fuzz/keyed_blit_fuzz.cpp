@@ -2,7 +2,6 @@
 // block or into its own; the fast form writes exactly what the plain form writes.
 #include "fuzz/fuzz_support.hpp"
 #include "kernels/keyed_blit.hpp"
-#include "kernels/keyed_blit_plain.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);

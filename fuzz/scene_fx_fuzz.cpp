@@ -3,7 +3,6 @@
 // and the running blur. The fast forms write exactly what the plain forms write.
 #include "fuzz/fuzz_support.hpp"
 #include "scenes/scene_fx.hpp"
-#include "scenes/scene_fx_plain.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);

@@ -3,7 +3,6 @@
 // schedule for any frame number.
 #include "fuzz/fuzz_support.hpp"
 #include "scenes/scene_mix.hpp"
-#include "scenes/scene_mix_plain.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);

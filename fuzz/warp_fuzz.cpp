@@ -2,7 +2,6 @@
 // forms write exactly what the plain forms write.
 #include "fuzz/fuzz_support.hpp"
 #include "kernels/warp.hpp"
-#include "kernels/warp_plain.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kernels/caption_plain.hpp"
 #include "kernels/real_math.hpp"
 #include "kernels/reciprocal.hpp"
 #include "kernels/seg_span.hpp"

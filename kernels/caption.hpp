@@ -45,3 +45,11 @@ CaptionStep CaptionTimeline(std::uint16_t f);
 
 // Frame f of the caption's timeline into the band of `b.compose`.
 void DrawCaption(const CaptionBuffers& b, std::uint16_t f);
+
+// The byte-by-byte forms of the caption kernels, kept beside the fast forms as their reference.
+
+void ZoomRowsPlain(SegView source, SegView dest, std::uint16_t sourceOffset,
+                   std::uint16_t destOffset, std::uint16_t xOffset, std::uint16_t fraction,
+                   std::uint16_t step, std::uint16_t rows);
+void BlurBlendPlain(SegView source, SegView dest, SegView table, std::uint8_t width,
+                    std::uint16_t count, std::uint8_t seed, std::uint8_t bias);

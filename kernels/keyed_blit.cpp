@@ -4,7 +4,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "kernels/keyed_blit_plain.hpp"
 #include "platform/block_runs.hpp"
 
 namespace {

@@ -6,7 +6,6 @@
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/texel_gather.hpp"
-#include "kernels/tunnel_plain.hpp"
 #include "platform/block_runs.hpp"
 #include "platform/display.hpp"
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/block.hpp"
+#include "kernels/tunnel.hpp"
 
 // Map entry of pixel k: byte 0 the angle (256 to a turn; 0 right of the centre, 64 down,
 // 128 left, 192 up), byte 1 the depth. Rows 0..99 live in `top` at 2k, rows 100..199 in
@@ -23,3 +24,8 @@ void BuildTunnelTables(const TunnelMap& map);
 // modulo 256, for pixel k's map entry.
 void DrawTunnel(SegView dest, const TunnelMap& map, SegView texture, std::uint8_t du,
                 std::uint8_t dv);
+
+// The pixel-by-pixel form of the tunnel's drawing, kept beside the fast form as its reference.
+
+void DrawTunnelPlain(SegView dest, const TunnelMap& map, SegView texture, std::uint8_t du,
+                     std::uint8_t dv);

@@ -4,7 +4,6 @@
 
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
-#include "kernels/warp_plain.hpp"
 #include "platform/cpu_features.hpp"
 #include "platform/display.hpp"
 

@@ -25,3 +25,9 @@ void AdvanceWarp();
 void WarpField(SegView field, std::uint16_t a, std::uint16_t b, std::uint16_t c);
 // 200 full-range rows.
 void WarpFieldFull(SegView field, std::uint16_t a, std::uint16_t b, std::uint16_t c);
+
+// The pixel-by-pixel forms of the warp-field generators, kept beside the fast forms as their
+// reference.
+
+void WarpFieldPlain(SegView field, std::uint16_t a, std::uint16_t b, std::uint16_t c);
+void WarpFieldFullPlain(SegView field, std::uint16_t a, std::uint16_t b, std::uint16_t c);

@@ -16,7 +16,6 @@
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/pacing.hpp"
-#include "scenes/scene_fx_plain.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 

@@ -19,7 +19,6 @@
 #include "platform/keyboard.hpp"
 #include "platform/pacing.hpp"
 #include "platform/palette.hpp"
-#include "scenes/scene_glass_plain.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 

@@ -49,3 +49,10 @@ void DrawGlassFrame(const GlassBuffers& b, std::uint16_t t, std::uint16_t f);
 inline constexpr int kGlassPictureWidth = 53;
 inline constexpr int kGlassPictureHeight = 55;
 inline constexpr std::uint8_t kGlassPictureKey = 255;
+
+// The byte-by-byte forms of scene 3's ripple and refraction, kept beside the fast forms as
+// their reference.
+
+void RippleHeightsPlain(SegView field, SegView heights, std::uint8_t phase);
+void RefractPlain(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
+                  std::uint8_t vBase);

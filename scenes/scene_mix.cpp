@@ -20,7 +20,6 @@
 #include "platform/keyboard.hpp"
 #include "platform/pacing.hpp"
 #include "platform/palette.hpp"
-#include "scenes/scene_mix_plain.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 

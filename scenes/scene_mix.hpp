@@ -38,3 +38,8 @@ inline constexpr std::uint8_t kMixSpriteSequence[16] = {0, 0, 1, 2, 3, 4, 5, 6,
 // it to the screen and clears composeBuf again. spriteFrames holds kMixSpriteCount handles.
 void DrawMixFrame(std::uint16_t fieldBuf, std::uint16_t composeBuf,
                   const std::uint16_t* spriteFrames, std::int32_t f);
+
+// The pixel-by-pixel form of scene 2's shading, kept beside the fast form as its reference.
+
+void BumpTwoLightsPlain(SegView field, SegView destination, std::int16_t x1, std::int16_t y1,
+                        std::int16_t x2, std::int16_t y2);

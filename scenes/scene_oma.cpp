@@ -12,7 +12,6 @@
 #include "platform/keyboard.hpp"
 #include "platform/pacing.hpp"
 #include "platform/palette.hpp"
-#include "scenes/scene_oma_plain.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 

@@ -21,3 +21,9 @@ void MorphBlit(SegView texture, SegView baseUpper, SegView baseLower, SegView ta
 
 // The blend weight of morph frame i (360..840): 0 at 360, 255 at 600, 0 again at 840.
 std::uint8_t MorphWeight(std::uint16_t i);
+
+// The entry-by-entry form of scene 5's morph, kept beside the fast form as its reference.
+
+void MorphBlitPlain(SegView texture, SegView baseUpper, SegView baseLower, SegView targetUpper,
+                    SegView targetLower, SegView dest, std::uint8_t t, std::uint8_t du,
+                    std::uint8_t dv);

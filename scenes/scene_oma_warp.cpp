@@ -9,7 +9,6 @@
 #include "platform/keyboard.hpp"
 #include "platform/pacing.hpp"
 #include "platform/palette.hpp"
-#include "scenes/scene_oma_warp_plain.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 

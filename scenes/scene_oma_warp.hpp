@@ -13,3 +13,8 @@ void SceneOmaWarp();
 // texel 0 shows `background` at the same place. Nothing else of dest is written.
 void WarpBlit(SegView field, SegView texture, SegView background, SegView dest,
               std::uint8_t uStart, std::uint8_t vStart);
+
+// The pixel-by-pixel form of scene 6's warped blit, kept beside the fast form as its reference.
+
+void WarpBlitPlain(SegView field, SegView texture, SegView background, SegView dest,
+                   std::uint8_t uStart, std::uint8_t vStart);

@@ -12,7 +12,6 @@
 #include "platform/block_runs.hpp"
 #include "platform/display.hpp"
 #include "services/fatal_error.hpp"
-#include "services/segment_pool_plain.hpp"
 
 namespace {
 // First segment of the modelled heap; handles are the segment at which a block starts.

@@ -7,7 +7,6 @@
 #endif
 
 #include "platform/display.hpp"
-#include "services/stretch_blit_plain.hpp"
 
 namespace {
 constexpr std::int32_t kUnitZ = 128;    // the distance at which the picture has its own size

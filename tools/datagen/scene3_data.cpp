@@ -171,8 +171,8 @@ Bytes RingPicture() {
       const double diffuse = std::max(0.0, nx * lx + ny * ly + nz * lz);
       const double hx = lx, hy = ly, hz = lz + 1;
       const double hn = std::sqrt(hx * hx + hy * hy + hz * hz);
-      const double spec = std::pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / hn), 30);
-      double level = 0.12 + 0.6 * diffuse + 0.6 * spec;
+      const double shine = std::pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / hn), 30);
+      double level = 0.12 + 0.6 * diffuse + 0.6 * shine;
       if (std::abs(across) > 0.82) level *= 0.55;  // a dark outline on both edges
       pic.At(x, y) = Shade(kRingFirst, kRingCount, level);
     }

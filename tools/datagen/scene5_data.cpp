@@ -75,8 +75,8 @@ std::uint8_t DiscTexel(int x, int y) {
     const double nz = std::sqrt(1 - s * s);
     const double nx = dx / 11.5, ny = dy / 11.5;
     const double diffuse = std::max(0.0, nx * lx + ny * ly + nz * lz);
-    const double spec = std::pow(std::max(0.0, nz * 0.9 + diffuse * 0.1), 24);
-    return GoldIndex(0.12 + 0.72 * diffuse + 0.3 * spec);
+    const double shine = std::pow(std::max(0.0, nz * 0.9 + diffuse * 0.1), 24);
+    return GoldIndex(0.12 + 0.72 * diffuse + 0.3 * shine);
   }
   if (d < 13.5) return GoldIndex(0.18);
   if (d < 27.5) {
