@@ -4,6 +4,7 @@
 
 #include "kernels/real_math.hpp"
 #include "kernels/reciprocal.hpp"
+#include "kernels/window_sums.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/texel_gather.hpp"
 
@@ -116,30 +117,16 @@ void BlurBlend(SegView source, SegView dest, SegView table, std::uint8_t width,
     // The window sums as a 16-bit prefix sum of the byte differences, eight at a time (the
     // lanes wrap as the running sum does), the division by the call's width a reciprocal
     // multiplication in the same lanes, and the table offset row x 256 + colour below.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i m = _mm_set1_epi16(static_cast<short>(r.multiplier));
-    const __m128i shift1 = _mm_cvtsi32_si128(r.shift1), shift2 = _mm_cvtsi32_si128(r.shift2);
+    const Reciprocal16Lanes lanes = LanesOf(r);
     const __m128i vb = _mm_set1_epi16(bias);
     const __m128i tb = _mm_set1_epi16(static_cast<short>(table.base));
     __m128i running = _mm_set1_epi16(static_cast<short>(sum));
-    const auto widen = [&](const std::uint8_t* p) {
-      return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-    };
     for (; k + 8 <= len; k += 8) {
       const int p = k0 + k;
-      __m128i x = _mm_sub_epi16(widen(s + p + width), widen(s + p));
-      x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
-      x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
-      x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
-      x = _mm_add_epi16(x, running);
-      const __m128i top = _mm_shufflehi_epi16(x, 0xFF);
-      running = _mm_unpackhi_epi64(top, top);
-      const __m128i t = _mm_mulhi_epu16(x, m);
-      const __m128i level =
-          _mm_srl_epi16(_mm_add_epi16(t, _mm_srl_epi16(_mm_sub_epi16(x, t), shift1)), shift2);
+      const __m128i level = Divide(lanes, EightRunningSums(s + p + width, s + p, running));
       const __m128i row = _mm_slli_epi16(_mm_sub_epi16(level, vb), 8);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k),
-                       _mm_add_epi16(_mm_or_si128(row, widen(d + p)), tb));
+                       _mm_add_epi16(_mm_or_si128(row, Widen8(d + p)), tb));
     }
     sum = static_cast<std::uint16_t>(_mm_cvtsi128_si32(running));
 #endif

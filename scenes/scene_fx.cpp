@@ -10,6 +10,7 @@
 
 #include "kernels/real_math.hpp"
 #include "kernels/reciprocal.hpp"
+#include "kernels/window_sums.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/warp.hpp"
 #include "platform/block_runs.hpp"
@@ -286,32 +287,16 @@ void BlurDim(SegView source, SegView destination, std::uint8_t w, std::uint8_t l
   for (int k = 0; k < w; ++k) sum += s[k];
   int p = first;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i m = _mm_set1_epi16(static_cast<short>(r.multiplier));
-  const __m128i shift1 = _mm_cvtsi32_si128(r.shift1), shift2 = _mm_cvtsi32_si128(r.shift2);
+  const Reciprocal16Lanes lanes = LanesOf(r);
   const __m128i dim = _mm_set1_epi8(static_cast<char>(level));
   __m128i running = _mm_set1_epi16(static_cast<short>(sum));
-  const auto widen = [&](const std::uint8_t* at) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero);
-  };
-  // The sums over p .. p + 7, carrying the last of them on in `running`.
-  const auto eightSums = [&](int at) {
-    __m128i x = _mm_sub_epi16(widen(s + at + h + 1), widen(s + at - h));
-    x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
-    x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
-    x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
-    x = _mm_add_epi16(x, running);
-    const __m128i top = _mm_shufflehi_epi16(x, 0xFF);
-    running = _mm_unpackhi_epi64(top, top);
-    return x;
-  };
-  const auto divide = [&](__m128i n) {
-    const __m128i t = _mm_mulhi_epu16(n, m);
-    return _mm_srl_epi16(_mm_add_epi16(t, _mm_srl_epi16(_mm_sub_epi16(n, t), shift1)), shift2);
+  // The means over the windows of p .. p + 7.
+  const auto eightMeans = [&](int at) {
+    return Divide(lanes, EightRunningSums(s + at + h + 1, s + at - h, running));
   };
   for (; p + 16 <= last + 1; p += 16) {
-    const __m128i lo = divide(eightSums(p));
-    const __m128i hi = divide(eightSums(p + 8));
+    const __m128i lo = eightMeans(p);
+    const __m128i hi = eightMeans(p + 8);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + p), _mm_subs_epu8(_mm_packus_epi16(lo, hi), dim));
   }
   sum = static_cast<std::uint16_t>(_mm_cvtsi128_si32(running));
