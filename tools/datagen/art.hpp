@@ -117,6 +117,15 @@ double Coverage(double d);
 // p turned by `angle` radians about `centre`.
 Point Rotate(Point p, Point centre, double angle);
 
+// ---- Vectors, for shading surfaces -----------------------------------------------------------
+
+struct Vec3 {
+  double x, y, z;
+};
+Vec3 Normalised(Vec3 v);
+double Dot(Vec3 a, Vec3 b);
+Vec3 Cross(Vec3 a, Vec3 b);
+
 // ---- Text -----------------------------------------------------------------------------------
 
 // A line of text rendered as coverage (0 to 1). The plane is as wide as the advance of the

@@ -57,17 +57,6 @@ constexpr int kSpriteWidth = kMixSpriteWidth, kSpriteHeight = kMixSpriteHeight;
 constexpr int kPictures = kMixSpriteCount;
 constexpr std::uint8_t kClear = 255;
 
-struct Vec3 {
-  double x, y, z;
-};
-Vec3 Normalised(Vec3 v) {
-  const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  return {v.x / n, v.y / n, v.z / n};
-}
-double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(Vec3 a, Vec3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 // Screen y grows downward; the light comes from the upper left, in front.
 const Vec3 kLight = Normalised({-0.55, -0.65, 0.75});

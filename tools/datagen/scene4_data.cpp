@@ -125,14 +125,6 @@ constexpr double kCx = kSpriteW / 2.0, kCy = kSpriteH / 2.0;
 constexpr double kTableRadius = 13, kGirdleRadius = 30, kCrownHeight = 11;
 constexpr double kRingA = 51, kRingB = 15, kRingTilt = -0.22, kRingHalfWidth = 2.4;
 
-struct Vec3 {
-  double x, y, z;
-};
-Vec3 Normalised(Vec3 v) {
-  const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  return {v.x / n, v.y / n, v.z / n};
-}
-double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 const Vec3 kLight = Normalised({-0.5, -0.7, 0.8});
 const Vec3 kHalfway = Normalised({kLight.x, kLight.y, kLight.z + 1});
