@@ -98,13 +98,8 @@ bool WriteRunToWav() {
 void WavFailed() {
   wavTaking = false;
   FinishWav(wav);
-  const std::string text = WavFailureText(wav);
   openSink = AudioSink::kSilent;
-  if (ProgramEnding()) {
-    ReportCloseFailure(kOutputFailureCode, MessageStream::kErr, text);
-    return;
-  }
-  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
+  OutputFailed(WavFailureText(wav));
 }
 }  // namespace
 

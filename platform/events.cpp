@@ -34,13 +34,7 @@ void TraceFailed() {
   const bool interrupted = trace.error == EINTR && QuitRequested();
   AbandonOutput(trace, true);
   pending.clear();
-  const std::string text = OutputFailureText(trace, "the trace");
-  if (ProgramEnding()) {
-    if (!interrupted) ReportCloseFailure(kOutputFailureCode, MessageStream::kErr, text);
-    return;
-  }
-  if (interrupted) EndProgram(0);
-  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
+  OutputFailed(OutputFailureText(trace, "the trace"), interrupted);
 }
 
 void FlushTrace() {

@@ -187,3 +187,12 @@ bool PathNamesDataFile(const std::string& path, const std::string& dataDir) {
   }
   return false;
 }
+
+void OutputFailed(const std::string& text, bool interrupted) {
+  if (ProgramEnding()) {
+    if (!interrupted) ReportCloseFailure(kOutputFailureCode, MessageStream::kErr, text);
+    return;
+  }
+  if (interrupted) EndProgram(0);
+  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
+}

@@ -42,6 +42,12 @@ bool OutputOpen(const OutputFile& out);
 // kept, where they are.
 std::string OutputFailureText(const OutputFile& out, const std::string& what);
 
+// An output that cannot be written: ends the run with kOutputFailureCode and `text` on standard
+// error, or, on the program's way out, turns a success into that failure. A write cut short
+// because a signal asked the program to end (`interrupted`) is no failure: the run ends with
+// code 0, or keeps how it was already ending.
+void OutputFailed(const std::string& text, bool interrupted = false);
+
 // True when `path` resolves to a file of the data directory that the demo reads (a name with a
 // data file's extension there, in any letter case, or the same file under another name).
 bool PathNamesDataFile(const std::string& path, const std::string& dataDir);

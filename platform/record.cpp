@@ -260,12 +260,7 @@ std::vector<std::uint8_t> VideoFrame(const std::uint8_t* screen, const std::uint
 // success into a failure); the file states what it holds and keeps its temporary name.
 void MusicFailed() {
   FinishWav(wav);
-  const std::string text = WavFailureText(wav);
-  if (ProgramEnding()) {
-    ReportCloseFailure(kOutputFailureCode, MessageStream::kErr, text);
-    return;
-  }
-  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
+  OutputFailed(WavFailureText(wav));
 }
 
 // The directory was made at start-up.

@@ -28,13 +28,7 @@ void TimingFailed() {
   const bool interrupted = timing.error == EINTR && QuitRequested();
   AbandonOutput(timing, true);
   pending.clear();
-  const std::string text = OutputFailureText(timing, "the timing file");
-  if (ProgramEnding()) {
-    if (!interrupted) ReportCloseFailure(kOutputFailureCode, MessageStream::kErr, text);
-    return;
-  }
-  if (interrupted) EndProgram(0);
-  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
+  OutputFailed(OutputFailureText(timing, "the timing file"), interrupted);
 }
 
 void FlushTiming() {
