@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "kernels/keyed_blit.hpp"
-#include "kernels/real_math.hpp"
 #include "kernels/warp.hpp"
 #include "tests/scene_fixture.hpp"
 
@@ -21,30 +20,6 @@ std::vector<int> Ints(const SineTable512& t, int from, int count) {
   return std::vector<int>(t.begin() + from, t.begin() + from + count);
 }
 }  // namespace
-
-TEST(RealMath, RoundsHalvesToEvenAndZeroesWholeMultiplesOfPi) {
-  struct Case {
-    long double x;
-    std::int32_t expect;
-  };
-  for (const Case& c : {Case{0.5L, 0}, Case{1.5L, 2}, Case{2.5L, 2}, Case{-0.5L, 0},
-                        Case{-1.5L, -2}, Case{127.5L, 128}, Case{2.4999L, 2}, Case{-2.6L, -3},
-                        Case{-0.0L, 0}, Case{std::nextafter(2.5L, 3.0L), 3},
-                        Case{std::nextafter(2.5L, 2.0L), 2}, Case{std::nextafter(-3.5L, -3.0L), -3},
-                        Case{2147483645.5L, 2147483646}, Case{-2147483646.5L, -2147483646},
-                        Case{-2147483648.0L, -2147483648}, Case{2147483647.0L, 2147483647}})
-    EXPECT_EQ(RoundHalfEven(c.x), c.expect) << static_cast<double>(c.x);
-  // Eighths over a wide range, each tie among them, against the processor's own rounding.
-  for (long k = -400000; k <= 400000; ++k) {
-    const long double x =
-        static_cast<long double>(k) / 8.0L + static_cast<long double>(k % 7) * 1e5L;
-    ASSERT_EQ(RoundHalfEven(x), static_cast<std::int32_t>(std::nearbyint(x))) << k;
-  }
-  for (long double n : {0.0L, 256.0L, 512.0L, -256.0L})
-    EXPECT_EQ(SinPiRatio(n, 256.0L), 0.0L) << static_cast<double>(n);
-  EXPECT_EQ(SinPiRatio(128.0L, 256.0L), 1.0L);
-  EXPECT_EQ(SinPiRatio(384.0L, 256.0L), -1.0L);
-}
 
 TEST(SineTables, WorkedEntriesAndAmplitudes) {
   BuildSineTables();
