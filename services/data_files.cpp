@@ -30,8 +30,9 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 int OpenOrFail(const std::string& name) {
   const std::string path = FindDataFile(name);
+  errno = ENOENT;
   const int fd = path.empty() ? -1 : OpenRegularFile(path);
-  if (fd < 0) FatalError("File not found: \"" + name + "\"\r\n");
+  if (fd < 0) FatalError("File not found: \"" + name + "\"" + OpenFailureDetail(errno) + "\r\n");
   return fd;
 }
 
@@ -89,9 +90,15 @@ int OpenRegularFile(const std::string& path) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
+    errno = ENOENT;
     return -1;
   }
   return fd;
+}
+
+std::string OpenFailureDetail(int err) {
+  if (err == 0 || err == ENOENT || err == ENOTDIR) return {};
+  return std::string(" (") + std::strerror(err) + ")";
 }
 
 bool ReadUpTo(int fd, std::uint8_t* out, std::size_t size, std::size_t& got) {

@@ -12,9 +12,13 @@ void LoadPalette(const std::string& name);
 // following links) count.
 std::string FindDataFile(const std::string& name);
 
-// Opens a file for reading when it is a regular file (after following links); -1 otherwise.
-// Never blocks, whatever the path names.
+// Opens a file for reading when it is a regular file (after following links); -1 otherwise,
+// with errno ENOENT for what is no regular file, or why the file could not be opened
+// (EACCES: the user may not read it). Never blocks, whatever the path names.
 int OpenRegularFile(const std::string& path);
+// Why a data file could not be opened, for its error line: empty when it is not there (or is no
+// regular file), otherwise " (Permission denied)" and the like.
+std::string OpenFailureDetail(int err);
 // Reads until `size` bytes or the end of the file; false on a read error (errno set). `got`
 // says how many bytes arrived.
 bool ReadUpTo(int fd, std::uint8_t* out, std::size_t size, std::size_t& got);

@@ -14,6 +14,7 @@
 #include "platform/audio_output.hpp"
 #include "platform/lifecycle.hpp"
 #include "services/data_files.hpp"
+#include "services/module_layout.hpp"
 #include "services/module_player.hpp"
 #include "services/sound_system.hpp"
 
@@ -39,8 +40,12 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 // Reads the module file, at most the limit; a failure ends the program as a sound failure.
 std::vector<std::uint8_t> ReadModuleFile(const char* name) {
   const std::string path = FindDataFile(name);
+  errno = ENOENT;
   const int fd = path.empty() ? -1 : OpenRegularFile(path);
-  if (fd < 0) SoundFailure("module " + Quoted(name) + " not found");
+  if (fd < 0) {
+    const std::string why = OpenFailureDetail(errno);
+    SoundFailure("module " + Quoted(name) + (why.empty() ? " not found" : " cannot be opened" + why));
+  }
   // Room for what the file says it holds, up to one byte past the limit: no growth on the way.
   struct stat st {};
   const std::size_t expected = fstat(fd, &st) == 0 && st.st_size > 0
@@ -136,8 +141,16 @@ void SoundFailure(const std::string& description) {
 void MusicLoad(const char* name) {
   if (!initialised) return;
   MusicFree();
-  module = LoadModule(ReadModuleFile(name));
+  const std::vector<std::uint8_t> bytes = ReadModuleFile(name);
+  module = LoadModule(bytes);
   if (!module) SoundFailure("module " + Quoted(name) + " is not a valid S3M module");
+  // The player would play a file cut short as far as it goes, silence for the rest: the module
+  // is taken whole or not at all.
+  const std::size_t needed = ModuleBytesNeeded(bytes);
+  if (bytes.size() < needed)
+    SoundFailure("module " + Quoted(name) + " is cut short: it holds " +
+                 std::to_string(bytes.size()) + " of the " + std::to_string(needed) +
+                 " bytes its header describes");
 }
 
 void MusicPlay() {

@@ -29,6 +29,11 @@ std::uint32_t Le32(const std::string& s, std::size_t at) {
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3])) << 24;
 }
 
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::vector<std::string> DataSetNames() {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(DEMO_DATA_DIR))
@@ -119,6 +124,39 @@ TEST(Hardening, ModuleIsReadOnlyFromARegularFileOfBoundedSize) {
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     EXPECT_EQ(Lines(r.out), 1) << r.out;
   }
+}
+
+TEST(Hardening, ModuleIsTakenWholeOrNotAtAll) {
+  const std::string whole = FileText(fs::path(DEMO_DATA_DIR) / "zelk2.S3M");
+  ASSERT_GT(whole.size(), 1000u);
+  // Inside the header, inside the patterns, and inside the last sample (the file ends at most
+  // 15 bytes of padding after it).
+  for (const std::size_t keep : {std::size_t{200}, std::size_t{1000}, whole.size() - 16}) {
+    SCOPED_TRACE(keep);
+    TempDir dir;
+    CopyDataFiles(dir, DataSetNames());
+    dir.Write("zelk2.S3M", std::vector<std::uint8_t>(whole.begin(), whole.begin() + keep));
+    const auto r = RunDemoProcess({"--headless", "--data", dir.path.string()}, kCard);
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("Sound error: module \"zelk2.S3M\" is cut short: it holds " +
+                              std::to_string(keep) + " of the ", 0), 0u) << r.out;
+    EXPECT_EQ(Lines(r.out), 1) << r.out;
+  }
+}
+
+TEST(Hardening, FilesTheUserMayNotReadSaySo) {
+  ProcessControl ordinary;
+  ordinary.asOrdinaryUser = true;
+  TempDir dir;
+  CopyDataFiles(dir, DataSetNames());
+  fs::permissions(dir.path / "zelk2.S3M", fs::perms::none);
+  auto r = RunDemoProcess({"--headless", "--data", dir.path.string()}, kCard, ordinary);
+  EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+  EXPECT_EQ(r.out, "Sound error: module \"zelk2.S3M\" cannot be opened (Permission denied)\n");
+  fs::permissions(dir.path / "grey.col", fs::perms::none);
+  r = RunDemoProcess({"--headless", "--data", dir.path.string()}, kNoCard, ordinary);
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_EQ(r.out, "UseMem Error: File not found: \"grey.col\" (Permission denied)\r\n\r\n");
 }
 
 TEST(Hardening, TerminationEndsARunWithinASecondAndCompletesItsOutputs) {

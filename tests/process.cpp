@@ -1,6 +1,7 @@
 #include "tests/process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,11 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (!control.workingDir.empty() && chdir(control.workingDir.c_str()) != 0) _exit(126);
+    // Root reads every file whatever its mode: a test of what an ordinary user may not read
+    // drops to the unprivileged account.
+    constexpr uid_t kNobody = 65534;
+    if (control.asOrdinaryUser && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      _exit(126);
     std::vector<char*> argv{const_cast<char*>(DEMO_BINARY)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

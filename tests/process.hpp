@@ -22,6 +22,7 @@ struct ProcessControl {
   int timeLimitMs = 60000;          // killed (SIGKILL) after this long
   std::uint64_t fileSizeLimit = 0;  // RLIMIT_FSIZE of the child, 0: none (writes past it fail)
   std::string workingDir;           // empty: the test's own
+  bool asOrdinaryUser = false;      // when the test runs as root: the child runs as nobody
 };
 
 // Runs the demo with these arguments; `env` entries ("NAME=value") are added to a clean copy of
