@@ -1,6 +1,7 @@
 # Shared by run-demo and run-tests: installs the Debian packages the build needs (when it may),
 # then configures and builds into the given directory.
 # usage: . scripts/prepare.sh; prepare_packages PKG...; build_tree DIR [cmake args...]
+#        build_quietly DIR "TARGET..." [cmake args...]
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -38,4 +39,24 @@ build_tree() {
   shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null || exit 1
   cmake --build "$dir" || exit 1
+}
+
+# Configures DIR and builds only the given targets, quietly: one line once the build has work to
+# do, and the build's own output only when it fails.
+build_quietly() {
+  local dir=$1 targets=$2
+  shift 2
+  mkdir -p "$dir" || exit 1
+  local log="$dir/quiet-build.log"
+  if ! cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
+  # shellcheck disable=SC2086 # the targets are separate words
+  cmake --build "$dir" --target $targets 2>&1 | tee "$log" |
+    awk '/ (Building|Linking|Generating) / && !shown { print "Building the demo and its data set..."; shown = 1; fflush() }'
+  if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+    cat "$log" >&2
+    exit 1
+  fi
 }
