@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/frame_scale.hpp"
+#include "machine/frame_scale.hpp"
 
 static void BM_ScaleFrame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));

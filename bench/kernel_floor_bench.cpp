@@ -17,14 +17,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cpu_features.hpp"
+#include "machine/cpu_features.hpp"
 #include "kernels/caption.hpp"
 #include "kernels/keyed_blit.hpp"
 #include "kernels/tunnel.hpp"
 #include "kernels/warp.hpp"
-#include "platform/display.hpp"
-#include "platform/frame_rgb.hpp"
-#include "platform/palette.hpp"
+#include "machine/display.hpp"
+#include "machine/frame_rgb.hpp"
+#include "machine/palette.hpp"
 #include "scenes/scene_fx.hpp"
 #include "scenes/scene_glass.hpp"
 #include "scenes/scene_mix.hpp"

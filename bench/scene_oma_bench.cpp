@@ -5,8 +5,8 @@
 
 #include "kernels/palette_cycle.hpp"
 #include "kernels/warp.hpp"
-#include "platform/display.hpp"
-#include "platform/palette.hpp"
+#include "machine/display.hpp"
+#include "machine/palette.hpp"
 #include "scenes/scene_oma.hpp"
 #include "scenes/scene_oma_warp.hpp"
 #include "services/segment_pool.hpp"

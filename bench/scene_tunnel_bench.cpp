@@ -5,7 +5,7 @@
 #include "kernels/caption.hpp"
 #include "kernels/sway.hpp"
 #include "kernels/tunnel.hpp"
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 #include "scenes/scene_tunnel.hpp"
 #include "services/segment_pool.hpp"
 #include "services/stretch_blit.hpp"

@@ -1,7 +1,7 @@
 #include "driver/sequence.hpp"
-#include "platform/lifecycle.hpp"
-#include "platform/options.hpp"
-#include "platform/startup.hpp"
+#include "control/lifecycle.hpp"
+#include "control/options.hpp"
+#include "control/startup.hpp"
 #include "services/sound_setup.hpp"
 
 int main(int argc, char** argv) {

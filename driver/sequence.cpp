@@ -1,9 +1,9 @@
 #include "driver/sequence.hpp"
 
 #include "driver/scenes.hpp"
-#include "platform/display.hpp"
-#include "platform/events.hpp"
-#include "platform/lifecycle.hpp"
+#include "machine/display.hpp"
+#include "outputs/events.hpp"
+#include "control/lifecycle.hpp"
 #include "services/music.hpp"
 #include "services/sound_setup.hpp"
 

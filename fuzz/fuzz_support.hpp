@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/block.hpp"
+#include "machine/block.hpp"
 
 // A whole block: the first bytes from the input, the rest a repeating pattern of them (or zero).
 inline void FillBlock(FuzzedDataProvider& in, Block& block) {

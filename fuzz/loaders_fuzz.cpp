@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "fuzz/fuzz_support.hpp"
-#include "platform/display.hpp"
-#include "platform/lifecycle.hpp"
-#include "platform/options.hpp"
+#include "machine/display.hpp"
+#include "control/lifecycle.hpp"
+#include "control/options.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 

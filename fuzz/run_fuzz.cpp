@@ -17,11 +17,11 @@
 #include "driver/sequence.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "kernels/warp.hpp"
-#include "platform/display.hpp"
-#include "platform/events.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/lifecycle.hpp"
-#include "platform/options.hpp"
+#include "machine/display.hpp"
+#include "outputs/events.hpp"
+#include "machine/keyboard.hpp"
+#include "control/lifecycle.hpp"
+#include "control/options.hpp"
 #include "services/segment_pool.hpp"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 // frame through a translucency table, along one fixed timeline of 200 frames.
 #include <cstdint>
 
-#include "platform/block.hpp"
-#include "platform/display.hpp"
+#include "machine/block.hpp"
+#include "machine/display.hpp"
 
 inline constexpr std::uint16_t CaptionTop = 80;      // first row of the band in the frame
 inline constexpr std::uint16_t CaptionRows = 24;     // rows of a caption and of the band

@@ -4,7 +4,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/block_runs.hpp"
+#include "machine/block_runs.hpp"
 
 namespace {
 // One run of a row: every byte but the key is stored, sixteen at a time as a select of the new

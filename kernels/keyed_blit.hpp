@@ -2,7 +2,7 @@
 // Copies a row-major block into a frame, skipping bytes equal to the key colour.
 #include <cstdint>
 
-#include "platform/block.hpp"
+#include "machine/block.hpp"
 
 void KeyedBlit(SegView source, SegView destination, std::uint16_t offset, std::uint16_t width,
                std::uint16_t size, std::uint16_t stride, std::uint8_t key);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "kernels/real_math.hpp"
-#include "platform/display.hpp"
-#include "platform/palette.hpp"
+#include "machine/display.hpp"
+#include "machine/palette.hpp"
 
 // Written by BuildCycleTable (scene 5); read by CyclePalette in scenes 5 and 6.
 std::array<std::uint8_t, 3 * 2 * kCycleColours> CycleTable{};

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/block.hpp"
+#include "machine/block.hpp"
 
 // Reads `count` (at most 65536) bytes from `view` at `off` into `to`.
 inline void ReadSpan(SegView view, std::uint16_t off, std::uint8_t* to, unsigned count) {

@@ -6,8 +6,8 @@
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/texel_gather.hpp"
-#include "platform/block_runs.hpp"
-#include "platform/display.hpp"
+#include "machine/block_runs.hpp"
+#include "machine/display.hpp"
 
 namespace {
 constexpr int kRowBytes = kScreenWidth;

@@ -4,7 +4,7 @@
 // angle + du) for each pixel, so dv moves the viewer along the tunnel and du turns it.
 #include <cstdint>
 
-#include "platform/block.hpp"
+#include "machine/block.hpp"
 #include "kernels/tunnel.hpp"
 
 // Map entry of pixel k: byte 0 the angle (256 to a turn; 0 right of the centre, 64 down,

@@ -4,8 +4,8 @@
 
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
-#include "platform/cpu_features.hpp"
-#include "platform/display.hpp"
+#include "machine/cpu_features.hpp"
+#include "machine/display.hpp"
 
 // Written by BuildSineTables; read by SetSineAmplitude.
 SineTable512 SineTable{};

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/block.hpp"
+#include "machine/block.hpp"
 
 using SineTable512 = std::array<std::uint8_t, 512>;
 

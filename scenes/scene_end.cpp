@@ -1,8 +1,8 @@
 #include "scenes/scene_end.hpp"
 
-#include "platform/display.hpp"
-#include "platform/pacing.hpp"
-#include "platform/palette.hpp"
+#include "machine/display.hpp"
+#include "machine/pacing.hpp"
+#include "machine/palette.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 

@@ -13,10 +13,10 @@
 #include "kernels/window_sums.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/warp.hpp"
-#include "platform/block_runs.hpp"
-#include "platform/display.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/pacing.hpp"
+#include "machine/block_runs.hpp"
+#include "machine/display.hpp"
+#include "machine/keyboard.hpp"
+#include "machine/pacing.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 
@@ -141,7 +141,7 @@ void BlurDimPlain(SegView source, SegView destination, std::uint8_t w, std::uint
 
 namespace {
 // The fast forms below work on runs of plain pointers where no view wraps and fall back to the
-// byte-by-byte forms where a run overlaps itself; see platform/block_runs.hpp.
+// byte-by-byte forms where a run overlaps itself; see machine/block_runs.hpp.
 
 void SaturatingSubtractRun(const std::uint8_t* from, std::uint8_t* to, unsigned len,
                            std::uint8_t level) {

@@ -3,7 +3,7 @@
 // and a widening blur into black. Everything shows through a computed grey ramp.
 #include <cstdint>
 
-#include "platform/block.hpp"
+#include "machine/block.hpp"
 
 void SceneFx();
 

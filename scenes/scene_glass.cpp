@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/cpu_features.hpp"
+#include "machine/cpu_features.hpp"
 #if DEMO_X86_DISPATCH
 #include <immintrin.h>
 #endif
@@ -14,11 +14,11 @@
 #include "kernels/seg_span.hpp"
 #include "kernels/sway.hpp"
 #include "kernels/texel_gather.hpp"
-#include "platform/block_runs.hpp"
-#include "platform/display.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/pacing.hpp"
-#include "platform/palette.hpp"
+#include "machine/block_runs.hpp"
+#include "machine/display.hpp"
+#include "machine/keyboard.hpp"
+#include "machine/pacing.hpp"
+#include "machine/palette.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/block.hpp"
+#include "machine/block.hpp"
 
 void SceneGlass();
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/cpu_features.hpp"
+#include "machine/cpu_features.hpp"
 #if DEMO_X86_DISPATCH
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -16,10 +16,10 @@
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/warp.hpp"
-#include "platform/display.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/pacing.hpp"
-#include "platform/palette.hpp"
+#include "machine/display.hpp"
+#include "machine/keyboard.hpp"
+#include "machine/pacing.hpp"
+#include "machine/palette.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/block.hpp"
+#include "machine/block.hpp"
 
 void SceneMix();
 

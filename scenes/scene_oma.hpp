@@ -3,7 +3,7 @@
 // map to five target maps and back, under palette cycling, then a fade of the palette to white.
 #include <cstdint>
 
-#include "platform/block.hpp"
+#include "machine/block.hpp"
 
 inline constexpr int kMorphRows = 112;                          // screen rows 0..111
 inline constexpr std::uint16_t kMorphBytes = 320 * kMorphRows;  // one entry per pixel: 35840

@@ -4,7 +4,7 @@
 // the displacement flattens.
 #include <cstdint>
 
-#include "platform/block.hpp"
+#include "machine/block.hpp"
 
 void SceneOmaWarp();
 

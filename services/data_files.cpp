@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/display.hpp"
-#include "platform/lifecycle.hpp"
-#include "platform/options.hpp"
+#include "machine/display.hpp"
+#include "control/lifecycle.hpp"
+#include "control/options.hpp"
 #include "services/fatal_error.hpp"
 #include "services/segment_pool.hpp"
 

@@ -1,6 +1,6 @@
 #include "services/fatal_error.hpp"
 
-#include "platform/lifecycle.hpp"
+#include "control/lifecycle.hpp"
 
 void FatalError(const std::string& message) {
   // Texts are at most 255 characters. The messages already end in CR LF and one more follows,

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pcm_format.hpp"
+#include "machine/pcm_format.hpp"
 
 struct Module;
 

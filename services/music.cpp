@@ -1,5 +1,5 @@
 // The sound system: one module, decoded from SoundSetup's settings and handed in blocks to
-// whichever audio output the platform has in place (the device, a WAV file, or none).
+// whichever audio output the machine has in place (the device, a WAV file, or none).
 #include "services/music.hpp"
 
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/audio_output.hpp"
-#include "platform/lifecycle.hpp"
+#include "machine/audio_output.hpp"
+#include "control/lifecycle.hpp"
 #include "services/data_files.hpp"
 #include "services/module_layout.hpp"
 #include "services/module_player.hpp"

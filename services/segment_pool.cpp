@@ -9,8 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/block_runs.hpp"
-#include "platform/display.hpp"
+#include "machine/block_runs.hpp"
+#include "machine/display.hpp"
 #include "services/fatal_error.hpp"
 
 namespace {

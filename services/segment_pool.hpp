@@ -3,7 +3,7 @@
 // free total and the largest free block are real numbers.
 #include <cstdint>
 
-#include "platform/block.hpp"
+#include "machine/block.hpp"
 
 // Comfortably above the largest set of buffers any scene holds at once (about 300 KB).
 inline constexpr std::uint32_t kHeapCapacity = 524288;

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/options.hpp"
+#include "control/options.hpp"
 #include "services/sound_system.hpp"
 
 namespace {

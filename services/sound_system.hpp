@@ -2,7 +2,7 @@
 // The sound system behind SoundSetup and the music operations.
 #include <string>
 
-#include "platform/pcm_format.hpp"
+#include "machine/pcm_format.hpp"
 #include "services/sound_setup.hpp"
 
 // Returns the sound system to its state before any set-up: nothing open, nothing loaded.

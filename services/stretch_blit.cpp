@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 
 namespace {
 constexpr std::int32_t kUnitZ = 128;    // the distance at which the picture has its own size

@@ -3,7 +3,7 @@
 // picture that flies in along scene 4's tunnel.
 #include <cstdint>
 
-#include "platform/block.hpp"
+#include "machine/block.hpp"
 
 // Where a picture of width x height stands at (x, y, z) in front of the viewer: the offset of
 // its box's top-left corner relative to the screen centre, and the 8.8 fixed-point steps

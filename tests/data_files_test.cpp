@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/display.hpp"
-#include "platform/options.hpp"
-#include "platform/palette.hpp"
+#include "machine/display.hpp"
+#include "control/options.hpp"
+#include "machine/palette.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 #include "tests/process.hpp"

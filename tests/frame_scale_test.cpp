@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/frame_scale.hpp"
+#include "machine/frame_scale.hpp"
 
 namespace {
 struct Scaled {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/cpu_features.hpp"
+#include "machine/cpu_features.hpp"
 #include "kernels/caption.hpp"
 #include "kernels/keyed_blit.hpp"
 #include "kernels/reciprocal.hpp"
 #include "kernels/tunnel.hpp"
 #include "kernels/warp.hpp"
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 #include "scenes/scene_fx.hpp"
 #include "scenes/scene_glass.hpp"
 #include "scenes/scene_mix.hpp"

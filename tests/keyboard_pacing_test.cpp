@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/backend.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/options.hpp"
-#include "platform/pacing.hpp"
+#include "machine/backend.hpp"
+#include "machine/keyboard.hpp"
+#include "control/options.hpp"
+#include "machine/pacing.hpp"
 
 TEST(Keyboard, EscReleaseLastsUntilTheNextKeyEvent) {
   MutableOptions().headless = true;

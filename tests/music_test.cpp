@@ -11,9 +11,9 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/events.hpp"
-#include "platform/options.hpp"
-#include "platform/audio_output.hpp"
+#include "outputs/events.hpp"
+#include "control/options.hpp"
+#include "machine/audio_output.hpp"
 #include "services/music.hpp"
 #include "services/sound_system.hpp"
 #include "tests/process.hpp"

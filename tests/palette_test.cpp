@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/display.hpp"
-#include "platform/palette.hpp"
+#include "machine/display.hpp"
+#include "machine/palette.hpp"
 
 namespace {
 // Every component value 0..63 appears, spread over the 768 bytes.

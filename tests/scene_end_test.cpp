@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.hpp"
-#include "platform/events.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/palette.hpp"
+#include "machine/display.hpp"
+#include "outputs/events.hpp"
+#include "machine/keyboard.hpp"
+#include "machine/palette.hpp"
 #include "services/segment_pool.hpp"
 #include "tests/process.hpp"
 #include "tests/scene_fixture.hpp"

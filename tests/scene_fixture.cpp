@@ -3,9 +3,9 @@
 #include <zlib.h>
 
 #include "kernels/warp.hpp"
-#include "platform/display.hpp"
-#include "platform/events.hpp"
-#include "platform/keyboard.hpp"
+#include "machine/display.hpp"
+#include "outputs/events.hpp"
+#include "machine/keyboard.hpp"
 #include "services/segment_pool.hpp"
 
 std::vector<std::uint8_t> Pattern(std::size_t size, unsigned seed, int limit) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/block.hpp"
-#include "platform/options.hpp"
+#include "machine/block.hpp"
+#include "control/options.hpp"
 #include "tests/process.hpp"
 
 // A whole 64 KiB block filled with one value, and the view the kernels take of it.

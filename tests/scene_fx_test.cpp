@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "kernels/warp.hpp"
-#include "platform/display.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/options.hpp"
+#include "machine/display.hpp"
+#include "machine/keyboard.hpp"
+#include "control/options.hpp"
 #include "scenes/scene_fx.hpp"
 #include "services/segment_pool.hpp"
 #include "tests/process.hpp"

@@ -10,9 +10,9 @@
 #include "kernels/caption.hpp"
 #include "kernels/keyed_blit.hpp"
 #include "kernels/sway.hpp"
-#include "platform/display.hpp"
-#include "platform/pacing.hpp"
-#include "platform/palette.hpp"
+#include "machine/display.hpp"
+#include "machine/pacing.hpp"
+#include "machine/palette.hpp"
 #include "services/segment_pool.hpp"
 #include "tests/scene_fixture.hpp"
 

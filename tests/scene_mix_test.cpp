@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "kernels/warp.hpp"
-#include "platform/display.hpp"
-#include "platform/events.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/options.hpp"
-#include "platform/pacing.hpp"
-#include "platform/palette.hpp"
+#include "machine/display.hpp"
+#include "outputs/events.hpp"
+#include "machine/keyboard.hpp"
+#include "control/options.hpp"
+#include "machine/pacing.hpp"
+#include "machine/palette.hpp"
 #include "scenes/scene_fx.hpp"
 #include "services/segment_pool.hpp"
 #include "tests/process.hpp"

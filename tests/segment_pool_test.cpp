@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 #include "services/segment_pool.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/cpu_features.hpp"
-#include "platform/trace_crc.hpp"
+#include "machine/cpu_features.hpp"
+#include "outputs/trace_crc.hpp"
 #include "tests/scene_fixture.hpp"
 
 TEST(TraceCrc, EqualsTheStandardCrcForEveryLengthAndForm) {

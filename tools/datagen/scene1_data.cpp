@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 #include "tools/datagen/art.hpp"
 
 namespace {

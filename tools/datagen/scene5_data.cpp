@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 #include "scenes/scene_oma.hpp"
 #include "tools/datagen/art.hpp"
 

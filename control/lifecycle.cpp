@@ -1,0 +1,82 @@
+#include "control/lifecycle.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+// The shut-down hooks, in the order the parts registered them.
+std::vector<void (*)()>& Hooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+// Set by RequestQuit (window close, signal handler); read by CheckQuitRequest.
+std::atomic<bool> quitRequested{false};
+// Set once EndProgram has started; nothing can end the program a second time after it.
+bool ending = false;
+// What the program ends with: set by EndProgram, replaced by a close failure of a run that was
+// ending with code 0.
+int endCode = 0;
+MessageStream endStream = MessageStream::kNone;
+std::string endText;
+// Set by SetExitHandler (fuzz harnesses only): takes the end of the program instead of exit.
+ExitHandler exitHandler = nullptr;
+
+void WriteMessage() {
+  if (endText.empty() || endStream == MessageStream::kNone) return;
+  std::FILE* to = endStream == MessageStream::kOut ? stdout : stderr;
+  std::fwrite(endText.data(), 1, endText.size(), to);
+}
+}  // namespace
+
+void AddShutdownHook(void (*hook)()) { Hooks().push_back(hook); }
+
+void SetExitHandler(ExitHandler handler) { exitHandler = handler; }
+
+void EndProgram(int code, MessageStream stream, const std::string& text) {
+  if (ending) {
+    // Only a hook could get here, and hooks report through ReportCloseFailure instead; should
+    // one do it anyway, it must not run the hooks again.
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  ending = true;
+  endCode = code;
+  endStream = stream;
+  endText = text;
+  const auto& hooks = Hooks();
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+  if (exitHandler) {
+    const int finalCode = endCode;
+    const std::string finalText = endText;
+    ending = false;
+    endCode = 0;
+    endStream = MessageStream::kNone;
+    endText.clear();
+    quitRequested = false;
+    exitHandler(finalCode, finalText);
+  }
+  WriteMessage();
+  std::fflush(nullptr);
+  std::exit(endCode);
+}
+
+void ReportCloseFailure(int code, MessageStream stream, const std::string& text) {
+  if (endCode != 0) return;
+  endCode = code;
+  endStream = stream;
+  endText = text;
+}
+
+int EndingCode() { return endCode; }
+
+bool ProgramEnding() { return ending; }
+
+void RequestQuit() { quitRequested = true; }
+
+bool QuitRequested() { return quitRequested; }
+
+void CheckQuitRequest() {
+  if (quitRequested && !ending) EndProgram(0);
+}

@@ -1,0 +1,208 @@
+#include "control/options.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "machine/keyboard.hpp"
+#include "control/lifecycle.hpp"
+
+namespace {
+// The options of this run; set by ParseOptions at start (tests change them through MutableOptions).
+PlatformOptions options;
+
+bool ParseCount(const std::string& s, std::int64_t& out) {
+  if (s.empty() || s.size() > 15) return false;
+  std::int64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  out = v;
+  return true;
+}
+
+bool ParseRange(const std::string& s, std::int64_t& from, std::int64_t& to) {
+  const auto dash = s.find('-');
+  if (dash == std::string::npos) {
+    if (!ParseCount(s, from)) return false;
+    to = from;
+    return true;
+  }
+  return ParseCount(s.substr(0, dash), from) && ParseCount(s.substr(dash + 1), to) && from <= to;
+}
+
+[[noreturn]] void UsageError(const std::string& what) {
+  EndProgram(2, MessageStream::kErr, "demo: " + what + "\n\n" + UsageText());
+}
+}  // namespace
+
+const PlatformOptions& Options() { return options; }
+PlatformOptions& MutableOptions() { return options; }
+
+const char* UsageText() {
+  return "usage: demo [options]\n"
+         "  --data DIR            look data files up in DIR (default: the current directory)\n"
+         "  --headless            no window and no real-time waiting (a virtual 70 Hz clock)\n"
+         "  --trace FILE          write the scene starts, display events and exit code to FILE\n"
+         "  --input SCRIPT        scripted keys: K:esc-down, K:esc-up, K:other or K:f12 (the\n"
+         "                        screenshot key), comma-separated; each takes effect right\n"
+         "                        after display event K\n"
+         "  --dump-frames DIR     write display events as indexed PNG files into DIR\n"
+         "  --dump-events A-B     only events A to B (default: all)\n"
+         "  --unpaced=capped      hold unpaced frames to one per refresh (default)\n"
+         "  --unpaced=free        run unpaced frames as fast as the machine allows\n"
+         "  --wav FILE            headless: render the music into FILE\n"
+         "  --sound-config        print the sound settings BLASTER or GUS give, and exit\n"
+         "  --sound=auto          with neither BLASTER nor GUS set, play on a default card, and\n"
+         "                        silently (one warning) when there is no audio device\n"
+         "  --scale N             a window of N x 320 by N x 240 pixels (default: the largest\n"
+         "                        that fits the desktop)\n"
+         "  --aspect=4:3          pixels 1.2 times as tall as wide, as on a 4:3 monitor (default)\n"
+         "  --aspect=square       square pixels (N x 320 by N x 200)\n"
+         "  --fullscreen          start full screen (F11 or Alt+Enter toggle it)\n"
+         "  --timing FILE         write 'K SECONDS' for each display event K to FILE\n"
+         "  --start-scene N       start the window at scene N (1 to 7), computed up to there\n"
+         "  --start-event K       start the window at display event K, computed up to there\n"
+         "  --record FILE         capture the run to a video (.mp4, .mkv or .webm) through ffmpeg;\n"
+         "                        implies --headless\n"
+         "  --record DIR/         capture the run as numbered PNG files and a WAV file in DIR\n"
+         "  --record-events A-B   capture only display events A to B\n"
+         "  --record-quality Q    lossless, high (default, near-lossless) or small\n"
+         "  --help                show this text\n";
+}
+
+bool ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out) {
+  out.clear();
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find(',', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string item = text.substr(pos, end - pos);
+    const auto colon = item.find(':');
+    if (colon == std::string::npos) return false;
+    ScriptedKey key{};
+    if (!ParseCount(item.substr(0, colon), key.afterEvent)) return false;
+    const std::string ev = item.substr(colon + 1);
+    if (ev == "esc-down") key.code = kEscPress;
+    else if (ev == "esc-up") key.code = kEscRelease;
+    else if (ev == "other") key.code = kOtherPress;
+    else if (ev == "f12") key.code = kF12Press;
+    else return false;
+    out.push_back(key);
+    pos = end + 1;
+  }
+  // Keys after the same event keep their order.
+  std::stable_sort(out.begin(), out.end(), [](const ScriptedKey& a, const ScriptedKey& b) {
+    return a.afterEvent < b.afterEvent;
+  });
+  return true;
+}
+
+void ParseOptions(int argc, char** argv) {
+  options = PlatformOptions{};
+  bool dumpEventsGiven = false;
+  bool recordEventsGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char* name) -> std::string {
+      if (i + 1 >= argc) UsageError(std::string(name) + " needs a value");
+      return argv[++i];
+    };
+    // Output paths name a file or directory; an empty one is no name at all.
+    auto path = [&](const char* name) -> std::string {
+      std::string v = value(name);
+      if (v.empty()) UsageError(std::string(name) + " needs a non-empty value");
+      return v;
+    };
+    if (arg == "--help" || arg == "-h") {
+      EndProgram(0, MessageStream::kOut, UsageText());
+    } else if (arg == "--data") {
+      // An empty directory name is the current directory, as without --data.
+      const std::string dir = value("--data");
+      options.dataDir = dir.empty() ? std::string(".") : dir;
+    } else if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--trace") {
+      options.tracePath = path("--trace");
+    } else if (arg == "--input") {
+      const std::string script = value("--input");
+      if (!ParseInputScript(script, options.input)) UsageError("bad input script: " + script);
+    } else if (arg == "--dump-frames") {
+      options.dumpDir = path("--dump-frames");
+    } else if (arg == "--dump-events") {
+      const std::string range = value("--dump-events");
+      if (!ParseRange(range, options.dumpFrom, options.dumpTo))
+        UsageError("bad event range: " + range);
+      dumpEventsGiven = true;
+    } else if (arg == "--unpaced=capped") {
+      options.unpacedFree = false;
+    } else if (arg == "--unpaced=free") {
+      options.unpacedFree = true;
+    } else if (arg == "--wav") {
+      options.wavPath = path("--wav");
+    } else if (arg == "--sound-config") {
+      options.soundConfig = true;
+    } else if (arg == "--sound=auto") {
+      options.soundAuto = true;
+    } else if (arg == "--scale") {
+      const std::string n = value("--scale");
+      std::int64_t v = 0;
+      if (!ParseCount(n, v) || v < 1 || v > kMaxScale) UsageError("bad scale: " + n);
+      options.scale = static_cast<int>(v);
+    } else if (arg == "--aspect=4:3") {
+      options.squarePixels = false;
+    } else if (arg == "--aspect=square") {
+      options.squarePixels = true;
+    } else if (arg == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (arg == "--timing") {
+      options.timingPath = path("--timing");
+    } else if (arg == "--start-scene") {
+      const std::string n = value("--start-scene");
+      std::int64_t v = 0;
+      if (!ParseCount(n, v) || v < 1 || v > 7) UsageError("bad scene number: " + n);
+      options.startScene = static_cast<int>(v);
+    } else if (arg == "--start-event") {
+      const std::string k = value("--start-event");
+      if (!ParseCount(k, options.startEvent)) UsageError("bad event number: " + k);
+    } else if (arg == "--record") {
+      options.recordPath = path("--record");
+    } else if (arg == "--record-events") {
+      const std::string range = value("--record-events");
+      if (!ParseRange(range, options.recordFrom, options.recordTo))
+        UsageError("bad event range: " + range);
+      recordEventsGiven = true;
+    } else if (arg == "--record-quality") {
+      options.recordQuality = value("--record-quality");
+      if (options.recordQuality != "lossless" && options.recordQuality != "high" &&
+          options.recordQuality != "small")
+        UsageError("bad record quality: " + options.recordQuality);
+    } else {
+      UsageError("unknown option: " + arg);
+    }
+  }
+  if (options.startScene > 0 && options.startEvent >= 0)
+    UsageError("--start-scene and --start-event cannot be combined");
+  if (!options.recordPath.empty()) {
+    if (RecordKindOf(options.recordPath) == RecordKind::kNone)
+      UsageError("--record needs a file ending in .mp4, .mkv or .webm, or a directory ending in /");
+    if (!options.wavPath.empty()) UsageError("--record and --wav cannot be combined");
+    // A capture is computed offline; no display is needed.
+    options.headless = true;
+  }
+  if (!options.wavPath.empty() && !options.headless) UsageError("--wav needs --headless");
+  if (dumpEventsGiven && options.dumpDir.empty()) UsageError("--dump-events needs --dump-frames");
+  if (recordEventsGiven && options.recordPath.empty()) UsageError("--record-events needs --record");
+}
+
+RecordKind RecordKindOf(const std::string& path) {
+  auto endsWith = [&](const char* tail) {
+    const std::size_t n = std::strlen(tail);
+    return path.size() > n && path.compare(path.size() - n, n, tail) == 0;
+  };
+  if (!path.empty() && path.back() == '/') return RecordKind::kPictures;
+  if (endsWith(".mp4") || endsWith(".mkv") || endsWith(".webm")) return RecordKind::kVideo;
+  return RecordKind::kNone;
+}

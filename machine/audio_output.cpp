@@ -1,0 +1,219 @@
+#include "machine/audio_output.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "outputs/events.hpp"
+#include "control/lifecycle.hpp"
+#include "control/options.hpp"
+#include "machine/pacing.hpp"
+#include "control/seek.hpp"
+#include "outputs/wav_writer.hpp"
+
+namespace {
+// The output opened by OpenAudioOutput, kSilent while none is open.
+AudioSink openSink = AudioSink::kSilent;
+// The open output's format.
+PcmFormat format;
+// Where blocks come from while the output takes them; set by StartAudioOutput, read by the
+// audio thread while the device plays (written only while it is paused).
+AudioSource source = nullptr;
+// Frames handed out since the output was opened; the audio thread adds to it.
+std::atomic<std::uint64_t> delivered{0};
+
+// The open audio device, 0 when none; opened and closed on the main thread.
+SDL_AudioDeviceID device = 0;
+
+// The open WAV file of a headless run with --wav.
+WavWriter wav;
+// The display event at which the WAV file's music starts (MusicPlay).
+std::int64_t wavStartEvent = 0;
+// True from StartAudioOutput to StopAudioOutput on the WAV file: the run's music is still due.
+bool wavTaking = false;
+// Frames of the run's music already in the WAV file.
+std::uint64_t wavRendered = 0;
+// The WAV file keeps up with the run in steps of about a second of music, so that completing it
+// at the end takes no longer than that.
+constexpr std::uint64_t kWavStepFrames = 20000;
+// The capture's music: its start event and whether it still takes blocks.
+std::int64_t captureStartEvent = 0;
+bool captureTaking = false;
+// True while the device waits for a seeking run to reach its start; the music's start event.
+bool held = false;
+std::int64_t deviceStartEvent = 0;
+
+
+void Fill(void*, Uint8* stream, int length) {
+  const std::size_t frames = static_cast<std::size_t>(length) / FrameBytes(format);
+  source(stream, frames);
+  delivered += frames;
+}
+
+bool OpenDevice(const PcmFormat& wanted, bool deviceChoosesChannels, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = std::string("cannot open the audio device: ") + SDL_GetError();
+    return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = wanted.rate;
+  want.format = wanted.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+  want.channels = static_cast<Uint8>(wanted.channels);
+  want.samples = 1024;
+  want.callback = Fill;
+  SDL_AudioSpec got{};
+  const int allowed = deviceChoosesChannels ? SDL_AUDIO_ALLOW_CHANNELS_CHANGE : 0;
+  device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, allowed);
+  if (device == 0) {
+    error = std::string("cannot open the audio device: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  format.rate = got.freq;
+  format.bits = SDL_AUDIO_BITSIZE(got.format);
+  format.channels = got.channels;
+  return true;
+}
+
+// Renders the music of the display events since the start that is not in the file yet.
+bool WriteRunToWav() {
+  const std::uint64_t total =
+      FramesForEvents(DisplayEventCount() - wavStartEvent, static_cast<unsigned>(format.rate));
+  constexpr std::uint32_t kChunk = 4096;
+  std::vector<std::uint8_t> buffer(kChunk * FrameBytes(format));
+  while (wavRendered < total) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunk, total - wavRendered));
+    source(buffer.data(), n);
+    delivered += n;
+    wavRendered += n;
+    if (!AppendWav(wav, buffer.data(), n)) return false;
+  }
+  return true;
+}
+
+// A WAV file that cannot be written ends the run as an output failure; on the way out it turns
+// a success into one. The file states what it holds and keeps its temporary name.
+void WavFailed() {
+  wavTaking = false;
+  FinishWav(wav);
+  openSink = AudioSink::kSilent;
+  OutputFailed(WavFailureText(wav));
+}
+}  // namespace
+
+AudioSink ChosenAudioSink() {
+  const PlatformOptions& o = Options();
+  if (!o.recordPath.empty()) return AudioSink::kCapture;
+  if (!o.headless) return AudioSink::kDevice;
+  return o.wavPath.empty() ? AudioSink::kSilent : AudioSink::kWav;
+}
+
+std::uint64_t FramesForEvents(std::int64_t events, unsigned rate) {
+  const std::uint64_t n = static_cast<std::uint64_t>(events < 0 ? 0 : events) * rate;
+  std::uint64_t q = n / kRefreshRate;
+  const std::uint64_t twice = 2 * (n % kRefreshRate);
+  if (twice > kRefreshRate || (twice == kRefreshRate && (q & 1))) ++q;
+  return q;
+}
+
+bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::string& error) {
+  if (openSink != AudioSink::kSilent) return true;
+  delivered = 0;
+  format = wanted;
+  const AudioSink sink = ChosenAudioSink();
+  if (sink == AudioSink::kDevice && !OpenDevice(wanted, deviceChoosesChannels, error)) return false;
+  openSink = sink;
+  if (sink == AudioSink::kWav && !OpenWav(wav, Options().wavPath, wanted)) WavFailed();
+  return true;
+}
+
+void KeepAudioOutputUp() {
+  if (openSink != AudioSink::kWav || !wavTaking) return;
+  const std::uint64_t due =
+      FramesForEvents(DisplayEventCount() - wavStartEvent, static_cast<unsigned>(format.rate));
+  if (due >= wavRendered + kWavStepFrames && !WriteRunToWav()) WavFailed();
+}
+
+const PcmFormat& AudioOutputFormat() { return format; }
+
+void StartAudioOutput(AudioSource from) {
+  source = from;
+  if (openSink == AudioSink::kCapture) {
+    captureStartEvent = DisplayEventCount();
+    captureTaking = true;
+  }
+  if (openSink == AudioSink::kDevice && Seeking()) {
+    held = true;
+    deviceStartEvent = DisplayEventCount();
+  } else if (openSink == AudioSink::kDevice) {
+    SDL_PauseAudioDevice(device, 0);
+  }
+  if (openSink == AudioSink::kWav) {
+    wavStartEvent = DisplayEventCount();
+    wavRendered = 0;
+    wavTaking = true;
+  }
+}
+
+void ReleaseHeldAudio() {
+  if (!held) return;
+  held = false;
+  // The music of the events computed so far is rendered and dropped, so that it plays on from
+  // exactly where the run is.
+  std::uint64_t skip = FramesForEvents(DisplayEventCount() - deviceStartEvent,
+                                       static_cast<unsigned>(format.rate));
+  std::vector<std::uint8_t> buffer(4096 * FrameBytes(format));
+  while (skip > 0) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(4096, skip));
+    source(buffer.data(), n);
+    delivered += n;
+    skip -= n;
+  }
+  SDL_PauseAudioDevice(device, 0);
+}
+
+bool StopAudioOutput(std::string&) {
+  held = false;
+  captureTaking = false;
+  // Pausing takes the device lock, so a render call in progress has ended when it returns.
+  if (openSink == AudioSink::kDevice) SDL_PauseAudioDevice(device, 1);
+  if (openSink == AudioSink::kWav && wavTaking) {
+    wavTaking = false;
+    if (!WriteRunToWav()) WavFailed();
+  }
+  return true;
+}
+
+bool CloseAudioOutput(std::string&) {
+  bool ok = true;
+  if (openSink == AudioSink::kDevice) {
+    SDL_CloseAudioDevice(device);
+    device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (openSink == AudioSink::kWav) {
+    wavTaking = false;
+    if (!FinishWav(wav)) WavFailed();
+  }
+  openSink = AudioSink::kSilent;
+  source = nullptr;
+  return ok;
+}
+
+std::uint64_t AudioFramesDelivered() { return delivered; }
+
+bool CapturingMusic() { return openSink == AudioSink::kCapture; }
+
+std::vector<std::uint8_t> CaptureEventMusic(std::int64_t k) {
+  std::vector<std::uint8_t> bytes;
+  if (!captureTaking || k < captureStartEvent) return bytes;
+  const auto rate = static_cast<unsigned>(format.rate);
+  const std::uint64_t frames = FramesForEvents(k + 1 - captureStartEvent, rate) -
+                               FramesForEvents(k - captureStartEvent, rate);
+  bytes.resize(frames * FrameBytes(format));
+  if (frames > 0) source(bytes.data(), frames);
+  delivered += frames;
+  return bytes;
+}

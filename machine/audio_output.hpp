@@ -1,0 +1,51 @@
+#pragma once
+// Where the music goes: the audio device, which pulls blocks from its own thread; a WAV file that
+// covers the run on the 70 Hz display clock (headless runs with --wav); or nowhere (headless runs
+// without one). The output is chosen from the options, the way the video backend is; the music
+// service only hands it blocks of samples.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/pcm_format.hpp"
+
+enum class AudioSink { kSilent, kDevice, kWav, kCapture };
+// The output the options choose.
+AudioSink ChosenAudioSink();
+
+// Fills `out` with `frames` frames in the output's format; for the device it runs on the audio
+// thread.
+using AudioSource = void (*)(std::uint8_t* out, std::size_t frames);
+
+// Opens the chosen output. The device holds the rate and the sample size to what was asked for,
+// and the channel count too unless `deviceChoosesChannels`. False with `error` (a description
+// for the sound system's error line) when it cannot be opened.
+bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::string& error);
+// The format the open output takes.
+const PcmFormat& AudioOutputFormat();
+// Starts taking blocks from `source`: the device starts playing; the WAV file's music starts at
+// the current display event.
+void StartAudioOutput(AudioSource source);
+// Called at every display event: the WAV file takes the music of the events so far, a second at
+// a time.
+void KeepAudioOutputUp();
+// The device of a run computed up to a later start waits from StartAudioOutput to here; then
+// the music of the events computed so far is skipped and the device starts playing.
+void ReleaseHeldAudio();
+// Stops taking blocks; after it returns no call of the source is running. The WAV file then
+// receives the rest of the music of the display events since the start.
+bool StopAudioOutput(std::string& error);
+// Closes the output, completing the WAV file and putting it in place; nothing when it is not
+// open. A WAV file that cannot be written is an output failure (exit code 5), reported here;
+// `error` is for the device.
+bool CloseAudioOutput(std::string& error);
+// The capture (--record) takes the music event by event: the frames of display event `k`
+// (from the music's start on the 70 Hz clock), or nothing when no music plays.
+std::vector<std::uint8_t> CaptureEventMusic(std::int64_t k);
+// True when the capture output is open and takes the music.
+bool CapturingMusic();
+// Frames the output has been given since it was opened.
+std::uint64_t AudioFramesDelivered();
+// Frames of the mixing rate in `events` display events on the 70 Hz clock, halves to even.
+std::uint64_t FramesForEvents(std::int64_t events, unsigned rate);

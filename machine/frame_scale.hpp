@@ -1,0 +1,33 @@
+#pragma once
+// The screen as 32-bit pixels (0xFFRRGGBB) at a larger size, for the window and the video
+// capture. Columns are repeated a whole number of times; rows are repeated too, and where the
+// height is not a whole multiple of the screen's, the one output row that straddles two screen
+// rows is their blend by coverage. So every pixel keeps the same width and every row of the
+// picture the same height to within one blended line: crisp, with no uneven rows.
+#include <cstdint>
+
+#include "machine/display.hpp"
+
+// The 256 palette entries as pixels; rebuilt only when the palette has changed.
+struct RgbTable {
+  std::uint32_t colour[256] = {};
+  Palette source{};
+  bool valid = false;
+};
+void UpdateRgbTable(RgbTable& table, const std::uint8_t* palette);
+
+// The height the screen is shown at for its width: 4:3 (as on the monitors of its day, each
+// pixel 1.2 times as tall as wide) or square pixels.
+constexpr int ShownHeight(bool squarePixels) {
+  return squarePixels ? kScreenHeight : kScreenWidth * 3 / 4;
+}
+
+// Writes the screen into `out`: `height` rows of `width` pixels, `pitch` bytes apart. `width`
+// must be a whole multiple of kScreenWidth; `height` may be anything from 1.
+void ScaleFrame(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out, int width,
+                int height, int pitch);
+
+// The same for one 8-bit value per pixel (`table` gives each palette index its value): a plane
+// of a video frame.
+void ScalePlane(const std::uint8_t* screen, const std::uint8_t* table, std::uint8_t* out, int width,
+                int height, int pitch);

@@ -1,0 +1,55 @@
+#include "machine/pacing.hpp"
+
+#include "machine/backend.hpp"
+#include "machine/display.hpp"
+#include "outputs/events.hpp"
+#include "control/lifecycle.hpp"
+#include "control/options.hpp"
+#include "outputs/timing.hpp"
+
+// The running phase's frame counter; set and advanced by the scenes.
+std::int32_t FrameCount = 0;
+
+namespace {
+// The refresh the last wait returned at; written by the waits.
+std::uint64_t lastRefresh = 0;
+// The refresh in which a frame was last shown; unpaced frames are shown at most once in each.
+std::uint64_t lastPresented = 0;
+
+void Show() {
+  ActiveBackend().present(ScreenMemory().data(), DisplayPalette().data());
+}
+}  // namespace
+
+void WaitRetrace() {
+  RecordDisplayEvent('R');
+  Show();
+  lastRefresh = ActiveBackend().waitRefresh(lastRefresh);
+  lastPresented = lastRefresh;
+  TimeDisplayEvent(DisplayEventCount() - 1);
+  ActiveBackend().pump();
+  CheckQuitRequest();
+}
+
+void EndFrame() {
+  RecordDisplayEvent('U');
+  if (Options().unpacedFree) {
+    // As fast as the machine allows: show a frame only when a refresh has passed since the
+    // last one, so the window is not flooded.
+    const std::uint64_t now = ActiveBackend().currentRefresh();
+    if (now != lastPresented) {
+      Show();
+      lastPresented = now;
+    }
+  } else {
+    // Held to one frame per refresh, so the demo looks the same on every machine.
+    Show();
+    lastRefresh = ActiveBackend().waitRefresh(lastRefresh);
+    lastPresented = lastRefresh;
+  }
+  TimeDisplayEvent(DisplayEventCount() - 1);
+  ActiveBackend().pump();
+  CheckQuitRequest();
+}
+
+std::uint64_t RefreshCount() { return lastRefresh; }

@@ -1,0 +1,259 @@
+// The real window: the screen shown through the palette at 4:3 with crisp pixels, paced by a
+// 70 Hz clock locked to wall time. Presenting never waits for the monitor, so the clock holds
+// on a 60 Hz or a 144 Hz display alike.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "machine/backend.hpp"
+#include "machine/display.hpp"
+#include "machine/frame_scale.hpp"
+#include "machine/keyboard.hpp"
+#include "control/lifecycle.hpp"
+#include "control/options.hpp"
+#include "machine/pacing.hpp"
+#include "outputs/screenshot.hpp"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// The window, its renderer and the streaming texture the screen is scaled into; created by
+// Open, released by Close. The texture is remade when the size it is shown at changes.
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+int textureWidth = 0, textureHeight = 0;
+// The palette as pixels, rebuilt by Present when the palette has changed.
+RgbTable colours;
+// What the window shows now; Present skips a frame that shows the same again, unless the
+// window has to be drawn anew (it was uncovered, resized or toggled).
+Block shownScreen{};
+bool windowStale = true;
+// Wall-clock time of refresh 0 of the 70 Hz clock; set when the window opens.
+Clock::time_point start;
+// Why the window could not be opened; written by Open.
+std::string error;
+
+Clock::time_point RefreshTime(std::uint64_t n) {
+  return start + std::chrono::nanoseconds(static_cast<std::int64_t>(n * 1000000000ull / kRefreshRate));
+}
+
+std::uint64_t Current() {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+  return ns <= 0 ? 0 : static_cast<std::uint64_t>(ns) * kRefreshRate / 1000000000ull;
+}
+
+int ShownHeightNow() { return ShownHeight(Options().squarePixels); }
+
+// The window's scale: the one asked for, or the largest whole one at which the picture fits the
+// desktop's usable area.
+int WindowScale() {
+  if (Options().scale > 0) return Options().scale;
+  SDL_Rect desktop{};
+  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) return 2;
+  return std::max(1, std::min(desktop.w / kScreenWidth, desktop.h / ShownHeightNow()));
+}
+
+// True when the renderer draws through an OpenGL that is itself a software rasteriser: then
+// SDL's own software renderer does the same work for a small part of the cost.
+bool OnSoftwareGl() {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string gl(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast"})
+    if (gl.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+bool MakeWindow(bool software) {
+  const int n = WindowScale();
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (Options().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window = SDL_CreateWindow("LUMEN DRIFT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            n * kScreenWidth, n * ShownHeightNow(), flags);
+  if (!window) return false;
+  if (!software) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  return renderer != nullptr;
+}
+
+void DropWindow() {
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  textureWidth = textureHeight = 0;
+}
+
+void Close() {
+  DropWindow();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The last subsystem out also releases what SDL set up for itself (its desktop-bus link).
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+bool Open() {
+  if (window) return true;
+  // Without a Wayland session, do not let the Wayland driver probe (it reports on its own).
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  // SDL falls back to drivers that show nothing when there is no display; only take them when
+  // the user asked for one by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
+  if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+    error = "no display found";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  // Our own scaling leaves at most a smooth stretch to SDL; presenting must not wait for the
+  // monitor, or the 70 Hz clock would follow the monitor's rate.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  bool ok = MakeWindow(false);
+  // A renderer the user chose by name is kept as it is.
+  if (ok && !SDL_getenv("SDL_RENDER_DRIVER") && OnSoftwareGl()) {
+    DropWindow();
+    // The software renderer's window surface would otherwise be uploaded through OpenGL again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    ok = MakeWindow(true);
+  }
+  if (!ok) {
+    error = SDL_GetError();
+    Close();
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  windowStale = true;
+  // The clock goes on from the refresh the run is at: a run computed up to a later start shows
+  // its next frame at once, not after the time the computed part would have taken.
+  start = Clock::now() - std::chrono::nanoseconds(static_cast<std::int64_t>(
+                             RefreshCount() * 1000000000ull / kRefreshRate));
+  return true;
+}
+
+// The largest picture of the screen's shape that fits the output, centred.
+SDL_Rect PictureRect(int outWidth, int outHeight) {
+  const int shown = ShownHeightNow();
+  SDL_Rect r{0, 0, outWidth, outWidth * shown / kScreenWidth};
+  if (r.h > outHeight) {
+    r.h = outHeight;
+    r.w = outHeight * kScreenWidth / shown;
+  }
+  r.w = std::max(r.w, 1);
+  r.h = std::max(r.h, 1);
+  r.x = (outWidth - r.w) / 2;
+  r.y = (outHeight - r.h) / 2;
+  return r;
+}
+
+void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
+  if (!renderer) return;
+  int outWidth = 0, outHeight = 0;
+  if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0) return;
+  const SDL_Rect dest = PictureRect(outWidth, outHeight);
+  // Whole columns, and every row of the output: SDL has nothing left to stretch unless the
+  // width is not a whole multiple of the screen's.
+  const int width = std::max(1, dest.w / kScreenWidth) * kScreenWidth, height = dest.h;
+  if (!texture || width != textureWidth || height != textureHeight) {
+    if (texture) SDL_DestroyTexture(texture);
+    // No alpha: the copy to the window is then a plain copy, not a blend.
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
+    textureWidth = texture ? width : 0;
+    textureHeight = texture ? height : 0;
+    if (!texture) return;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    windowStale = true;
+  }
+  const bool samePicture = !windowStale && colours.valid &&
+                           std::memcmp(colours.source.data(), palette, colours.source.size()) == 0 &&
+                           std::memcmp(shownScreen.data(), screen, kScreenBytes) == 0;
+  if (samePicture) return;
+  windowStale = false;
+  std::memcpy(shownScreen.data(), screen, kScreenBytes);
+  UpdateRgbTable(colours, palette);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
+  ScaleFrame(screen, colours, static_cast<std::uint32_t*>(pixels), width, height, pitch);
+  SDL_UnlockTexture(texture);
+  if (dest.w != outWidth || dest.h != outHeight) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+  }
+  SDL_RenderCopy(renderer, texture, nullptr, &dest);
+  SDL_RenderPresent(renderer);
+}
+
+std::uint8_t KeyCode(SDL_Scancode key, bool down) {
+  if (key == SDL_SCANCODE_ESCAPE) return down ? kEscPress : kEscRelease;
+  if (key == SDL_SCANCODE_F12) return down ? kF12Press : kF12Release;
+  return down ? kOtherPress : kOtherRelease;
+}
+
+void Pump() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        RequestQuit();
+        break;
+      case SDL_WINDOWEVENT:
+        windowStale = true;
+        break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+                              (e.key.keysym.scancode == SDL_SCANCODE_RETURN &&
+                               (e.key.keysym.mod & KMOD_ALT)))) {
+          const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        // The frame on screen, which in a free-running phase may be older than the screen.
+        if (!e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F12 && colours.valid)
+          SaveScreenshot(shownScreen.data(), colours.source.data());
+        // Every key reaches the keyboard port, as on the machine the demo was made for.
+        KeyEvent(KeyCode(e.key.keysym.scancode, true));
+        break;
+      case SDL_KEYUP:
+        KeyEvent(KeyCode(e.key.keysym.scancode, false));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+std::uint64_t WaitRefresh(std::uint64_t last) {
+  const std::uint64_t target = NextRefresh(Current(), last);
+  // One sleep to the refresh: the window's events are handled once per frame, which keeps it
+  // responsive without waking up more often than the display changes.
+  std::this_thread::sleep_until(RefreshTime(target));
+  Pump();
+  CheckQuitRequest();
+  return target;
+}
+
+const char* Error() { return error.c_str(); }
+
+const Backend windowed{Open, Close, Present, WaitRefresh, Current, Pump, Error};
+}  // namespace
+
+const Backend& WindowBackend() { return windowed; }

@@ -1,0 +1,198 @@
+#include "outputs/output_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "control/lifecycle.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+// The extensions of the files the demo reads from its data directory, in lower case.
+constexpr const char* kDataExtensions[] = {".raw", ".col", ".tab", ".s3m"};
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool HasDataExtension(const fs::path& name) {
+  const std::string ext = Lower(name.extension().string());
+  for (const char* e : kDataExtensions)
+    if (ext == e) return true;
+  return false;
+}
+
+// The file the path ends at once links are followed (the link itself stays a link).
+std::string Resolved(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_symlink(path, ec)) return path;
+  const fs::path target = fs::weakly_canonical(path, ec);
+  return ec ? path : target.string();
+}
+
+bool OpenDirect(OutputFile& out, const std::string& path) {
+  // Non-blocking, so a pipe without a reader fails instead of waiting for one.
+  out.fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (out.fd < 0) {
+    out.error = errno;
+    return false;
+  }
+  const int flags = fcntl(out.fd, F_GETFL);
+  if (flags >= 0) fcntl(out.fd, F_SETFL, flags & ~O_NONBLOCK);
+  return true;
+}
+
+bool OpenTemporary(OutputFile& out, const std::string& target) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    out.temp = target;
+    out.temp.append(".").append(std::to_string(getpid()));
+    if (attempt) out.temp.append("-").append(std::to_string(attempt));
+    out.temp.append(".partial");
+    out.fd = open(out.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out.fd >= 0) return true;
+    if (errno != EEXIST) break;
+  }
+  out.error = errno;
+  out.temp.clear();
+  return false;
+}
+
+bool Fail(OutputFile& out, int err) {
+  if (out.error == 0) out.error = err ? err : EIO;
+  return false;
+}
+}  // namespace
+
+bool OpenOutput(OutputFile& out, const std::string& path) {
+  out = OutputFile{};
+  out.path = path;
+  if (path.empty()) return Fail(out, ENOENT);
+  const std::string target = Resolved(path);
+  struct stat st {};
+  if (stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Fail(out, EISDIR);
+    if (!S_ISREG(st.st_mode)) return OpenDirect(out, target);
+    // A file the user may not write is not replaced either.
+    if (access(target.c_str(), W_OK) != 0) return Fail(out, errno);
+  }
+  return OpenTemporary(out, target);
+}
+
+bool OutputOpen(const OutputFile& out) { return out.fd >= 0; }
+
+bool WriteOutput(OutputFile& out, const void* data, std::size_t n) {
+  if (out.fd < 0 || out.error) return Fail(out, EBADF);
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  bool giveUpWhenFull = false;
+  while (n > 0) {
+    // Once the program has been asked to end, a pipe that takes nothing more is given up
+    // instead of waited on (a regular file never makes a write wait).
+    if (!giveUpWhenFull && QuitRequested()) {
+      const int flags = fcntl(out.fd, F_GETFL);
+      if (flags >= 0) fcntl(out.fd, F_SETFL, flags | O_NONBLOCK);
+      giveUpWhenFull = true;
+    }
+    const ssize_t got = write(out.fd, p, n);
+    if (got < 0) {
+      if (errno == EINTR && !QuitRequested()) continue;
+      // Interrupted by the request to end: the output is given up, not failed.
+      if (errno == EINTR || errno == EAGAIN) return Fail(out, QuitRequested() ? EINTR : errno);
+      return Fail(out, errno);
+    }
+    if (got == 0) return Fail(out, ENOSPC);
+    p += got;
+    n -= static_cast<std::size_t>(got);
+    out.written += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+bool WriteOutputAt(OutputFile& out, std::uint64_t offset, const void* data, std::size_t n) {
+  if (out.fd < 0) return Fail(out, EBADF);
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  while (n > 0) {
+    const ssize_t got = pwrite(out.fd, p, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return Fail(out, got < 0 ? errno : ENOSPC);
+    p += got;
+    n -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+void TruncateOutput(OutputFile& out, std::uint64_t size) {
+  if (out.fd >= 0 && OutputSeekable(out)) {
+    if (ftruncate(out.fd, static_cast<off_t>(size)) != 0) Fail(out, errno);
+  }
+}
+
+bool OutputSeekable(const OutputFile& out) {
+  struct stat st {};
+  return out.fd >= 0 && fstat(out.fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool CommitOutput(OutputFile& out) {
+  if (out.fd < 0) return Fail(out, EBADF);
+  const int fd = out.fd;
+  out.fd = -1;
+  if (close(fd) != 0 && errno != EINTR) Fail(out, errno);
+  if (out.error) return false;
+  if (!out.temp.empty()) {
+    if (std::rename(out.temp.c_str(), Resolved(out.path).c_str()) != 0) return Fail(out, errno);
+    out.temp.clear();
+  }
+  return true;
+}
+
+void AbandonOutput(OutputFile& out, bool keepPartial) {
+  if (out.fd >= 0) close(out.fd);
+  out.fd = -1;
+  if (!keepPartial && !out.temp.empty()) {
+    unlink(out.temp.c_str());
+    out.temp.clear();
+  }
+}
+
+std::string OutputFailureText(const OutputFile& out, const std::string& what) {
+  std::string text = "demo: cannot write " + what + " \"" + out.path +
+                     "\": " + std::strerror(out.error ? out.error : EIO);
+  if (!out.temp.empty()) text += " (what was written is in \"" + out.temp + "\")";
+  return text + "\n";
+}
+
+bool PathNamesDataFile(const std::string& path, const std::string& dataDir) {
+  std::error_code ec;
+  const fs::path dir = fs::weakly_canonical(dataDir.empty() ? "." : dataDir, ec);
+  if (ec) return false;
+  const fs::path out = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  if (out.parent_path() == dir && HasDataExtension(out.filename())) return true;
+  // The same file under another name (a hard link, or a link from elsewhere).
+  struct stat target {};
+  if (stat(out.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat st {};
+    if (!HasDataExtension(it->path().filename())) continue;
+    if (stat(it->path().c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+        st.st_ino == target.st_ino)
+      return true;
+  }
+  return false;
+}
+
+void OutputFailed(const std::string& text, bool interrupted) {
+  if (ProgramEnding()) {
+    if (!interrupted) ReportCloseFailure(kOutputFailureCode, MessageStream::kErr, text);
+    return;
+  }
+  if (interrupted) EndProgram(0);
+  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
+}

@@ -1,0 +1,28 @@
+#include "outputs/screenshot.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "outputs/frame_dump.hpp"
+
+namespace {
+// The number the next screenshot tries first; moved on past every name taken.
+int nextNumber = 1;
+}  // namespace
+
+void SaveScreenshot(const std::uint8_t* screen, const std::uint8_t* palette6) {
+  char name[32];
+  std::error_code ec;
+  // Any entry under the name takes it, a dangling link too: a screenshot never writes through a
+  // link or over a file.
+  for (;; ++nextNumber) {
+    std::snprintf(name, sizeof name, "screenshot-%04d.png", nextNumber);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec))) break;
+  }
+  ++nextNumber;
+  // Written whole under a temporary name and renamed into place.
+  WritePngOrEnd(name, screen, palette6, "the screenshot");
+  std::printf("%s\n", name);
+  std::fflush(stdout);
+}
