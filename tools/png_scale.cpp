@@ -10,41 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-struct Image {
-  int width = 0, height = 0;
-  std::vector<double> rgb;  // row-major, three values a pixel
-};
-
-// The weights of source cells 0..from-1 that output cell i of `to` covers.
-std::vector<std::vector<std::pair<int, double>>> Spans(int from, int to) {
-  std::vector<std::vector<std::pair<int, double>>> spans(to);
-  const double scale = static_cast<double>(from) / to;
-  for (int i = 0; i < to; ++i) {
-    const double lo = i * scale, hi = (i + 1) * scale;
-    for (int s = static_cast<int>(std::floor(lo)); s < from && s < hi; ++s) {
-      const double w = std::min<double>(hi, s + 1) - std::max<double>(lo, s);
-      if (w > 0) spans[i].push_back({s, w / scale});
-    }
-  }
-  return spans;
-}
-
-Image Scale(const Image& in, int width, int height) {
-  const auto xs = Spans(in.width, width), ys = Spans(in.height, height);
-  Image across{width, in.height, std::vector<double>(3 * width * in.height)};
-  for (int y = 0; y < in.height; ++y)
-    for (int x = 0; x < width; ++x)
-      for (const auto& [s, w] : xs[x])
-        for (int c = 0; c < 3; ++c)
-          across.rgb[3 * (y * width + x) + c] += w * in.rgb[3 * (y * in.width + s) + c];
-  Image out{width, height, std::vector<double>(3 * width * height)};
-  for (int y = 0; y < height; ++y)
-    for (const auto& [s, w] : ys[y])
-      for (int i = 0; i < 3 * width; ++i) out.rgb[3 * y * width + i] += w * across.rgb[3 * s * width + i];
-  return out;
-}
-}  // namespace
+#include "tools/area_scale.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -68,13 +34,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "png-scale: %s: %s\n", argv[1], image.message);
     return 1;
   }
-  Image in{static_cast<int>(image.width), static_cast<int>(image.height),
-           std::vector<double>(bytes.begin(), bytes.end())};
-  const Image out = Scale(in, width, height);
+  const AreaImage in{static_cast<int>(image.width), static_cast<int>(image.height), 3,
+                     std::vector<double>(bytes.begin(), bytes.end())};
+  const AreaImage out = ScaleArea(in, width, height);
 
-  std::vector<png_byte> result(out.rgb.size());
+  std::vector<png_byte> result(out.values.size());
   for (std::size_t i = 0; i < result.size(); ++i)
-    result[i] = static_cast<png_byte>(std::clamp(std::lround(out.rgb[i]), 0L, 255L));
+    result[i] = static_cast<png_byte>(std::clamp(std::lround(out.values[i]), 0L, 255L));
   png_image written{};
   written.version = PNG_IMAGE_VERSION;
   written.width = static_cast<png_uint_32>(width);
