@@ -1,10 +1,12 @@
+#include "driver/program.hpp"
+
 #include "driver/sequence.hpp"
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
 #include "control/startup.hpp"
 #include "services/sound_setup.hpp"
 
-int main(int argc, char** argv) {
+void RunProgram(int argc, char** argv) {
   StartPlatform(argc, argv);
   if (Options().soundConfig) {
     // What SoundSetup would hand on at the driver's mixing rate; nothing is opened.
