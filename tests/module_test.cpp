@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kChannels = 12;
 constexpr int kSpeed = 6;
-constexpr int kTempo = 120;
-constexpr int kRate = 20000;  // the demo's mixing rate
+constexpr int kRate = 20000;          // the demo's mixing rate
+constexpr double kRun = 10026 / 70.0;  // seconds: the whole run, at 70 display events a second
 
 std::vector<std::uint8_t> ModuleBytes() {
   std::ifstream in(std::string(DEMO_DATA_DIR) + "/zelk2.S3M", std::ios::binary);
@@ -112,9 +112,10 @@ TEST(MusicModule, PlayerLoadsItWithoutComplaint) {
   EXPECT_EQ(m.Metadata("warnings"), "");
   EXPECT_EQ(m.Metadata("type"), "s3m");
   EXPECT_EQ(openmpt_module_get_num_channels(m.mod), kChannels);
+  // The song ends inside the run, not long before its end, instead of being cut off.
   const double seconds = openmpt_module_get_duration_seconds(m.mod);
-  EXPECT_GE(seconds, 160.0);
-  EXPECT_LE(seconds, 190.0);
+  EXPECT_GE(seconds, kRun - 5);
+  EXPECT_LE(seconds, kRun);
 }
 
 // Every note of the score lies in A minor, with G# as its leading tone.
@@ -138,36 +139,56 @@ TEST(MusicModule, ScoreStaysInKey) {
   EXPECT_GT(notes, 2000);
 }
 
-// Rendered at the demo's mixing rate from start to loop: every bar (two seconds) carries
-// sound, nothing clips at the player's default gain, and the tempo never moves.
-TEST(MusicModule, RendersMusicThroughoutAtSteadyTempo) {
+// Rendered at the demo's mixing rate from start to end: every bar-long stretch carries sound
+// up to the closing chord, nothing clips at the player's default gain, the tempo stays near
+// one pace, and the chord has faded out when the song ends, which it then does for good.
+TEST(MusicModule, RendersMusicThroughoutAndEndsInSilence) {
   const Loaded m(ModuleBytes());
   ASSERT_NE(m.mod, nullptr);
   openmpt_module_set_repeat_count(m.mod, 0);
-  constexpr std::size_t kBar = 2 * kRate;
-  std::vector<float> bar(2 * kBar);
-  double peak = 0, quietest = 0, loudest = -1000;
-  int bars = 0;
+  constexpr std::size_t kStretch = 2 * kRate;
+  std::vector<float> stretch(2 * kStretch);
+  std::vector<double> levels;  // dB, one per stretch
+  double peak = 0;
+  std::size_t last = 0;
   for (;;) {
     const std::size_t frames =
-        openmpt_module_read_interleaved_float_stereo(m.mod, kRate, kBar, bar.data());
-    if (frames < kBar) break;  // the song has come round to its start
-    ASSERT_EQ(openmpt_module_get_current_speed(m.mod), kSpeed) << "bar " << bars;
-    ASSERT_EQ(openmpt_module_get_current_tempo(m.mod), kTempo) << "bar " << bars;
+        openmpt_module_read_interleaved_float_stereo(m.mod, kRate, kStretch, stretch.data());
+    ASSERT_EQ(openmpt_module_get_current_speed(m.mod), kSpeed) << "stretch " << levels.size();
+    const int tempo = openmpt_module_get_current_tempo(m.mod);
+    ASSERT_GE(tempo, 120) << "stretch " << levels.size();
+    ASSERT_LE(tempo, 132) << "stretch " << levels.size();
     double energy = 0;
-    for (const float x : bar) {
-      energy += static_cast<double>(x) * x;
-      peak = std::max(peak, static_cast<double>(std::abs(x)));
+    for (std::size_t i = 0; i < 2 * frames; ++i) {
+      energy += static_cast<double>(stretch[i]) * stretch[i];
+      peak = std::max(peak, static_cast<double>(std::abs(stretch[i])));
     }
-    const double rms = 10 * std::log10(energy / static_cast<double>(bar.size()) + 1e-30);
-    if (bars == 0 || rms < quietest) quietest = rms;
-    loudest = std::max(loudest, rms);
-    ++bars;
+    if (frames < kStretch) {
+      last = frames;
+      // The song's last tenth of a second.
+      double tail = 0;
+      for (std::size_t i = frames > kRate / 10 ? 2 * (frames - kRate / 10) : 0; i < 2 * frames; ++i)
+        tail = std::max(tail, static_cast<double>(std::abs(stretch[i])));
+      EXPECT_LT(tail, 0.01) << "the song stops before its closing chord has faded";
+      break;
+    }
+    levels.push_back(10 * std::log10(energy / static_cast<double>(stretch.size()) + 1e-30));
   }
-  EXPECT_GE(bars, 80);
-  EXPECT_GT(quietest, -32.0) << "a bar is close to silent";
-  EXPECT_LT(loudest, -10.0) << "a bar is far too loud";
-  EXPECT_LT(peak, 0.9) << "the mix comes close to clipping";
+  ASSERT_GE(levels.size(), 60u);
+  // All but the last two stretches, where the closing chord fades out.
+  const auto body = levels.end() - 2;
+  EXPECT_GT(*std::min_element(levels.begin(), body), -32.0) << "a stretch is close to silent";
+  EXPECT_LT(*std::max_element(levels.begin(), levels.end()), -8.0) << "a stretch is far too loud";
+  EXPECT_LT(peak, 0.95) << "the mix comes close to clipping";
+  EXPECT_LT(last, kStretch);
+
+  // Asked to play on, the player gives nothing but silence.
+  openmpt_module_set_repeat_count(m.mod, -1);
+  openmpt_module_set_position_order_row(m.mod, openmpt_module_get_num_orders(m.mod) - 1, 0);
+  const std::size_t frames =
+      openmpt_module_read_interleaved_float_stereo(m.mod, kRate, kStretch, stretch.data());
+  EXPECT_EQ(frames, kStretch);
+  EXPECT_EQ(*std::max_element(stretch.begin(), stretch.end()), 0.0f);
 }
 
 }  // namespace

@@ -342,18 +342,63 @@ void Effect(Score& score, int channel, int row, char letter, std::uint8_t info) 
   cell.info = info;
 }
 
-std::vector<s3m::Pattern> Patterns(const Score& score) {
-  if (score.bars % kPatternBars != 0) Fail("the score does not fill whole patterns");
-  std::vector<s3m::Pattern> patterns;
-  for (int first = 0; first < score.Rows(); first += s3m::kRows) {
-    s3m::Pattern p(score.channels);
-    for (int row = 0; row < s3m::kRows; ++row) {
-      for (int ch = 0; ch < score.channels; ++ch) {
-        p.At(row, ch) = score.cells[static_cast<std::size_t>(first + row) * score.channels + ch];
-      }
-    }
-    patterns.push_back(std::move(p));
+void StartSection(Score& score, int firstBar, int tempo) {
+  const int previous = score.sections.empty() ? -1 : score.sections.back().firstBar;
+  if (firstBar <= previous || firstBar >= score.bars || (score.sections.empty() && firstBar != 0)) {
+    Fail("section at bar " + std::to_string(firstBar) + " out of order");
   }
+  if (tempo < 32 || tempo > 255) Fail("tempo " + std::to_string(tempo) + " out of range");
+  score.sections.push_back({firstBar, tempo});
+}
+
+void GlobalFade(Score& score, int channel, int firstRow, int rows) {
+  for (int i = 0; i < rows; ++i) {
+    Effect(score, channel, firstRow + i,
+           'V', static_cast<std::uint8_t>(64 - (64 * (i + 1) + rows - 1) / rows));
+  }
+}
+
+namespace {
+// Puts an effect into the first channel of a pattern row that has none.
+void FreeEffect(s3m::Pattern& p, int row, char letter, std::uint8_t info) {
+  for (int ch = 0; ch < p.channels; ++ch) {
+    s3m::Cell& cell = p.At(row, ch);
+    if (cell.command != 0) continue;
+    cell.command = s3m::Command(letter);
+    cell.info = info;
+    return;
+  }
+  Fail("no channel free for an effect in a pattern row");
+}
+}  // namespace
+
+std::vector<s3m::Pattern> Patterns(const Score& score) {
+  if (score.sections.empty()) Fail("the score has no sections");
+  std::vector<s3m::Pattern> patterns;
+  for (std::size_t k = 0; k < score.sections.size(); ++k) {
+    const int begin = score.sections[k].firstBar * kBarRows;
+    const int end =
+        k + 1 < score.sections.size() ? score.sections[k + 1].firstBar * kBarRows : score.Rows();
+    for (int first = begin; first < end; first += s3m::kRows) {
+      const int rows = std::min(s3m::kRows, end - first);
+      s3m::Pattern p(score.channels);
+      for (int row = 0; row < rows; ++row) {
+        for (int ch = 0; ch < score.channels; ++ch) {
+          p.At(row, ch) = score.cells[static_cast<std::size_t>(first + row) * score.channels + ch];
+        }
+      }
+      if (first == begin) {
+        FreeEffect(p, 0, 'T', static_cast<std::uint8_t>(score.sections[k].tempo));
+      }
+      if (rows < s3m::kRows) FreeEffect(p, rows - 1, 'C', 0);
+      patterns.push_back(std::move(p));
+    }
+  }
+  s3m::Pattern stop(score.channels);
+  for (int ch = 0; ch < score.channels; ++ch) stop.At(0, ch).note = s3m::kNoteCut;
+  stop.At(0, 0).command = s3m::Command('B');
+  stop.At(0, 0).info = static_cast<std::uint8_t>(patterns.size());
+  patterns.push_back(std::move(stop));
   return patterns;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The score of a module as one long run of rows, bars of 16 rows (one row a sixteenth note),
-// written in a compact text notation and cut into 64-row patterns at the end.
+// in sections of whole bars that each set their own tempo, written in a compact text notation
+// and cut into patterns at the end: 64 rows each, a new pattern at every section.
 //
 // Melody notation, one whitespace-separated token per row, "|" between bars (checked to fall
 // on bar lines):
@@ -20,7 +21,6 @@
 namespace score {
 
 constexpr int kBarRows = 16;
-constexpr int kPatternBars = s3m::kRows / kBarRows;
 
 // Pitches are semitone numbers, 12 x octave + semitone: C-4 is 48, A-4 is 57.
 struct Chord {
@@ -35,6 +35,11 @@ struct Score {
   int bars = 0;
   std::vector<s3m::Cell> cells;      // rows x channels
   std::vector<const Chord*> chords;  // one per bar, null until set
+  struct Section {
+    int firstBar;
+    int tempo;  // beats a minute at six ticks a row
+  };
+  std::vector<Section> sections;  // in order; the first starts at bar 0
 
   Score(int channelCount, int barCount);
   int Rows() const { return bars * kBarRows; }
@@ -89,7 +94,17 @@ void DelayedVibrato(Score& score, int channel, int firstBar, int bars, int minRo
 // Sets an effect in one row.
 void Effect(Score& score, int channel, int row, char letter, std::uint8_t info);
 
-// The score cut into patterns of 64 rows, in order.
+// Starts a section at `firstBar` (after the previous one) played at `tempo`.
+void StartSection(Score& score, int firstBar, int tempo);
+
+// Lowers the global volume from full to nothing over `rows` rows from `firstRow`, one step a
+// row, on `channel`: the fade of a closing chord.
+void GlobalFade(Score& score, int channel, int firstRow, int rows);
+
+// The score cut into patterns, to be played in order: each section from a pattern of its own
+// (a pattern break ends a short one), its tempo set in its first row, which is where the
+// tempo is ever set; then one silent pattern that cuts every channel and repeats itself, so
+// that the song ends for good however long the player is asked to go on.
 std::vector<s3m::Pattern> Patterns(const Score& score);
 
 }  // namespace score

@@ -1,14 +1,15 @@
-// The demo's music, "zelk2.S3M": a piece in A minor at 120 beats a minute, 88 bars of 4/4
-// (2:56) in seven sections that follow the seven scenes, and loops from the last bar back
-// into the first without a seam.
+// The demo's music, "zelk2.S3M": a piece in A minor near 126 beats a minute, 75 bars of 4/4
+// in seven sections, each starting as its scene does (the scenes' first display events at
+// 70 a second: 0, 1468, 1869, 3076, 5219, 8402 and 9066, the end after 10026), with a closing
+// chord that fades out just before the last frame (2:23).
 //
-//   bars  0-7   intro      Am F C G        pads fade in, arpeggio, the theme's opening on bell
-//   bars  8-19  build      Am F C G        bass, hi-hats, then the kick; a snare roll
-//   bars 20-35  theme A    Am F C G        full beat, the lead's main theme with its echo
-//   bars 36-51  theme B    Dm Am F E ...   a second theme, harmonised on the bell
-//   bars 52-63  breakdown  F G Em Am ...   drums out, bell melody, the lead rises over E
-//   bars 64-79  climax     Am F C G ...    both themes at full strength, crashes, harmony
-//   bars 80-87  outro      Am F C G        the beat thins out, the opening phrase once more
+//   bars  0-10  intro      Am F C G ...    pads fade in, arpeggio, the theme's opening on bell
+//   bars 11-13  build      Am F G          the beat comes in at once
+//   bars 14-22  theme A    Am F C G ...    full beat, the lead's main theme with its echo
+//   bars 23-38  theme B    Dm Am F E ...   a second theme, harmonised on the bell
+//   bars 39-62  drift      F G Em Am ...   drums out, bell melody; the beat builds back up
+//   bars 63-67  climax     Am F C G E      both themes' opening at full strength, harmony
+//   bars 68-74  outro      Am F C G E Am   the beat thins out, a last chord fades away
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,18 @@ enum Channel {
 // Instrument numbers, in the order of the sample list below.
 enum Instrument { iKick = 1, iSnare, iHat, iCrash, iBass, iPad, iLead, iPluck, iBell };
 
-// Where each section starts, in bars.
-constexpr int kIntro = 0, kBuild = 8, kThemeA = 20, kThemeB = 36, kBreak = 52, kClimax = 64,
-              kOutro = 80, kBars = 88;
+// Where each section starts, in bars, and its tempo. A bar of 16 rows at six ticks a row
+// lasts 240 / tempo seconds; these tempos put every section start within about a tenth of a second
+// of its scene's.
+constexpr int kIntro = 0, kBuild = 11, kThemeA = 14, kThemeB = 23, kDrift = 39, kClimax = 63,
+              kOutro = 68, kBars = 75;
+struct SectionStart {
+  int bar, tempo;
+};
+constexpr SectionStart kSections[] = {{kIntro, 126}, {kBuild, 125}, {kThemeA, 125},
+                                      {kThemeB, 125}, {kDrift, 127}, {kClimax, 125},
+                                      {kOutro, 126}};
+
 
 // ---- Melodies, one token per sixteenth ---------------------------------------------------
 
@@ -70,26 +80,34 @@ constexpr std::string_view kThemeBSecond =
     "F-5 . . . . . E-5 . F-5 . . . A-5 . . . | G-5 . . . . . F-5 . G-5 . . . B-5 . . . |\n"
     "G#5 . . . . . . . B-5 . . . . . . . | E-6 . . . . . . . D01 D01 D01 D01 D01 D01 D01 ^^^ |\n";
 
-// The breakdown's bell melody over F G Em Am twice, and the lead's climb over Dm Dm E E.
-constexpr std::string_view kBreakBell =
+// The opening's last phrase on the bell, over Dm F E, asking for the beat.
+constexpr std::string_view kIntroBell =
+    "D-5 . . . F-5 . . . A-5 . . . . . . . | C-6 . . . . . . . A-5 . . . F-5 . . . |\n"
+    "G#5 . . . . . . . B-5 . . . . . . . |\n";
+
+// One bar over E that turns the theme back to its start.
+constexpr std::string_view kThemeATurn = "G#4 . . . B-4 . . . D-5 . . . E-5 . . . |\n";
+constexpr std::string_view kClimaxTurn = "E-5 . . . . . . . G#5 . . . B-5 . . . |\n";
+
+// The drift's bell melody over F G Em Am twice, and the lead's climb over Dm Dm E E.
+constexpr std::string_view kDriftBell =
     "A-5 . . . . . . . C-5 . . . . . . . | B-5 . . . . . . . D-5 . . . . . . . |\n"
     "G-5 . . . . . . . B-4 . . . E-5 . . . | A-5 . . . . . . . . . . . . . . . |\n"
     "A-5 . . . . . . . G-5 . . . F-5 . . . | G-5 . . . . . . . F-5 . . . D-5 . . . |\n"
     "E-5 . . . . . . . G-5 . . . B-5 . . . | A-5 . . . . . . . . . . . . . . . |\n";
-constexpr std::string_view kBreakLead =
+constexpr std::string_view kDriftLead =
     "D-5 . . . F-5 . . . A-5 . . . . . . . | D-6 . . . . . . . C-6 . . . A-5 . . . |\n"
     "B-5 . . . . . . . . . . . . . . . | G#5 . . . . . . . . . . . ^^^ . . . |\n";
 
-// The outro: the first phrase once more, resolved onto A and faded out.
+// The outro: the first phrase once more, over E back to A, and held while the chord fades.
 constexpr std::string_view kOutroLead =
     "E-5 . . . . . D-5 . C-5 . . . B-4 . C-5 . | A-4 . . . . . G-4 . A-4 . . . C-5 . . . |\n"
     "E-5 . . . G-5 . . . . . E-5 . D-5 . . . | D-5 . . . . . . . B-4 . . . . . . . |\n"
-    "A-4 . . . . . . . D01 D01 D01 D01 D01 D01 D01 ^^^ |\n";
+    "B-4 . . . . . . . G#4 . . . B-4 . . . | A-4 . . . . . . . . . . . . . . . |\n"
+    ". . . . . . . . . . . . . . . . |\n";
 
-// The pads fade in at the very start, where the loop comes back too, and the last bar fades
-// them down to meet that quiet start.
+// The pads fade in at the very start.
 constexpr std::string_view kPadFadeIn = "v14 D10 D10 D10 D10 . . . . . . . . . . .";
-constexpr std::string_view kPadFadeOut = ". . . . . . . . . . . . D01 D01 D01 D01";
 
 // ---- Rhythms, one bar each -------------------------------------------------------------
 
@@ -146,44 +164,46 @@ void Lead(Score& s, int bar, int bars, int volume, std::string_view melody) {
 }
 
 void Intro(Score& s) {
-  score::SetChords(s, kIntro, "Am F C G Am F C G");
-  score::PadChords(s, kPad, kIntro, 8, iPad, 32);
+  score::SetChords(s, kIntro, "Am F C G Am F C G Dm F E");
+  score::PadChords(s, kPad, kIntro, 11, iPad, 32);
   for (int k = 0; k < 3; ++k) score::Put(s, kPad + k, kIntro, iPad, s3m::kNoVolume, kPadFadeIn);
-  score::Arpeggio(s, kArp, kIntro + 4, 4, iPluck, 24, kArpEights);
+  score::Arpeggio(s, kArp, kIntro + 3, 8, iPluck, 24, kArpEights);
   score::Put(s, kBell, kIntro + 4, iBell, 28, kThemeAQuestion);
+  score::Put(s, kBell, kIntro + 8, iBell, 30, kIntroBell);
+  score::BassLine(s, kBass, kIntro + 8, 3, iBass, 40, kBassLong);
+  score::Hits(s, kHat, kIntro + 8, 3, iHat, 30, kHatOff);
+  score::Hits(s, kKick, kIntro + 10, 1, iKick, 44, kKickHalf);
+  SnareRoll(s, kIntro + 10, 1, 1, 16, 52);
 }
 
 void Build(Score& s) {
-  score::SetChords(s, kBuild, "Am F C G Am F C G Am F C G");
-  score::PadChords(s, kPad, kBuild, 12, iPad, 30);
-  score::Arpeggio(s, kArp, kBuild, 4, iPluck, 24, kArpEights);
-  score::Arpeggio(s, kArp, kBuild + 4, 8, iPluck, 22, kArpRise);
-  score::BassLine(s, kBass, kBuild, 4, iBass, 40, kBassLong);
-  score::BassLine(s, kBass, kBuild + 4, 4, iBass, 42, kBassBeats);
-  score::BassLine(s, kBass, kBuild + 8, 4, iBass, 44, kBassBounce);
-  score::Hits(s, kHat, kBuild, 4, iHat, 34, kHatOff);
-  score::Hits(s, kHat, kBuild + 4, 4, iHat, 36, kHatEights);
-  score::Hits(s, kHat, kBuild + 8, 4, iHat, 36, kHatSixteens);
-  score::Hits(s, kKick, kBuild + 4, 4, iKick, 48, kKickHalf);
-  score::Hits(s, kKick, kBuild + 8, 4, iKick, 56, kKickFour);
-  score::Hits(s, kSnare, kBuild + 8, 3, iSnare, 36, kSnareBack);
-  SnareRoll(s, kBuild + 11, 1, 1, 16, 52);
-  score::Hits(s, kCrash, kBuild + 8, 1, iCrash, 32, kCrashHit);
+  score::SetChords(s, kBuild, "Am F G");
+  score::PadChords(s, kPad, kBuild, 3, iPad, 30);
+  score::Arpeggio(s, kArp, kBuild, 3, iPluck, 22, kArpRise);
+  score::BassLine(s, kBass, kBuild, 3, iBass, 44, kBassBounce);
+  score::Hits(s, kHat, kBuild, 3, iHat, 36, kHatSixteens);
+  score::Hits(s, kKick, kBuild, 3, iKick, 56, kKickFour);
+  score::Hits(s, kSnare, kBuild, 2, iSnare, 40, kSnareBack);
+  score::Hits(s, kSnare, kBuild + 2, 1, iSnare, 44, kSnareFill);
+  score::Hits(s, kCrash, kBuild, 1, iCrash, 40, kCrashHit);
 }
 
 void ThemeA(Score& s) {
-  score::SetChords(s, kThemeA, "Am F C G Am F C G Am F C G Am F C G");
-  score::PadChords(s, kPad, kThemeA, 16, iPad, 26);
-  score::Arpeggio(s, kArp, kThemeA, 16, iPluck, 22, kArpRise);
-  score::BassLine(s, kBass, kThemeA, 16, iBass, 46, kBassBounce);
-  score::Hits(s, kKick, kThemeA, 16, iKick, 58, FourBars(kKickFour, kKickPush));
-  score::Hits(s, kSnare, kThemeA, 16, iSnare, 46, FourBars(kSnareBack, kSnareGhost));
-  score::Hits(s, kHat, kThemeA, 16, iHat, 40, kHatEights);
+  score::SetChords(s, kThemeA, "Am F C G Am F C G E");
+  score::PadChords(s, kPad, kThemeA, 9, iPad, 26);
+  score::Arpeggio(s, kArp, kThemeA, 9, iPluck, 22, kArpRise);
+  score::BassLine(s, kBass, kThemeA, 8, iBass, 46, kBassBounce);
+  score::BassLine(s, kBass, kThemeA + 8, 1, iBass, 46, kBassDrive);
+  score::Hits(s, kKick, kThemeA, 8, iKick, 58, FourBars(kKickFour, kKickPush));
+  score::Hits(s, kKick, kThemeA + 8, 1, iKick, 58, kKickEights);
+  score::Hits(s, kSnare, kThemeA, 8, iSnare, 46, FourBars(kSnareBack, kSnareGhost));
+  score::Hits(s, kSnare, kThemeA + 8, 1, iSnare, 48, kSnareFill);
+  score::Hits(s, kHat, kThemeA, 9, iHat, 40, kHatEights);
   score::Hits(s, kCrash, kThemeA, 1, iCrash, 44, kCrashHit);
-  score::Hits(s, kCrash, kThemeA + 8, 1, iCrash, 36, kCrashHit);
+  score::Hits(s, kCrash, kThemeA + 4, 1, iCrash, 36, kCrashHit);
   Lead(s, kThemeA, 4, 44, kThemeAQuestion);
   Lead(s, kThemeA + 4, 4, 44, kThemeAAnswer);
-  Lead(s, kThemeA + 8, 8, 44, kThemeAClimb);
+  Lead(s, kThemeA + 8, 1, 44, kThemeATurn);
 }
 
 void ThemeB(Score& s) {
@@ -201,78 +221,97 @@ void ThemeB(Score& s) {
   score::HarmonyBelow(s, kLead, kBell, kThemeB + 8, 8, iBell, 24);
 }
 
-void Breakdown(Score& s) {
-  score::SetChords(s, kBreak, "F G Em Am F G Em Am Dm Dm E E");
-  score::PadChords(s, kPad, kBreak, 12, iPad, 36);
-  score::Arpeggio(s, kArp, kBreak, 8, iPluck, 24, kArpEights);
-  score::Arpeggio(s, kArp, kBreak + 8, 4, iPluck, 24, kArpRise);
-  score::BassLine(s, kBass, kBreak, 8, iBass, 40, kBassWhole);
-  score::BassLine(s, kBass, kBreak + 8, 2, iBass, 42, kBassHalves);
-  score::BassLine(s, kBass, kBreak + 10, 2, iBass, 44, kBassPulse);
-  score::Hits(s, kCrash, kBreak, 1, iCrash, 36, kCrashHit);
-  score::Hits(s, kHat, kBreak + 4, 4, iHat, 24, kHatOff);
-  score::Hits(s, kHat, kBreak + 8, 4, iHat, 34, kHatEights);
-  score::Hits(s, kKick, kBreak + 8, 2, iKick, 44, kKickFour);
-  score::Hits(s, kKick, kBreak + 10, 2, iKick, 50, kKickEights);
-  SnareRoll(s, kBreak + 10, 1, 2, 18, 34);
-  SnareRoll(s, kBreak + 11, 1, 1, 36, 60);
-  score::Put(s, kBell, kBreak, iBell, 32, kBreakBell);
-  Lead(s, kBreak + 8, 4, 40, kBreakLead);
+// The longest section: it starts bare, on bell and pads, and builds its beat back up bar by
+// bar, through the main theme's climb, to the roll that meets the climax.
+void Drift(Score& s) {
+  score::SetChords(s, kDrift,
+                   "F G Em Am F G Em Am Am F C G Am F C G Dm Dm E E Dm Dm E E");
+  score::PadChords(s, kPad, kDrift, 24, iPad, 34);
+  score::Arpeggio(s, kArp, kDrift, 8, iPluck, 24, kArpEights);
+  score::Arpeggio(s, kArp, kDrift + 8, 8, iPluck, 22, kArpRise);
+  score::Arpeggio(s, kArp, kDrift + 16, 8, iPluck, 22, kArpWide);
+  score::BassLine(s, kBass, kDrift, 8, iBass, 40, kBassWhole);
+  score::BassLine(s, kBass, kDrift + 8, 8, iBass, 42, kBassBeats);
+  score::BassLine(s, kBass, kDrift + 16, 4, iBass, 44, kBassHalves);
+  score::BassLine(s, kBass, kDrift + 20, 4, iBass, 46, kBassPulse);
+  score::Hits(s, kCrash, kDrift, 1, iCrash, 36, kCrashHit);
+  score::Hits(s, kHat, kDrift + 4, 4, iHat, 24, kHatOff);
+  score::Hits(s, kHat, kDrift + 8, 8, iHat, 32, kHatEights);
+  score::Hits(s, kHat, kDrift + 16, 8, iHat, 36, kHatSixteens);
+  score::Hits(s, kKick, kDrift + 8, 8, iKick, 48, kKickHalf);
+  score::Hits(s, kKick, kDrift + 16, 6, iKick, 54, kKickFour);
+  score::Hits(s, kKick, kDrift + 22, 2, iKick, 56, kKickEights);
+  score::Hits(s, kSnare, kDrift + 12, 4, iSnare, 36, kSnareBack);
+  score::Hits(s, kSnare, kDrift + 16, 6, iSnare, 42, FourBars(kSnareBack, kSnareFill));
+  score::Hits(s, kCrash, kDrift + 8, 1, iCrash, 32, kCrashHit);
+  score::Hits(s, kCrash, kDrift + 16, 1, iCrash, 40, kCrashHit);
+  SnareRoll(s, kDrift + 22, 1, 2, 20, 36);
+  SnareRoll(s, kDrift + 23, 1, 1, 38, 60);
+  score::Put(s, kBell, kDrift, iBell, 32, kDriftBell);
+  Lead(s, kDrift + 8, 8, 40, kThemeAClimb);
+  Lead(s, kDrift + 16, 4, 40, kDriftLead);
+  Lead(s, kDrift + 20, 4, 44, kDriftLead);
+  score::HarmonyBelow(s, kLead, kBell, kDrift + 20, 4, iBell, 24);
 }
 
 void Climax(Score& s) {
-  score::SetChords(s, kClimax, "Am F C G Am F C G F G Em Am F G E E");
-  score::PadChords(s, kPad, kClimax, 16, iPad, 28);
-  score::Arpeggio(s, kArp, kClimax, 16, iPluck, 24, kArpWide);
-  score::BassLine(s, kBass, kClimax, 16, iBass, 50, kBassBounce);
-  score::Hits(s, kKick, kClimax, 16, iKick, 60, FourBars(kKickFour, kKickPush));
-  score::Hits(s, kSnare, kClimax, 16, iSnare, 50, FourBars(kSnareGhost, kSnareFill));
-  score::Hits(s, kHat, kClimax, 16, iHat, 44, kHatSixteens);
-  score::Hits(s, kCrash, kClimax, 16, iCrash, 46, std::string(kCrashHit) + FourBars(kRest, ""));
+  score::SetChords(s, kClimax, "Am F C G E");
+  score::PadChords(s, kPad, kClimax, 5, iPad, 28);
+  score::Arpeggio(s, kArp, kClimax, 5, iPluck, 24, kArpWide);
+  score::BassLine(s, kBass, kClimax, 4, iBass, 50, kBassBounce);
+  score::BassLine(s, kBass, kClimax + 4, 1, iBass, 50, kBassDrive);
+  score::Hits(s, kKick, kClimax, 5, iKick, 60, FourBars(kKickFour, kKickPush));
+  score::Hits(s, kSnare, kClimax, 4, iSnare, 50, kSnareGhost);
+  score::Hits(s, kSnare, kClimax + 4, 1, iSnare, 52, kSnareFill);
+  score::Hits(s, kHat, kClimax, 5, iHat, 44, kHatSixteens);
+  score::Hits(s, kCrash, kClimax, 1, iCrash, 48, kCrashHit);
+  score::Hits(s, kCrash, kClimax + 2, 1, iCrash, 40, kCrashHit);
   Lead(s, kClimax, 4, 48, kThemeAQuestion);
-  Lead(s, kClimax + 4, 4, 48, kThemeAAnswer);
-  Lead(s, kClimax + 8, 8, 48, kThemeBSecond);
-  score::HarmonyBelow(s, kLead, kBell, kClimax, 16, iBell, 26);
+  Lead(s, kClimax + 4, 1, 48, kClimaxTurn);
+  score::HarmonyBelow(s, kLead, kBell, kClimax, 5, iBell, 26);
 }
 
+// The beat thins out under the opening phrase; E turns it home, and the last chord, struck
+// with everything, fades to nothing by the end of the last bar.
 void Outro(Score& s) {
-  score::SetChords(s, kOutro, "Am F C G Am F C G");
-  score::PadChords(s, kPad, kOutro, 8, iPad, 32);
-  for (int k = 0; k < 3; ++k) {
-    score::Put(s, kPad + k, kOutro + 7, iPad, s3m::kNoVolume, kPadFadeOut);
-  }
+  score::SetChords(s, kOutro, "Am F C G E Am Am");
+  score::PadChords(s, kPad, kOutro, 6, iPad, 32);
   score::Arpeggio(s, kArp, kOutro, 4, iPluck, 22, kArpRise);
-  score::Arpeggio(s, kArp, kOutro + 4, 2, iPluck, 20, kArpEights);
+  score::Arpeggio(s, kArp, kOutro + 4, 1, iPluck, 20, kArpEights);
   score::BassLine(s, kBass, kOutro, 4, iBass, 40, kBassHalves);
-  score::BassLine(s, kBass, kOutro + 4, 3, iBass, 30, kBassWhole);
-  score::BassLine(s, kBass, kOutro + 7, 1, iBass, 26, kBassLast);
-  score::Hits(s, kKick, kOutro, 4, iKick, 40, kKickFour);
-  score::Hits(s, kSnare, kOutro, 2, iSnare, 32, kSnareBack);
+  score::BassLine(s, kBass, kOutro + 4, 2, iBass, 36, kBassWhole);
+  score::Hits(s, kKick, kOutro, 4, iKick, 44, kKickFour);
+  score::Hits(s, kKick, kOutro + 4, 2, iKick, 44, std::string(kKickHalf) + std::string(kCrashHit));
+  score::Hits(s, kSnare, kOutro, 3, iSnare, 34, kSnareBack);
+  score::Hits(s, kSnare, kOutro + 3, 2, iSnare, 36, std::string(kSnareBack) + std::string(kSnareFill));
   score::Hits(s, kHat, kOutro, 4, iHat, 30, kHatEights);
-  score::Hits(s, kHat, kOutro + 4, 2, iHat, 20, kHatOff);
+  score::Hits(s, kHat, kOutro + 4, 1, iHat, 22, kHatOff);
   score::Hits(s, kCrash, kOutro, 1, iCrash, 44, kCrashHit);
-  Lead(s, kOutro, 5, 36, kOutroLead);
-  score::Put(s, kBell, kOutro + 4, iBell, 24, kThemeAQuestion);
+  score::Hits(s, kCrash, kOutro + 5, 1, iCrash, 48, kCrashHit);
+  Lead(s, kOutro, 7, 40, kOutroLead);
+  score::Put(s, kBell, kOutro + 5, iBell, 30, "A-5 . . . . . . . . . . . . . . . |");
+  score::GlobalFade(s, kCrash, (kOutro + 5) * score::kBarRows + 6, 26);
 }
 
 s3m::Module Compose() {
   Score s(kChannels, kBars);
+  for (const SectionStart& section : kSections) score::StartSection(s, section.bar, section.tempo);
   Intro(s);
   Build(s);
   ThemeA(s);
   ThemeB(s);
-  Breakdown(s);
+  Drift(s);
   Climax(s);
   Outro(s);
-  // Speed and tempo in the first row, so that they hold from the start and again after the
-  // loop.
+  // The speed in the first row, so that it holds from the start.
   score::Effect(s, kKick, 0, 'A', 6);
-  score::Effect(s, kSnare, 0, 'T', 120);
 
   s3m::Module m;
   m.title = "lumen drift";
+  // The mixing level that brings the whole run to about -14 LUFS, peaks a little under -1 dB.
+  m.masterVolume = 63;
   m.initialSpeed = 6;
-  m.initialTempo = 120;
+  m.initialTempo = static_cast<std::uint8_t>(kSections[0].tempo);
   // Drums, bass and lead near the middle, the pad voices spread wide, the arpeggio to the
   // right and the echo and bell to the left of it.
   m.pans = {7, 8, 10, 5, 8, 2, 7, 13, 11, 8, 4, 5};
