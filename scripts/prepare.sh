@@ -6,7 +6,7 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libopenmpt-dev zlib1g-dev libdeflate-dev libpng-dev \
-libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev"
+libgtest-dev libbenchmark-dev"
 # What the tests need beyond the build: the second compiler, a virtual X server for the window
 # tests, ffmpeg (with ffprobe) for the video capture tests, and for the installation and package
 # tests: cpack's helpers (dpkg-shlibdeps, file), lintian, and the desktop entry's, the

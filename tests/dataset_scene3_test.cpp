@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernels/caption.hpp"
@@ -50,7 +51,7 @@ TEST(DatasetScene3, PicturesAreKeyedShapesAndTheTextureIsRich) {
   for (const Bytes* pic : {&a, &b}) {
     const auto clear = std::count(pic->begin(), pic->end(), kGlassPictureKey);
     EXPECT_GT(clear, 2915 / 4) << "a shape, not a rectangle";
-    EXPECT_LT(clear, 2915 * 3 / 4) << "something to see";
+    EXPECT_GT(2915 - clear, 80) << "something to see";
     // The border is transparent, so the pictures have no hard rectangular edge.
     for (int x = 0; x < kGlassPictureWidth; ++x) {
       EXPECT_EQ((*pic)[x], kGlassPictureKey);
@@ -58,6 +59,22 @@ TEST(DatasetScene3, PicturesAreKeyedShapesAndTheTextureIsRich) {
     }
   }
   EXPECT_NE(a, b);
+  // Wherever the sway puts them, no opaque pixel of either picture lies in the caption band,
+  // so the words are never covered.
+  TestBlock field;
+  BuildGlassTables(field.View());
+  for (std::uint16_t t = 0; t < 32; ++t) {
+    const GlassStep step = GlassStepAt(t);
+    for (const auto& [pic, offset] : {std::pair{&a, step.pictureA}, std::pair{&b, step.pictureB}}) {
+      for (int y = 0; y < kGlassPictureHeight; ++y) {
+        const int row = offset / 320 + y;
+        if (row < CaptionTop || row >= CaptionTop + CaptionRows) continue;
+        for (int x = 0; x < kGlassPictureWidth; ++x)
+          ASSERT_EQ((*pic)[y * kGlassPictureWidth + x], kGlassPictureKey)
+              << "t " << t << " picture row " << y << " lies in the band";
+      }
+    }
+  }
   const Bytes texture = ReadData("glas128.raw");
   EXPECT_GE(std::set<std::uint8_t>(texture.begin(), texture.end()).size(), 100u);
 }
@@ -73,7 +90,9 @@ TEST(DatasetScene3, CaptionsKeepToTheContractAndStayInsideTheTable) {
     EXPECT_LE(*std::max_element(c.begin(), c.end()), 31) << CaptionName(s);
     EXPECT_TRUE(std::all_of(c.begin(), c.begin() + 320, [](std::uint8_t v) { return v == 0; }))
         << "row 0 of " << CaptionName(s) << " is blank";
-    EXPECT_GT(std::count(c.begin(), c.end(), 31), 200) << "letters at full strength";
+    EXPECT_EQ(*std::max_element(c.begin(), c.end()), 31) << "letters at full strength";
+    EXPECT_GT(std::count_if(c.begin(), c.end(), [](std::uint8_t v) { return v > 0; }), 1500)
+        << CaptionName(s) << ": large letters";
     TestBlock caption, zoom;
     std::copy(c.begin(), c.end(), caption.data());
     for (std::uint16_t f = 0; f < 200; ++f) {

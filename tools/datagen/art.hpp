@@ -1,7 +1,7 @@
 #pragma once
 // Drawing helpers for the generated data set: 6-bit palettes and colour ramps, 8-bit pictures,
 // real-valued planes to compose them in, deterministic noise that can tile, signed-distance
-// shapes, and text rendered from the installed DejaVu fonts. Everything is a plain function of
+// shapes, and text in the demo's own pixel font. Everything is a plain function of
 // its arguments: no clocks, no random devices, so the set comes out the same on every run.
 #include <array>
 #include <cstdint>
@@ -127,20 +127,35 @@ double Dot(Vec3 a, Vec3 b);
 Vec3 Cross(Vec3 a, Vec3 b);
 
 // ---- Text -----------------------------------------------------------------------------------
+// The demo's own pixel font: capitals, digits and . , ! ' : - ? & on a grid of 5 x 7 modules.
 
-// A line of text rendered as coverage (0 to 1). The plane is as wide as the advance of the
-// whole line and as high as the font's ascent plus descent; `baseline` is the row of the
-// baseline and `inkTop`/`inkBottom` bound the rows that any glyph covers.
+// The sizes of the modules in pixels: the even columns carry the stems and rows 0, 3 and 6 the
+// bars, so either can be made heavier than the rest.
+struct FontScale {
+  int stem = 1, gap = 1;  // widths of the even and the odd module columns
+  int bar = 1, rise = 1;  // heights of module rows 0, 3 and 6, and of the others
+  int spacing = 1;        // between letters
+  int space = 3;          // the width of a blank
+};
+inline constexpr FontScale kSmallText{};  // the native 5 x 7 letters
+
+// A line of text as coverage (0 or 1). The plane is exactly as wide as the line and as high as
+// the letters; `baseline` is the row below the letters and `inkTop`/`inkBottom` bound the rows
+// the letters cover.
 struct TextLine {
   Plane coverage;
   int baseline = 0;
   int inkTop = 0, inkBottom = 0;
 };
-// `font` names a file of the DejaVu family ("DejaVuSans-Bold.ttf"); `pixels` is the em size;
-// `tracking` adds that many pixels between letters. Kerning is applied where the font has it.
-TextLine RenderText(const std::string& text, const std::string& font, int pixels, int tracking = 0);
+// A letter the font lacks ends the generator with a message.
+TextLine PixelText(const std::string& text, const FontScale& scale);
+int TextWidth(const std::string& text, const FontScale& scale);
+int TextHeight(const FontScale& scale);
 // Lays `line` into `dest` with its left edge at column x and its baseline at row y, keeping the
 // larger of the two values at each pixel (coverage times `value`).
 void DrawText(Plane& dest, const TextLine& line, int x, int y, double value = 1);
+// The distance of every inked pixel of `mask` (above 0.5) to the nearest blank one, in pixels,
+// by whole-number chamfer steps, capped at `cap`; 0 outside. The profile of a bevel.
+Plane InnerDepth(const Plane& mask, int cap);
 
 }  // namespace art

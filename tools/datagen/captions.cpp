@@ -4,44 +4,61 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace art {
 
 namespace {
 constexpr int kCaptionWidth = 320, kCaptionHeight = 24;
-constexpr int kMaxLevel = 31;          // the brightest caption intensity
-constexpr int kMaxTextWidth = 296;     // a margin on both sides, so the blur meets blank bytes
-constexpr int kMaxInkHeight = 18;      // rows 3..20, with room for the halo inside rows 1..23
-constexpr double kHalo = 0.3;          // strength of the soft light around the letters
+constexpr int kMaxLevel = 31;       // the brightest caption intensity
+constexpr int kMaxTextWidth = 300;  // a margin on both sides, so the blur meets blank bytes
 constexpr int kLevelRows = 64, kPlainRow = 32;
-const std::string kCaptionFont = "DejaVuSans-Bold.ttf";
 
-// The largest size (and the line) at which the text fits the band.
-TextLine FitCaption(const std::string& text) {
-  for (int size = 26;; --size) {
-    TextLine line = RenderText(text, kCaptionFont, size, 1);
-    const bool fits = line.coverage.width <= kMaxTextWidth &&
-                      line.inkBottom - line.inkTop + 1 <= kMaxInkHeight;
-    if (fits || size <= 6) return line;
-  }
+// Bold capitals 21 rows high, from the heaviest stems down to the narrowest letters that still
+// fit the longest wording: the running blur smears sideways only, so it is the width of the
+// stems that keeps a caption readable while the blur grows.
+constexpr FontScale kCaptionScales[] = {
+    {.stem = 6, .gap = 5, .bar = 3, .rise = 3, .spacing = 5, .space = 12},
+    {.stem = 6, .gap = 4, .bar = 3, .rise = 3, .spacing = 4, .space = 10},
+    {.stem = 5, .gap = 4, .bar = 3, .rise = 3, .spacing = 4, .space = 10},
+    {.stem = 5, .gap = 3, .bar = 3, .rise = 3, .spacing = 3, .space = 8},
+    {.stem = 4, .gap = 2, .bar = 3, .rise = 3, .spacing = 3, .space = 8},
+    {.stem = 4, .gap = 2, .bar = 3, .rise = 3, .spacing = 2, .space = 6},
+    {.stem = 3, .gap = 2, .bar = 3, .rise = 3, .spacing = 2, .space = 6},
+};
+
+// The letters' level from their top row to their bottom one: chrome, bright at the top, a
+// darker band just below the middle, light again toward the foot.
+const std::vector<Knot> kChrome = {{0.0, 1.0}, {0.4, 0.92}, {0.55, 0.74}, {0.7, 0.84}, {1.0, 0.97}};
+
+[[noreturn]] void TooLong(const std::string& text) {
+  std::fprintf(stderr, "make-data: the caption \"%s\" is too long for its band\n", text.c_str());
+  std::exit(1);
 }
 }  // namespace
 
 Bytes CaptionPicture(const std::string& text) {
-  const TextLine line = FitCaption(text);
-  Plane letters(kCaptionWidth, kCaptionHeight);
-  const int middle = kCaptionHeight / 2;
-  const int baseline = middle + line.baseline - (line.inkTop + line.inkBottom + 1) / 2;
-  DrawText(letters, line, (kCaptionWidth - line.coverage.width) / 2, baseline);
-  Plane halo = letters;
-  BoxBlur(halo, 2, 2, false);
-
+  const FontScale* scale = nullptr;
+  for (const FontScale& s : kCaptionScales) {
+    if (TextWidth(text, s) <= kMaxTextWidth) {
+      scale = &s;
+      break;
+    }
+  }
+  if (scale == nullptr) TooLong(text);
+  const TextLine line = PixelText(text, *scale);
+  const int height = line.coverage.height;
+  const int top = (kCaptionHeight - height + 1) / 2;  // rows 0 and 1 stay blank
+  const int left = (kCaptionWidth - line.coverage.width) / 2;
   Bytes out(static_cast<std::size_t>(kCaptionWidth) * kCaptionHeight, 0);
-  for (int y = 1; y < kCaptionHeight; ++y) {  // row 0 stays blank: the blur's constant
-    for (int x = 0; x < kCaptionWidth; ++x) {
-      const double v = std::clamp(std::max(letters.At(x, y), kHalo * halo.At(x, y)), 0.0, 1.0);
-      out[static_cast<std::size_t>(y) * kCaptionWidth + x] =
-          static_cast<std::uint8_t>(std::lround(v * kMaxLevel));
+  for (int y = 0; y < height; ++y) {
+    const double shade = Curve(kChrome, y / static_cast<double>(height - 1));
+    const auto level = static_cast<std::uint8_t>(kMaxLevel * shade + 0.5);
+    for (int x = 0; x < line.coverage.width; ++x) {
+      if (line.coverage.At(x, y) > 0.5)
+        out[static_cast<std::size_t>(top + y) * kCaptionWidth + left + x] = level;
     }
   }
   return out;

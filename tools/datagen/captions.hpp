@@ -6,8 +6,9 @@
 
 namespace art {
 
-// A 320 x 24 caption (7680 bytes): anti-aliased text of intensities 0 to 31, centred, with the
-// whole of row 0 (and so the first 41 bytes) blank.
+// A 320 x 24 caption (7680 bytes): bold pixel capitals of intensities up to 31 on 0, centred,
+// with rows 0 and 1 (and so the first 41 bytes) blank. Wording too long for the band ends the
+// generator with a message.
 Bytes CaptionPicture(const std::string& text);
 
 // The 64 x 256 translucency table (16384 bytes) for a palette: entry r x 256 + c is the palette

@@ -6,6 +6,7 @@
 
 #include "machine/display.hpp"
 #include "tools/datagen/art.hpp"
+#include "tools/datagen/logo.hpp"
 
 namespace {
 using namespace art;
@@ -48,91 +49,62 @@ Bytes Texture() {
 
 constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 
-// The largest em size at which `text` is no wider than `width` pixels. Widths grow almost in
-// proportion to the size, so the search starts from the proportional guess.
-int FitSize(const std::string& text, const std::string& font, int width) {
-  const int probe = 100;
-  auto widthAt = [&](int size) { return RenderText(text, font, size).coverage.width; };
-  int size = std::max(8, probe * width / widthAt(probe));
-  while (size > 8 && widthAt(size) > width) --size;
-  while (widthAt(size + 1) <= width) ++size;
-  return size;
-}
+// The title: two stacked lines of bevelled chrome capitals in a dark outline, with a soft glow,
+// over a dim haze, a rule and a subtitle in small letters beneath. The brightest parts come
+// through the scene's subtractive cross-fade first, so the letters' highlights arrive ahead of
+// the rest.
+constexpr FontScale kTitleScale{.stem = 11, .gap = 7, .bar = 10, .rise = 7, .spacing = 6};
 
-// Tracking that makes `text` as wide as `width` pixels at the given size.
-int TrackTo(const std::string& text, const std::string& font, int size, int width) {
-  const int natural = RenderText(text, font, size).coverage.width;
-  const int gaps = static_cast<int>(text.size()) - 1;
-  return gaps > 0 ? std::max(0, (width - natural) / gaps) : 0;
-}
-
-// The title in two stacked lines of bevelled, chrome-like capitals with a soft halo, over a
-// dim haze, with a rule and a subtitle line beneath. The brightest parts come through the
-// scene's subtractive cross-fade first, so the letters' highlights arrive ahead of the rest.
 Plane TitlePicture() {
-  const std::string bold = "DejaVuSans-Bold.ttf";
-  const int size = FitSize("LUMEN", bold, 264);
-  const TextLine top = RenderText("LUMEN", bold, size);
-  const TextLine bottom =
-      RenderText("DRIFT", bold, size, TrackTo("DRIFT", bold, size, top.coverage.width));
-  const int capHeight = top.inkBottom - top.inkTop + 1;
+  const TextLine top = PixelText("LUMEN", kTitleScale);
+  // The second line spaced out to the first one's width.
+  FontScale spaced = kTitleScale;
+  spaced.spacing += (top.coverage.width - TextWidth("DRIFT", kTitleScale)) / 4;
+  const TextLine bottom = PixelText("DRIFT", spaced);
+  const int capHeight = top.coverage.height;
   const int gap = 12;
-  const int blockTop = 30;
-  const int topBaseline = blockTop + (top.baseline - top.inkTop);
+  const int blockTop = 28;
+  const int topBaseline = blockTop + capHeight;
   const int bottomBaseline = topBaseline + gap + capHeight;
-  const double blockMiddle = (topBaseline + bottomBaseline - capHeight) / 2.0;
+  const double blockMiddle = (blockTop + bottomBaseline) / 2.0;
 
-  Plane letters(kWidth, kHeight);
-  DrawText(letters, top, (kWidth - top.coverage.width) / 2, topBaseline);
-  DrawText(letters, bottom, (kWidth - bottom.coverage.width) / 2, bottomBaseline);
-
-  // Relief: the slope of the blurred letter shapes, lit from the upper left.
-  Plane relief = letters;
-  BoxBlur(relief, 1, 2, false);
-  Plane halo = letters;
+  Plane mask(kWidth, kHeight);
+  DrawText(mask, top, (kWidth - top.coverage.width) / 2, topBaseline);
+  DrawText(mask, bottom, (kWidth - bottom.coverage.width) / 2, bottomBaseline);
+  const LogoLook look{
+      .bevel = 4,
+      .outline = 2,
+      .face = {{0.0, 1.0}, {0.42, 0.8}, {0.5, 0.38}, {0.62, 0.6}, {1.0, 0.9}},
+      .rimLight = 0.55};
+  const LogoShade logo = ShadeLogo(mask, look, {{blockTop, capHeight}, {topBaseline + gap, capHeight}});
+  Plane halo = logo.letters;
   BoxBlur(halo, 5, 3, false);
-
-  // Chrome: bright at the top of each line, a dark band below its middle, light again below.
-  const std::vector<Knot> chrome = {
-      {0.0, 1.0}, {0.45, 0.86}, {0.58, 0.5}, {0.75, 0.72}, {1.0, 0.88}};
-  auto lineShade = [&](int y) {
-    const int base = y <= topBaseline + 4 ? topBaseline : bottomBaseline;
-    const double t = (y - (base - capHeight)) / static_cast<double>(capHeight);
-    return Curve(chrome, t);
-  };
 
   Plane p(kWidth, kHeight);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const double u = x / 64.0, v = y / 64.0;
       const double haze = 0.5 + 0.5 * Fractal(u, v, 0, 4, 53);
-      const double band = std::exp(-std::pow((y - blockMiddle) / 46.0, 2));
+      const double across = (y - blockMiddle) / 46.0;
+      const double band = 1 / ((1 + across * across) * (1 + across * across));
       double ground = 0.02 + 0.10 * haze * haze + 0.09 * band;
-
-      const int left = std::max(x - 1, 0), right = std::min(x + 1, kWidth - 1);
-      const int up = std::max(y - 1, 0), down = std::min(y + 1, kHeight - 1);
-      const double gx = relief.At(right, y) - relief.At(left, y);
-      const double gy = relief.At(x, down) - relief.At(x, up);
-      const double light = std::clamp(-(gx + gy) * 0.9, -0.5, 0.5);  // facing the upper left
-      const double face = std::clamp(lineShade(y) + light, 0.0, 1.0);
-
-      ground = std::min(1.0, ground + 0.55 * halo.At(x, y));
-      const double c = letters.At(x, y);
-      p.At(x, y) = ground * (1 - c) + face * c;
+      ground = std::min(1.0, ground + 0.5 * halo.At(x, y));
+      if (logo.outline.At(x, y) > 0) ground = 0.01;
+      p.At(x, y) = logo.letters.At(x, y) > 0 ? logo.level.At(x, y) : ground;
     }
   }
 
   // A thin rule that fades out toward its ends, and the subtitle under it.
-  const int ruleY = bottomBaseline + 14;
+  const int ruleY = bottomBaseline + 12;
   for (int x = 40; x < kWidth - 40; ++x) {
-    const double t = (x - 40) / static_cast<double>(kWidth - 81);
-    const double k = std::sin(t * 3.14159265358979323846);
-    p.At(x, ruleY) = std::max(p.At(x, ruleY), 0.65 * k);
+    const double t = 2 * (x - 40) / static_cast<double>(kWidth - 81) - 1;
+    p.At(x, ruleY) = std::max(p.At(x, ruleY), 0.65 * (1 - t * t));
   }
-  const TextLine sub = RenderText("SEVEN SCENES OF MOVING LIGHT", "DejaVuSans.ttf", 10, 2);
+  const FontScale small{.spacing = 2, .space = 4};
+  const TextLine sub = PixelText("SEVEN SCENES OF MOVING LIGHT", small);
   Plane subtitle(kWidth, kHeight);
-  DrawText(subtitle, sub, (kWidth - sub.coverage.width) / 2, ruleY + 16);
-  for (std::size_t i = 0; i < p.v.size(); ++i) p.v[i] = std::max(p.v[i], 0.78 * subtitle.v[i]);
+  DrawText(subtitle, sub, (kWidth - sub.coverage.width) / 2, ruleY + 14);
+  for (std::size_t i = 0; i < p.v.size(); ++i) p.v[i] = std::max(p.v[i], 0.82 * subtitle.v[i]);
   return p;
 }
 

@@ -121,24 +121,37 @@ Bytes Mosaic() {
 }
 
 // ---- The swaying pictures -------------------------------------------------------------------
-// A sun behind and a glass ring in front: as they sway apart and together the sun shows through
-// the ring's hole and its rays stand out around the rim.
+// A small sun behind and a glass ring in front, hung under the caption band: as they sway apart
+// and together the sun shows through the ring's hole and its rays stand out around the rim.
+// The scene places the ring's top row at 70 + dy and the sun's at 75 - dy, dy from 6 to 9, so
+// rows 1..27 of the ring and 11..37 of the sun can meet the band (rows 80..103): they stay
+// clear, and the words are never covered.
 constexpr int kPicW = kGlassPictureWidth, kPicH = kGlassPictureHeight;
-const Point kPicCentre = {kPicW / 2.0, kPicH / 2.0};
+constexpr int kRingClearFirst = 1, kRingClearLast = 27;
+constexpr int kSunClearFirst = 11, kSunClearLast = 37;
+const Point kRingCentre = {kPicW / 2.0, 41.5};
+const Point kSunCentre = {kPicW / 2.0, 45.5};
+constexpr double kSunScale = 0.29;  // of the rays' full reach of 26 pixels: rows 38..53
+
+void ClearRows(Picture& pic, int first, int last) {
+  for (int y = first; y <= last; ++y)
+    for (int x = 0; x < pic.width; ++x) pic.At(x, y) = kGlassPictureKey;
+}
 
 Bytes SunPicture() {
   Picture pic(kPicW, kPicH, kGlassPictureKey);
   constexpr int kRays = 12;
   for (int y = 0; y < kPicH; ++y) {
     for (int x = 0; x < kPicW; ++x) {
-      const double px = x + 0.5 - kPicCentre.x, py = y + 0.5 - kPicCentre.y;
+      const double px = (x + 0.5 - kSunCentre.x) / kSunScale;
+      const double py = (y + 0.5 - kSunCentre.y) / kSunScale;
       const double r = std::hypot(px, py);
       const double a = std::atan2(py, px);
       // A ray is a narrowing wedge; its length alternates between long and short.
       const double wedge = std::abs(std::remainder(a * kRays / (2 * kPi), 1.0));  // 0 on a ray
       const bool longRay = static_cast<int>(std::lround(a * kRays / (2 * kPi) + kRays)) % 2 == 0;
       const double tip = longRay ? 26.0 : 21.5;
-      const double rayHalf = 0.38 * (1 - (r - 14) / (tip - 14));
+      const double rayHalf = 0.45 * (1 - (r - 14) / (tip - 14));
       const bool inDisc = r <= 14.5;
       const bool inRay = r > 12 && r < tip && wedge < rayHalf;
       if (!inDisc && !inRay) continue;
@@ -152,16 +165,17 @@ Bytes SunPicture() {
       pic.At(x, y) = Shade(kSunFirst, kSunCount, level);
     }
   }
+  ClearRows(pic, kSunClearFirst, kSunClearLast);
   return pic.pixels;
 }
 
 Bytes RingPicture() {
   Picture pic(kPicW, kPicH, kGlassPictureKey);
-  constexpr double kMiddle = 20.5, kTube = 5.5;  // the ring's centre line and tube radius
+  constexpr double kMiddle = 8.5, kTube = 3.6;  // the ring's centre line and tube radius
   const double lx = -0.5, ly = -0.6, lz = 0.62;  // light from the upper left, in front
   for (int y = 0; y < kPicH; ++y) {
     for (int x = 0; x < kPicW; ++x) {
-      const double px = x + 0.5 - kPicCentre.x, py = y + 0.5 - kPicCentre.y;
+      const double px = x + 0.5 - kRingCentre.x, py = y + 0.5 - kRingCentre.y;
       const double r = std::hypot(px, py);
       const double across = (r - kMiddle) / kTube;  // -1..1 over the tube
       if (std::abs(across) > 1) continue;
@@ -177,17 +191,13 @@ Bytes RingPicture() {
       pic.At(x, y) = Shade(kRingFirst, kRingCount, level);
     }
   }
+  ClearRows(pic, kRingClearFirst, kRingClearLast);
   return pic.pixels;
 }
 
 // ---- Captions -------------------------------------------------------------------------------
 const std::array<const char*, 6> kSayings = {
-    "LIGHT BENDS WHERE THE GLASS RIPPLES",
-    "EVERY RING A SLOW WAVE OUTWARD",
-    "THE COLOURS DRIFT BENEATH",
-    "A SUN AND A RING, SWAYING",
-    "CLEAR AS WATER, SOFT AS BREATH",
-    "LUMEN DRIFT",
+    "HELLO THERE!", "NOT A VIDEO!", "REAL TIME!", "GREETINGS!", "LOOK CLOSER", "HOLD ON...",
 };
 
 void WriteScene3(const DataSet& set) {

@@ -251,9 +251,8 @@ Bytes CrystalPicture() {
 // ---- Captions -------------------------------------------------------------------------------
 
 const std::array<const char*, 6> kCaptionTexts = {
-    "FOLLOW THE LIGHT DOWN",   "THE WALLS TURN SLOWLY", "A CRYSTAL COMES NEAR",
-    "NOTHING HERE STANDS STILL", "DEEPER WITH EVERY FRAME", "THE DRIFT GOES ON"};
-const char* const kClosingText = "THANK YOU FOR DRIFTING";
+    "HERE WE GO!", "FASTER!", "CATCH IT!", "DON'T BLINK", "DEEPER!", "NEARLY..."};
+const char* const kClosingText = "MORE TO COME";
 
 void WriteScene4(const DataSet& set) {
   const Palette palette = TunnelPalette();

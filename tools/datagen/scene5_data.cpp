@@ -233,8 +233,9 @@ Picture FullPicture(const Picture& background, const std::vector<std::uint8_t>& 
     p.At(x, kHeight - 1) = GoldIndex(0.75);
   }
 
-  const TextLine title = RenderText("LUMEN DRIFT", "DejaVuSans-Bold.ttf", 34, 2);
-  const TextLine motto = RenderText("ONE LIGHT, FIVE SHAPES", "DejaVuSans.ttf", 11, 3);
+  const TextLine title =
+      PixelText("LUMEN DRIFT", {.stem = 6, .gap = 4, .bar = 5, .rise = 4, .spacing = 4, .space = 12});
+  const TextLine motto = PixelText("ONE LIGHT, FIVE SHAPES", {.spacing = 2, .space = 5});
   Plane ink(kWidth, kHeight), outline(kWidth, kHeight), small(kWidth, kHeight);
   const int titleBase = 166, mottoBase = 186;
   DrawText(ink, title, (kWidth - title.coverage.width) / 2, titleBase);

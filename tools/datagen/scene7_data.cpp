@@ -13,9 +13,12 @@ namespace {
 using namespace art;
 
 constexpr int kWidth = 320, kHeight = 200;
-const std::string kBold = "DejaVuSans-Bold.ttf";
-const std::string kBook = "DejaVuSans.ttf";
-const std::string kLight = "DejaVuSans-ExtraLight.ttf";
+// The lettering of the slides: large bold names, small spaced capitals for the roles, and a
+// middle size for lines of text.
+constexpr FontScale kNames{.stem = 3, .gap = 2, .bar = 3, .rise = 2, .spacing = 3, .space = 8};
+constexpr FontScale kRoles{.spacing = 3, .space = 6};
+constexpr FontScale kLines{.stem = 2, .gap = 1, .bar = 2, .rise = 2, .spacing = 2, .space = 6};
+constexpr FontScale kTitle{.stem = 4, .gap = 3, .bar = 4, .rise = 3, .spacing = 4, .space = 10};
 
 // ---- The credit slides ----------------------------------------------------------------------
 
@@ -45,9 +48,9 @@ void Lighten(Plane& dest, const Plane& layer, double strength = 1) {
 }
 
 // One centred line of lettering drawn into `into` with its baseline at row y.
-void CentredLine(Plane& into, const std::string& text, const std::string& font, int size,
-                 int tracking, int y, double value = 1) {
-  const TextLine line = RenderText(text, font, size, tracking);
+void CentredLine(Plane& into, const std::string& text, const FontScale& scale, int y,
+                 double value = 1) {
+  const TextLine line = PixelText(text, scale);
   DrawText(into, line, (kWidth - line.coverage.width) / 2, y, value);
 }
 
@@ -72,17 +75,17 @@ void Rule(Plane& slide, int y, int halfLength, double value) {
 Plane CreditSlide(const std::string& role, const std::vector<std::string>& handles,
                   std::uint32_t seed) {
   Plane slide = Haze(seed);
-  const int nameSize = 26, lineGap = 36;
+  const int lineGap = 36;
   const int block = 30 + lineGap * static_cast<int>(handles.size());
   const int top = (kHeight - block) / 2 + 8;
 
   Plane role_(kWidth, kHeight);
-  CentredLine(role_, role, kBook, 11, 6, top, 0.62);
+  CentredLine(role_, role, kRoles, top, 0.62);
   Rule(slide, top + 8, 70, 0.45);
 
   Plane names(kWidth, kHeight);
   for (std::size_t i = 0; i < handles.size(); ++i)
-    CentredLine(names, handles[i], kBold, nameSize, 2, top + 14 + lineGap * static_cast<int>(i + 1) - 8);
+    CentredLine(names, handles[i], kNames, top + 14 + lineGap * static_cast<int>(i + 1) - 8);
   Glow(slide, names, 0.45);
   Lighten(slide, role_);
   return slide;
@@ -92,11 +95,11 @@ Plane CreditSlide(const std::string& role, const std::vector<std::string>& handl
 Plane NameSlide() {
   Plane slide = Haze(701);
   Plane title(kWidth, kHeight);
-  CentredLine(title, "LUMEN DRIFT", kBold, 34, 3, 100);
+  CentredLine(title, "LUMEN DRIFT", kTitle, 100);
   Glow(slide, title, 0.5);
   Rule(slide, 116, 110, 0.5);
   Plane sub(kWidth, kHeight);
-  CentredLine(sub, "WAS MADE BY", kBook, 11, 6, 138, 0.65);
+  CentredLine(sub, "WAS MADE BY", kRoles, 138, 0.65);
   Lighten(slide, sub);
   return slide;
 }
@@ -105,12 +108,12 @@ Plane NameSlide() {
 Plane MadeWithSlide() {
   Plane slide = Haze(705);
   Plane heading(kWidth, kHeight);
-  CentredLine(heading, "MADE WITH", kBook, 11, 6, 58, 0.62);
+  CentredLine(heading, "MADE WITH", kRoles, 58, 0.62);
   Lighten(slide, heading);
   Rule(slide, 66, 70, 0.45);
   Plane lines(kWidth, kHeight);
-  const char* said[] = {"integer kernels", "a six-bit palette", "seventy frames a second"};
-  for (int i = 0; i < 3; ++i) CentredLine(lines, said[i], kLight, 19, 1, 98 + 28 * i);
+  const char* said[] = {"INTEGER KERNELS", "A SIX-BIT PALETTE", "SEVENTY FRAMES A SECOND"};
+  for (int i = 0; i < 3; ++i) CentredLine(lines, said[i], kLines, 98 + 28 * i);
   Glow(slide, lines, 0.35);
   return slide;
 }
@@ -179,9 +182,9 @@ Plane LastPicture() {
     }
   }
   Plane words(kWidth, kHeight);
-  CentredLine(words, "THE END", kBook, 13, 9, 161, 0.85);
+  CentredLine(words, "THE END", kNames, 161, 0.85);
   Plane sub(kWidth, kHeight);
-  CentredLine(sub, "thank you for watching", kLight, 10, 2, 175, 0.6);
+  CentredLine(sub, "THANK YOU FOR WATCHING", kRoles, 178, 0.6);
   Glow(p, words, 0.3);
   Lighten(p, sub);
   return p;

@@ -1,136 +1,171 @@
-// Text for the pictures, rendered by FreeType from the installed DejaVu fonts.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
+// The demo's own pixel font: capitals, digits and a little punctuation drawn on a grid of five
+// columns and seven rows of modules. A scale gives the modules their sizes in pixels, so the same
+// letters serve as native 5 x 7 small text, as bold caption capitals and as the blocks of a logo;
+// every edge falls on a whole pixel.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <string_view>
 
 #include "tools/datagen/art.hpp"
 
 namespace art {
 
 namespace {
-// The library and every face opened so far, released together at exit.
-struct Fonts {
-  FT_Library library = nullptr;
-  std::map<std::string, FT_Face> faces;
-
-  Fonts() {
-    if (FT_Init_FreeType(&library) != 0) Fail("cannot start FreeType", "");
-  }
-  ~Fonts() {
-    for (auto& [name, face] : faces) FT_Done_Face(face);
-    FT_Done_FreeType(library);
-  }
-  Fonts(const Fonts&) = delete;
-  Fonts& operator=(const Fonts&) = delete;
-
-  [[noreturn]] static void Fail(const char* what, const std::string& name) {
-    std::fprintf(stderr, "make-data: %s %s\n", what, name.c_str());
-    std::exit(1);
-  }
-
-  FT_Face Face(const std::string& name) {
-    if (auto it = faces.find(name); it != faces.end()) return it->second;
-    const std::string path = std::string(DEMO_FONT_DIR) + "/" + name;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, path.c_str(), 0, &face) != 0) Fail("cannot open font", path);
-    faces.emplace(name, face);
-    return face;
-  }
+struct Glyph {
+  char c;
+  const char* rows[7];  // '#' inked, anything else blank; every row as wide as the glyph
 };
 
-Fonts& TheFonts() {
-  static Fonts fonts;
-  return fonts;
-}
-
-// Code points of a UTF-8 text; a malformed byte stands for itself.
-std::vector<char32_t> Decode(const std::string& text) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra == 0 || i + extra >= text.size()) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    char32_t cp = c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    out.push_back(cp);
-    i += extra + 1;
-  }
-  return out;
-}
-
-struct Placed {
-  FT_UInt glyph;
-  int pen;  // pen position of the glyph's origin, in whole pixels
+// clang-format off
+constexpr Glyph kGlyphs[] = {
+  {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+  {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+  {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+  {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+  {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+  {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+  {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###."}},
+  {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+  {'I', {"#", "#", "#", "#", "#", "#", "#"}},
+  {'J', {"....#", "....#", "....#", "....#", "#...#", "#...#", ".###."}},
+  {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+  {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+  {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+  {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
+  {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+  {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+  {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
+  {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+  {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+  {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+  {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+  {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+  {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
+  {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
+  {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+  {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
+  {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+  {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+  {'2', {".###.", "#...#", "....#", "..##.", ".#...", "#....", "#####"}},
+  {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
+  {'4', {"#...#", "#...#", "#...#", "#####", "....#", "....#", "....#"}},
+  {'5', {"#####", "#....", "#....", "####.", "....#", "....#", "####."}},
+  {'6', {".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."}},
+  {'7', {"#####", "....#", "...#.", "..#..", "..#..", "..#..", "..#.."}},
+  {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+  {'9', {".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."}},
+  {'.', {".", ".", ".", ".", ".", ".", "#"}},
+  {',', {".", ".", ".", ".", ".", "#", "#"}},
+  {'!', {"#", "#", "#", "#", "#", ".", "#"}},
+  {'\'', {"#", "#", ".", ".", ".", ".", "."}},
+  {':', {".", ".", "#", ".", ".", "#", "."}},
+  {'-', {"...", "...", "...", "###", "...", "...", "..."}},
+  {'?', {".###.", "#...#", "....#", "..##.", "..#..", ".....", "..#.."}},
+  {'&', {".##..", "#..#.", "#.#..", ".#...", "#.#.#", "#..#.", ".##.#"}},
 };
+// clang-format on
+
+[[noreturn]] void Fail(char c) {
+  std::fprintf(stderr, "make-data: the pixel font has no letter '%c'\n", c);
+  std::exit(1);
+}
+
+const Glyph& GlyphOf(char c) {
+  const auto* g = std::find_if(std::begin(kGlyphs), std::end(kGlyphs),
+                               [&](const Glyph& glyph) { return glyph.c == c; });
+  if (g == std::end(kGlyphs)) Fail(c);
+  return *g;
+}
+
+int Columns(const Glyph& g) { return static_cast<int>(std::string_view(g.rows[0]).size()); }
+
+// Pixel sizes of one module column and row.
+int ColumnWidth(const FontScale& s, int column) { return column % 2 == 0 ? s.stem : s.gap; }
+int RowHeight(const FontScale& s, int row) { return row % 3 == 0 ? s.bar : s.rise; }
+
+int GlyphWidth(const Glyph& g, const FontScale& s) {
+  int w = 0;
+  for (int c = 0; c < Columns(g); ++c) w += ColumnWidth(s, c);
+  return w;
+}
 }  // namespace
 
-TextLine RenderText(const std::string& text, const std::string& font, int pixels, int tracking) {
-  FT_Face face = TheFonts().Face(font);
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
-    Fonts::Fail("cannot size font", font);
-  }
-  const bool kerning = FT_HAS_KERNING(face);
+int TextHeight(const FontScale& s) { return 3 * s.bar + 4 * s.rise; }
 
-  // Lay the glyphs out along the line in 26.6 fixed point, then find the inked extent.
-  std::vector<Placed> placed;
-  FT_Pos pen = 0;
-  FT_UInt previous = 0;
-  int left = 0, right = 0;
-  for (const char32_t cp : Decode(text)) {
-    const FT_UInt glyph = FT_Get_Char_Index(face, cp);
-    if (kerning && previous != 0 && glyph != 0) {
-      FT_Vector delta;
-      FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &delta);
-      pen += delta.x;
-    }
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER) != 0) Fonts::Fail("cannot render in", font);
-    const int x = static_cast<int>((pen + 32) >> 6);
-    placed.push_back({glyph, x});
-    const FT_GlyphSlot slot = face->glyph;
-    left = std::min(left, x + slot->bitmap_left);
-    right = std::max(right, x + slot->bitmap_left + static_cast<int>(slot->bitmap.width));
-    pen += slot->advance.x + static_cast<FT_Pos>(tracking) * 64;
-    previous = glyph;
+int TextWidth(const std::string& text, const FontScale& s) {
+  int width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i > 0) width += s.spacing;
+    width += text[i] == ' ' ? s.space : GlyphWidth(GlyphOf(text[i]), s);
   }
-  right = std::max(right, static_cast<int>((pen - static_cast<FT_Pos>(tracking) * 64 + 32) >> 6));
+  return width;
+}
 
-  const int ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
-  const int descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+TextLine PixelText(const std::string& text, const FontScale& s) {
   TextLine line;
-  line.coverage = Plane(std::max(1, right - left), ascent + descent);
-  line.baseline = ascent;
-  line.inkTop = line.coverage.height;
-  line.inkBottom = 0;
-  for (const Placed& g : placed) {
-    FT_Load_Glyph(face, g.glyph, FT_LOAD_RENDER);
-    const FT_GlyphSlot slot = face->glyph;
-    const FT_Bitmap& bm = slot->bitmap;
-    for (unsigned row = 0; row < bm.rows; ++row) {
-      const int y = ascent - slot->bitmap_top + static_cast<int>(row);
-      if (y < 0 || y >= line.coverage.height) continue;
-      for (unsigned col = 0; col < bm.width; ++col) {
-        const int x = g.pen + slot->bitmap_left + static_cast<int>(col) - left;
-        const double c =
-            bm.buffer[static_cast<int>(row) * bm.pitch + static_cast<int>(col)] / 255.0;
-        if (c <= 0) continue;
-        double& dst = line.coverage.At(x, y);
-        dst = std::max(dst, c);
-        line.inkTop = std::min(line.inkTop, y);
-        line.inkBottom = std::max(line.inkBottom, y);
-      }
+  line.coverage = Plane(std::max(1, TextWidth(text, s)), TextHeight(s));
+  line.baseline = TextHeight(s);
+  line.inkTop = 0;
+  line.inkBottom = TextHeight(s) - 1;
+  int pen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i > 0) pen += s.spacing;
+    if (text[i] == ' ') {
+      pen += s.space;
+      continue;
     }
+    const Glyph& g = GlyphOf(text[i]);
+    int y = 0;
+    for (int row = 0; row < 7; ++row) {
+      int x = pen;
+      for (int col = 0; col < Columns(g); ++col) {
+        if (g.rows[row][col] == '#') {
+          for (int dy = 0; dy < RowHeight(s, row); ++dy)
+            for (int dx = 0; dx < ColumnWidth(s, col); ++dx) line.coverage.At(x + dx, y + dy) = 1;
+        }
+        x += ColumnWidth(s, col);
+      }
+      y += RowHeight(s, row);
+    }
+    pen += GlyphWidth(g, s);
   }
   return line;
+}
+
+Plane InnerDepth(const Plane& mask, int cap) {
+  // Two passes of the 3-4 chamfer distance to the nearest blank pixel (or the border), in
+  // integers, then thirds of a pixel turned into pixels and capped.
+  const int w = mask.width, h = mask.height;
+  std::vector<int> d(static_cast<std::size_t>(w) * h);
+  const auto at = [&](int x, int y) -> int& { return d[static_cast<std::size_t>(y) * w + x]; };
+  const int far = 3 * (cap + 1);
+  const auto inked = [&](int x, int y) { return mask.At(x, y) > 0.5; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int v = inked(x, y) ? far : 0;
+      if (v > 0) {
+        v = std::min(v, x > 0 ? at(x - 1, y) + 3 : 3);
+        v = std::min(v, y > 0 ? at(x, y - 1) + 3 : 3);
+        v = std::min(v, x > 0 && y > 0 ? at(x - 1, y - 1) + 4 : 4);
+        v = std::min(v, x + 1 < w && y > 0 ? at(x + 1, y - 1) + 4 : 4);
+      }
+      at(x, y) = v;
+    }
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = w - 1; x >= 0; --x) {
+      int v = at(x, y);
+      if (v == 0) continue;
+      v = std::min(v, x + 1 < w ? at(x + 1, y) + 3 : 3);
+      v = std::min(v, y + 1 < h ? at(x, y + 1) + 3 : 3);
+      v = std::min(v, x + 1 < w && y + 1 < h ? at(x + 1, y + 1) + 4 : 4);
+      v = std::min(v, x > 0 && y + 1 < h ? at(x - 1, y + 1) + 4 : 4);
+      at(x, y) = v;
+    }
+  Plane depth(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) depth.At(x, y) = std::min(at(x, y), 3 * cap) / 3.0;
+  return depth;
 }
 
 void DrawText(Plane& dest, const TextLine& line, int x, int y, double value) {
