@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "scenes/scene_oma.hpp"
@@ -124,4 +125,27 @@ TEST(DatasetScene5, FullPictureHandsOverSeamlesslyToTheFirstMorphFrame) {
   MorphBlit(texture.View(), bu.View(), bl.View(), bu.View(), bl.View(), frame.View(), 0, 4, 2);
   for (int p = 0; p < kMorphBytes; ++p)
     ASSERT_EQ(picture[p], frame[p]) << "row " << p / 320 << " column " << p % 320;
+}
+
+// What the cycling lights: scene 5's bottom band (rows 112..199 of "rot_oma.RAW", on screen
+// for the whole scene) and the outer columns of "rotate.raw" that scene 6 shows beside the
+// warped texture both carry the cycling colours, so neither stands still while the rest moves.
+TEST(DatasetScene5, CyclingColoursLightTheBottomBandAndTheOuterColumns) {
+  const Bytes picture = ReadData("rot_oma.RAW"), background = ReadData("rotate.raw");
+  ASSERT_EQ(picture.size(), 64000u);
+  ASSERT_EQ(background.size(), 64000u);
+  const auto cycling = [](std::uint8_t v) { return v >= 128 && v < 160; };
+  long band = 0;
+  for (int p = kMorphBytes; p < 64000; ++p) band += cycling(picture[p]);
+  EXPECT_GT(band, (64000 - kMorphBytes) / 10) << "the bottom band";
+  std::set<std::uint8_t> bandColours;
+  for (int p = kMorphBytes; p < 64000; ++p)
+    if (cycling(picture[p])) bandColours.insert(picture[p]);
+  EXPECT_EQ(bandColours.size(), 32u) << "every cycling colour, so the light runs through all";
+  for (const int first : {0, 288}) {
+    long lit = 0;
+    for (int y = 1; y < 199; ++y)
+      for (int x = first; x < first + 32; ++x) lit += cycling(background[y * 320 + x]);
+    EXPECT_GT(lit, 198 * 32 / 5) << "the outer columns from " << first;
+  }
 }

@@ -20,18 +20,20 @@ Bytes ReadData(const std::string& name) {
 }
 }  // namespace
 
-// Every slide is a full screen of grey levels on a dark ground with lettering or light that
-// reaches near white, and no two slides are alike.
-TEST(DatasetScene7, SixDistinctFullScreenSlidesWithBrightContentOnDarkGround) {
+// Every slide is a full screen of grey levels: lettering that reaches near white, set off by dark
+// edges, over a ground that is lit rather than black; no two slides are alike.
+TEST(DatasetScene7, SixDistinctBrightSlidesWithOutlinedLettering) {
   std::vector<Bytes> seen;
   for (std::uint16_t n = 1; n <= kEndPictures; ++n) {
     const std::string name = EndPictureName(n);
     const Bytes slide = ReadData(name);
     ASSERT_EQ(slide.size(), 64000u) << name;
-    const auto bright = std::count_if(slide.begin(), slide.end(), [](int v) { return v >= 200; });
-    const auto dark = std::count_if(slide.begin(), slide.end(), [](int v) { return v < 64; });
+    const auto bright = std::count_if(slide.begin(), slide.end(), [](int v) { return v >= 230; });
+    const auto edges = std::count_if(slide.begin(), slide.end(), [](int v) { return v < 16; });
+    const auto dark = std::count_if(slide.begin(), slide.end(), [](int v) { return v < 40; });
     EXPECT_GE(bright, 300) << name << " shows hardly anything bright";
-    EXPECT_GE(dark, 64000 / 2) << name << " is not a dark slide";
+    EXPECT_GE(edges, 300) << name << " has no dark edges to set its lettering off";
+    EXPECT_LE(dark, 64000 / 4) << name << " is a dark slide";
     for (const Bytes& earlier : seen) EXPECT_NE(slide, earlier) << name << " repeats an earlier slide";
     seen.push_back(slide);
   }

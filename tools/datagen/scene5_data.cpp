@@ -11,6 +11,7 @@
 #include "machine/display.hpp"
 #include "scenes/scene_oma.hpp"
 #include "tools/datagen/art.hpp"
+#include "tools/datagen/logo.hpp"
 
 namespace {
 using namespace art;
@@ -70,24 +71,24 @@ std::uint8_t DiscTexel(int x, int y) {
   const double wobble = 1.6 * Fractal(x / 64.0, y / 64.0, 4, 2, 71);
   const double d = std::hypot(dx, dy) + wobble;
   const double lx = -0.55, ly = -0.6, lz = 0.58;  // light from the upper left, in front
-  if (d < 11.5) {
-    const double s = std::min(d / 11.5, 1.0);
+  if (d < 10) {
+    const double s = std::min(d / 10, 1.0);
     const double nz = std::sqrt(1 - s * s);
-    const double nx = dx / 11.5, ny = dy / 11.5;
+    const double nx = dx / 10, ny = dy / 10;
     const double diffuse = std::max(0.0, nx * lx + ny * ly + nz * lz);
     const double shine = std::pow(std::max(0.0, nz * 0.9 + diffuse * 0.1), 24);
     return GoldIndex(0.12 + 0.72 * diffuse + 0.3 * shine);
   }
-  if (d < 13.5) return GoldIndex(0.18);
-  if (d < 27.5) {
+  if (d < 12) return GoldIndex(0.18);
+  if (d < 23) {
     const int phase = ((cx + cy) & 1) * (kGlowCount / 2);
     return static_cast<std::uint8_t>(kGlowFirst +
                                      ((static_cast<int>(std::floor(d * 2)) + phase) & 31));
   }
-  if (d < 31) {
+  if (d < 26.5) {
     // The rim is lit on the side that faces the light.
     const double facing = (dx * lx + dy * ly) / std::max(d, 1.0);
-    const double across = 1 - std::abs(d - 29.25) / 1.75;
+    const double across = 1 - std::abs(d - 24.75) / 1.75;
     return GoldIndex(0.3 + 0.35 * facing + 0.3 * across);
   }
   return 0;
@@ -101,11 +102,12 @@ std::vector<std::uint8_t> TextureTexels() {
 }
 
 // ---- The background -------------------------------------------------------------------------
-// A night sky swirling about the middle of the morph area: noise turned by an angle that grows
-// toward the centre, soft rays and a glow behind the discs.
+// A night sky swirling about the middle of the screen, lit by rings of the cycling colours that
+// run outward as the palette turns. It fills the whole screen behind the discs: in scene 6 its
+// outer columns stand beside the warped texture, and there the rings carry on.
 Picture Background() {
   Picture p(kWidth, kHeight);
-  const double cx = 160, cy = 56;
+  const double cx = 159.5, cy = 99.5;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const double rx = x - cx, ry = (y - cy) * 1.2;
@@ -114,9 +116,16 @@ Picture Background() {
       const double c = std::cos(turn), s = std::sin(turn);
       const double ux = (c * rx - s * ry) / 70.0, uy = (s * rx + c * ry) / 70.0;
       const double cloud = 0.5 + 0.5 * Fractal(ux, uy, 0, 5, 83);
-      const double rays = 0.5 + 0.5 * std::cos(10 * std::atan2(ry, rx) + r / 25.0);
-      const double glow = std::exp(-r / 110.0);
-      const double level = 0.08 + 0.5 * cloud * cloud + 0.12 * rays * glow + 0.3 * glow;
+      // The rings: 12 pixels apart, bent a little by the cloud, each a band of glow.
+      const double ring = r / 12.0 + 0.8 * (cloud - 0.5);
+      const double within = ring - std::floor(ring);
+      if (within < 0.3) {
+        p.At(x, y) = static_cast<std::uint8_t>(
+            kGlowFirst + (static_cast<int>(std::floor(ring * 4)) & 31));
+        continue;
+      }
+      const double glow = std::exp(-r / 140.0);
+      const double level = 0.14 + 0.55 * cloud * cloud + 0.3 * glow;
       p.At(x, y) = GroundIndex(level * 0.95);
     }
   }
@@ -145,13 +154,14 @@ Texel Turned(Texel p, double angle, double zoom) {
   return {kCentre + zoom * (c * dx - s * dy), kCentre + zoom * (s * dx + c * dy)};
 }
 
-// A glass ball in the middle: magnified at its centre, squeezed toward its rim.
+// A glass ball in the middle: two and a half times magnified at its centre, squeezed toward
+// its rim, where it meets the plain view again.
 Texel Sphere(Texel p) {
-  const double radius = 62;
+  const double radius = 84;
   const double dx = p.u - kCentre, dy = p.v - kCentre;
-  const double r = std::hypot(dx, dy);
-  if (r >= radius || r == 0) return p;
-  const double k = radius * (2 / kPi) * std::asin(r / radius) / r * 0.72 + 0.28;
+  const double s = (dx * dx + dy * dy) / (radius * radius);
+  if (s >= 1) return p;
+  const double k = 1 - 0.6 * (1 - s) * (1 - s);
   return {kCentre + k * dx, kCentre + k * dy};
 }
 
@@ -159,16 +169,16 @@ Texel Sphere(Texel p) {
 Texel Swirl(Texel p) {
   const double r = std::hypot(p.u - kCentre, p.v - kCentre);
   const double fall = std::max(0.0, 1 - r / 110);
-  return Turned(p, 3.0 * fall * fall, 1.0);
+  return Turned(p, 5.5 * fall * fall, 1.0);
 }
 
-// Closer in and turned by 40 degrees.
-Texel ZoomTurn(Texel p) { return Turned(p, 0.7, 0.55); }
+// Close in and turned by 70 degrees.
+Texel ZoomTurn(Texel p) { return Turned(p, 1.2, 0.42); }
 
 // Ripples crossing each other, fading out toward the left and right ends.
 Texel Wave(Texel p) {
   const double taper = std::sin(kPi * std::clamp(p.u / 256.0, 0.0, 1.0));
-  const double a = 10 * taper;
+  const double a = 17 * taper;
   return {p.u + a * std::sin(2 * kPi * p.v / 40.0), p.v + a * std::sin(2 * kPi * p.u / 56.0)};
 }
 
@@ -204,8 +214,93 @@ void WriteMap(const DataSet& set, int n, const Shape& shape) {
 
 // ---- The full-screen picture ----------------------------------------------------------------
 // Its top rows are what the first morph frame shows (the plain view over the background, as the
-// scene draws it), so the hand-over from the fade-in is seamless; below, a dark band carries the
-// demo's name in letters filled with the glow, which the cycling sweeps across.
+// scene draws it), so the hand-over from the fade-in is seamless. Below lies a scene of its own
+// for the whole of the morphs: the demo's name in gold-rimmed letters over a dusk sky, and a
+// floor of light running to the horizon, its lines drawn in the cycling colours by depth, so
+// that as the palette turns, pulses of light travel along the floor and through the letters.
+constexpr int kHorizon = 150;       // the floor's vanishing row
+constexpr int kLogoBaseline = 146;  // the row under the letters
+
+// The floor's depth at a row below the horizon, and the grid line colours it takes there.
+double FloorDepth(int y) { return 48.0 / (y - kHorizon + 0.5); }
+
+std::uint8_t GlowAt(double phase) {
+  return static_cast<std::uint8_t>(kGlowFirst + (static_cast<int>(std::floor(phase)) & 31));
+}
+
+void DrawFloorAndSky(Picture& p) {
+  for (int y = kMorphRows + 2; y < kHeight - 2; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (y < kHorizon) {
+        // Dusk: deep at the top, glowing toward the horizon, a few stars.
+        const double t = (y - kMorphRows) / static_cast<double>(kHorizon - kMorphRows);
+        double level = 0.06 + 0.62 * t * t;
+        if ((Hash(x, y, 509) & 511) < 3) level = 0.85;
+        p.At(x, y) = GroundIndex(level);
+        continue;
+      }
+      const double z = FloorDepth(y);
+      const double wx = (x - 159.5) * z / 40.0;  // floor units across
+      // Distances to the nearest grid lines, in pixels on the screen.
+      const double across = std::abs(wx - std::floor(wx + 0.5)) * 40.0 / z;
+      const double rowsPerUnit = 48.0 / (z * z);
+      const double along = std::abs(z - std::floor(z + 0.5)) * rowsPerUnit;
+      const double haze = std::clamp(1.3 / z, 0.0, 1.0);
+      // Far off the lines crowd together: there the floor melts into the horizon's haze.
+      const bool near = z < 9.5;
+      if (near && (along < 0.5 || across < 0.55)) {
+        // A line: its colour runs with the depth, so the turning palette moves it.
+        p.At(x, y) = GlowAt(z * 6 + (along < 0.5 ? 16 : 0));
+      } else {
+        p.At(x, y) = GroundIndex(0.04 + 0.5 * haze * haze);
+      }
+    }
+  }
+}
+
+// The logo: the pixel-font name with a bevelled gold rim, its face striped with the cycling
+// colours, in a dark outline; the motto in small letters under the floor's first line.
+void DrawLogo(Picture& p) {
+  constexpr FontScale kLogo{.stem = 6, .gap = 4, .bar = 5, .rise = 4, .spacing = 4, .space = 12};
+  const TextLine title = PixelText("LUMEN DRIFT", kLogo);
+  Plane mask(kWidth, kHeight);
+  const int left = (kWidth - title.coverage.width) / 2;
+  DrawText(mask, title, left, kLogoBaseline);
+  const LogoLook look{.bevel = 2,
+                      .outline = 2,
+                      .face = {{0.0, 0.9}, {0.5, 0.6}, {1.0, 0.8}},
+                      .rimLight = 0.6};
+  const int top = kLogoBaseline - title.coverage.height;
+  const LogoShade logo = ShadeLogo(mask, look, {{top, title.coverage.height}});
+  const Plane depth = InnerDepth(mask, 3);
+  for (int y = top - 3; y < kLogoBaseline + 3; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (logo.outline.At(x, y) > 0) {
+        p.At(x, y) = 0;
+      } else if (logo.letters.At(x, y) > 0) {
+        if (depth.At(x, y) < 2.5) {
+          p.At(x, y) = GoldIndex(logo.level.At(x, y));  // the rim
+        } else {
+          // Diagonal stripes of the glow, so the light runs across each letter.
+          p.At(x, y) = GlowAt((x + 2 * (y - top)) / 3.0);
+        }
+      }
+    }
+  }
+  const TextLine motto = PixelText("ONE LIGHT, FIVE SHAPES", {.spacing = 2, .space = 5});
+  Plane small(kWidth, kHeight);
+  DrawText(small, motto, (kWidth - motto.coverage.width) / 2, kHeight - 4);
+  for (int y = kHeight - 12; y < kHeight - 2; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (small.At(x, y) > 0.5) p.At(x, y) = GoldIndex(0.95);
+      else if (y >= kHeight - 12 && (small.At(std::max(x - 1, 0), y) > 0.5 ||
+                                     small.At(std::min(x + 1, kWidth - 1), y) > 0.5 ||
+                                     small.At(x, std::max(y - 1, 0)) > 0.5 ||
+                                     small.At(x, std::min(y + 1, kHeight - 1)) > 0.5))
+        p.At(x, y) = 0;
+    }
+}
+
 Picture FullPicture(const Picture& background, const std::vector<std::uint8_t>& texels) {
   Picture p = background;
   for (int y = 0; y < kMorphRows; ++y) {
@@ -218,13 +313,7 @@ Picture FullPicture(const Picture& background, const std::vector<std::uint8_t>& 
       if (texel != 0) p.At(x, y) = texel;
     }
   }
-  // The band under the morph area, darkened toward its middle.
-  for (int y = kMorphRows; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const double edge = std::min(y - kMorphRows, kHeight - 1 - y) / 44.0;
-      const int level = p.At(x, y) - kGroundFirst;
-      p.At(x, y) = GroundIndex(level / 126.0 * (0.8 - 0.45 * std::min(edge, 1.0)));
-    }
+  DrawFloorAndSky(p);
   // Gold rules at the band's top and bottom.
   for (int x = 0; x < kWidth; ++x) {
     p.At(x, kMorphRows) = GoldIndex(0.75);
@@ -232,28 +321,7 @@ Picture FullPicture(const Picture& background, const std::vector<std::uint8_t>& 
     p.At(x, kHeight - 2) = GoldIndex(0.35);
     p.At(x, kHeight - 1) = GoldIndex(0.75);
   }
-
-  const TextLine title =
-      PixelText("LUMEN DRIFT", {.stem = 6, .gap = 4, .bar = 5, .rise = 4, .spacing = 4, .space = 12});
-  const TextLine motto = PixelText("ONE LIGHT, FIVE SHAPES", {.spacing = 2, .space = 5});
-  Plane ink(kWidth, kHeight), outline(kWidth, kHeight), small(kWidth, kHeight);
-  const int titleBase = 166, mottoBase = 186;
-  DrawText(ink, title, (kWidth - title.coverage.width) / 2, titleBase);
-  DrawText(small, motto, (kWidth - motto.coverage.width) / 2, mottoBase);
-  outline = ink;
-  BoxBlur(outline, 1, 2, false);
-  for (int y = kMorphRows + 2; y < kHeight - 2; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      if (ink.At(x, y) > 0.5) {
-        // Diagonal stripes of the glow: the turning palette sweeps them along the letters.
-        p.At(x, y) = static_cast<std::uint8_t>(kGlowFirst + ((x + y) / 3 & 31));
-      } else if (outline.At(x, y) > 0.08) {
-        p.At(x, y) = GoldIndex(0.25 + 0.5 * outline.At(x, y));
-      } else if (small.At(x, y) > 0.35) {
-        p.At(x, y) = GoldIndex(0.45 + 0.5 * small.At(x, y));
-      }
-    }
-  }
+  DrawLogo(p);
   return p;
 }
 

@@ -1,6 +1,6 @@
 // Scene 7's files: the six closing slides, shown through scene 1's grey ramp. Five credit slides
-// in light lettering on a dark, drifting haze, and a last picture to rest the eyes on: a night
-// lake under curtains of light, with the end of the show written on the water.
+// in white pixel lettering, outlined and shadowed, on a bright drifting haze, and a last picture
+// to end on: the sun rising over a lake, and the end of the show in bevelled chrome above it.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "scenes/scene_end.hpp"
 #include "tools/datagen/art.hpp"
+#include "tools/datagen/logo.hpp"
 
 namespace {
 using namespace art;
@@ -22,8 +23,8 @@ constexpr FontScale kTitle{.stem = 4, .gap = 3, .bar = 4, .rise = 3, .spacing = 
 
 // ---- The credit slides ----------------------------------------------------------------------
 
-// A dark haze with one soft diagonal drift of light across it and darker corners; each slide
-// has its own seed, so the drift never lies in the same place twice.
+// A light haze with one soft diagonal drift of brightness across it and darker corners; each
+// slide has its own seed, so the drift never lies in the same place twice.
 Plane Haze(std::uint32_t seed) {
   Plane p(kWidth, kHeight);
   const double tilt = 0.35 + 0.1 * (seed % 3);
@@ -31,11 +32,11 @@ Plane Haze(std::uint32_t seed) {
     for (int x = 0; x < kWidth; ++x) {
       const double u = x / 80.0, v = y / 80.0;
       const double cloud = 0.5 + 0.5 * Fractal(u, v, 0, 4, seed);
-      const double across = (y - kHeight / 2.0) - tilt * (x - kWidth / 2.0);
-      const double drift = std::exp(-std::pow(across / 38.0, 2)) * (0.6 + 0.4 * cloud);
+      const double across = ((y - kHeight / 2.0) - tilt * (x - kWidth / 2.0)) / 60.0;
+      const double drift = (0.6 + 0.4 * cloud) / (1 + across * across);
       const double dx = (x - kWidth / 2.0) / (kWidth / 2.0), dy = (y - kHeight / 2.0) / (kHeight / 2.0);
-      const double vignette = std::clamp(1.0 - 0.35 * (dx * dx + dy * dy), 0.0, 1.0);
-      p.At(x, y) = vignette * (0.015 + 0.07 * cloud * cloud + 0.09 * drift);
+      const double vignette = std::clamp(1.0 - 0.3 * (dx * dx + dy * dy), 0.0, 1.0);
+      p.At(x, y) = vignette * (0.16 + 0.22 * cloud * cloud + 0.22 * drift);
     }
   }
   return p;
@@ -54,12 +55,26 @@ void CentredLine(Plane& into, const std::string& text, const FontScale& scale, i
   DrawText(into, line, (kWidth - line.coverage.width) / 2, y, value);
 }
 
-// Bright letters lift a soft halo off the haze around them.
+// Letters in front of the haze: a soft shadow two pixels down and to the right, a dark outline,
+// then the letters themselves at their own levels.
 void Glow(Plane& slide, const Plane& letters, double halo) {
-  Plane blur = letters;
-  BoxBlur(blur, 4, 3, false);
-  for (std::size_t i = 0; i < slide.v.size(); ++i)
-    slide.v[i] = std::min(1.0, slide.v[i] + halo * blur.v[i]);
+  Plane shadow(kWidth, kHeight);
+  for (int y = 2; y < kHeight; ++y)
+    for (int x = 2; x < kWidth; ++x) shadow.At(x, y) = letters.At(x - 2, y - 2) > 0 ? 1 : 0;
+  BoxBlur(shadow, 1, 1, false);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      double& v = slide.At(x, y);
+      v *= 1 - (1 - halo) * shadow.At(x, y);
+      bool edge = false;
+      for (int dy = -1; dy <= 1 && !edge; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = std::clamp(x + dx, 0, kWidth - 1), ny = std::clamp(y + dy, 0, kHeight - 1);
+          if (letters.At(nx, ny) > 0) edge = true;
+        }
+      if (edge) v = std::min(v, 0.03);
+    }
+  }
   Lighten(slide, letters);
 }
 
@@ -80,14 +95,14 @@ Plane CreditSlide(const std::string& role, const std::vector<std::string>& handl
   const int top = (kHeight - block) / 2 + 8;
 
   Plane role_(kWidth, kHeight);
-  CentredLine(role_, role, kRoles, top, 0.62);
-  Rule(slide, top + 8, 70, 0.45);
+  CentredLine(role_, role, kRoles, top, 0.9);
+  Rule(slide, top + 8, 70, 0.95);
 
   Plane names(kWidth, kHeight);
   for (std::size_t i = 0; i < handles.size(); ++i)
     CentredLine(names, handles[i], kNames, top + 14 + lineGap * static_cast<int>(i + 1) - 8);
-  Glow(slide, names, 0.45);
-  Lighten(slide, role_);
+  Glow(slide, names, 0.3);
+  Glow(slide, role_, 0.5);
   return slide;
 }
 
@@ -96,11 +111,11 @@ Plane NameSlide() {
   Plane slide = Haze(701);
   Plane title(kWidth, kHeight);
   CentredLine(title, "LUMEN DRIFT", kTitle, 100);
-  Glow(slide, title, 0.5);
-  Rule(slide, 116, 110, 0.5);
+  Glow(slide, title, 0.3);
+  Rule(slide, 116, 110, 0.95);
   Plane sub(kWidth, kHeight);
-  CentredLine(sub, "WAS MADE BY", kRoles, 138, 0.65);
-  Lighten(slide, sub);
+  CentredLine(sub, "WAS MADE BY", kRoles, 138, 0.9);
+  Glow(slide, sub, 0.5);
   return slide;
 }
 
@@ -108,13 +123,13 @@ Plane NameSlide() {
 Plane MadeWithSlide() {
   Plane slide = Haze(705);
   Plane heading(kWidth, kHeight);
-  CentredLine(heading, "MADE WITH", kRoles, 58, 0.62);
-  Lighten(slide, heading);
-  Rule(slide, 66, 70, 0.45);
+  CentredLine(heading, "MADE WITH", kRoles, 58, 0.9);
+  Glow(slide, heading, 0.5);
+  Rule(slide, 66, 70, 0.95);
   Plane lines(kWidth, kHeight);
   const char* said[] = {"INTEGER KERNELS", "A SIX-BIT PALETTE", "SEVENTY FRAMES A SECOND"};
   for (int i = 0; i < 3; ++i) CentredLine(lines, said[i], kLines, 98 + 28 * i);
-  Glow(slide, lines, 0.35);
+  Glow(slide, lines, 0.3);
   return slide;
 }
 
@@ -128,65 +143,68 @@ double HillHeight(int x) {
   return 6 + 16 * (0.5 + 0.5 * Fractal(u, 0.5, 0, 3, 811)) + 5 * std::sin(x / 47.0 + 1.1);
 }
 
-// Curtains of light: a bright lower hem that wanders across the sky, with rays fading upward
-// from it, broken into streaks.
-double Curtain(int x, int y, double hemBase, double sway, double phase, double reach,
-               std::uint32_t seed) {
-  const double hem = hemBase + sway * std::sin(x / 53.0 + phase) +
-                     9 * Fractal(x / 90.0, phase, 0, 2, seed);
-  const double streaks = 0.55 + 0.45 * ValueNoise(x / 3.2, phase * 7, 0, seed + 1) *
-                                    (0.6 + 0.4 * ValueNoise(x / 11.0, phase, 0, seed + 2));
-  const double d = y - hem;
-  // The hem itself burns brightest; the rays above it fade slowly, the sky below it at once.
-  const double rise = d <= 0 ? 0.5 * std::exp(d / reach) + 0.5 * std::exp(-std::pow(d / 5.0, 2))
-                             : std::exp(-std::pow(d / 2.5, 2));
-  return rise * streaks;
-}
-
-// The sky above the horizon, hills included, before any reflection.
-Plane NightSky() {
+// The sun rising behind the hills: a bright sky around it, banks of cloud lit from below.
+Plane DawnSky() {
+  const double sunX = 160, sunY = kHorizon - 30, sunR = 16;
   Plane sky(kWidth, kHeight);
   for (int y = 0; y < kHorizon; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const double t = y / static_cast<double>(kHorizon);
-      double v = 0.025 + 0.13 * t * t * t;  // the glow of the horizon
-      const std::uint32_t h = Hash(x, y, 907);
-      if ((h & 1023) < 3) v += (0.25 + 0.5 * ((h >> 10) & 255) / 255.0) * (1 - t);  // stars
-      v += 1.1 * Curtain(x, y, 92, 14, 0.7, 42, 821);
-      v += 0.3 * Curtain(x, y, 50, 10, 2.9, 22, 831);
-      sky.At(x, y) = std::min(v, 1.0);
+      const double dx = (x - sunX) / 120.0, dy = (y - sunY) / 70.0;
+      const double near = 1 / (1 + 3 * (dx * dx + dy * dy));
+      double v = 0.3 + 0.3 * t * t + 0.4 * near;
+      // Clouds in long thin banks, darker above, rimmed with light below.
+      const double bank = Fractal(x / 110.0, y / 14.0, 0, 4, 861);
+      if (bank > 0.12) v = v * 0.7 + 0.25 * near * (bank < 0.2 ? 2.5 : 1);
+      const double sx = x - sunX, sy = y - sunY;
+      if (sx * sx + sy * sy < sunR * sunR) v = 1;
+      sky.At(x, y) = std::clamp(v, 0.0, 1.0);
     }
   }
-  BoxBlur(sky, 1, 1, false);  // softens the streaks to something like light
   for (int x = 0; x < kWidth; ++x) {
     const double top = kHorizon - HillHeight(x);
     for (int y = 0; y < kHorizon; ++y) {
       const double cover = std::clamp(y - top + 0.5, 0.0, 1.0);
-      sky.At(x, y) = sky.At(x, y) * (1 - cover) + 0.012 * cover;
+      sky.At(x, y) = sky.At(x, y) * (1 - cover) + 0.08 * cover;
     }
   }
   return sky;
 }
 
-// The lake mirrors the sky, rippled and darker, the rings of the ripples growing toward us.
+// The lake mirrors the sky, rippled and darker, with the sun's path of light across it; "THE
+// END" in bevelled chrome stands in the sky, the thanks under it on the water.
 Plane LastPicture() {
-  Plane p = NightSky();
+  Plane p = DawnSky();
   for (int y = kHorizon; y < kHeight; ++y) {
     const double depth = (y - kHorizon + 1) / static_cast<double>(kHeight - kHorizon);
     for (int x = 0; x < kWidth; ++x) {
-      const double ripple = (1 + 4 * depth) * std::sin(y * 1.7 + 3 * Fractal(x / 40.0, y / 6.0, 0, 2, 851));
-      const int sx = std::clamp(static_cast<int>(std::lround(x + ripple)), 0, kWidth - 1);
+      const double ripple = (1 + 4 * depth) * Fractal(x / 30.0, y / 3.0, 0, 2, 851) * 3;
+      const int sx = std::clamp(static_cast<int>(std::floor(x + ripple + 0.5)), 0, kWidth - 1);
       const int sy = std::clamp(2 * kHorizon - 1 - y, 0, kHorizon - 1);
-      const double glint = 0.5 + 0.5 * std::sin(x / 9.0 + y * 2.3);
-      p.At(x, y) = p.At(sx, sy) * (0.62 - 0.2 * depth) * (0.85 + 0.15 * glint);
+      // The sun's path: widest near us, broken into glints by the ripples.
+      const double spread = 1 - std::abs(x - 160) / (12 + 50 * depth);
+      const double glints = 0.5 + 0.5 * Fractal(x / 5.0, y / 1.5, 0, 2, 857);
+      const double path = spread > 0 ? 0.55 * spread * glints * glints : 0;
+      p.At(x, y) = std::min(1.0, p.At(sx, sy) * (0.75 - 0.2 * depth) + path);
     }
   }
-  Plane words(kWidth, kHeight);
-  CentredLine(words, "THE END", kNames, 161, 0.85);
-  Plane sub(kWidth, kHeight);
-  CentredLine(sub, "THANK YOU FOR WATCHING", kRoles, 178, 0.6);
-  Glow(p, words, 0.3);
-  Lighten(p, sub);
+  constexpr FontScale kEnd{.stem = 9, .gap = 6, .bar = 8, .rise = 6, .spacing = 6, .space = 20};
+  const TextLine words = PixelText("THE END", kEnd);
+  Plane mask(kWidth, kHeight);
+  const int baseline = 26 + words.coverage.height;
+  DrawText(mask, words, (kWidth - words.coverage.width) / 2, baseline);
+  const LogoLook look{.bevel = 3,
+                      .outline = 2,
+                      .face = {{0.0, 0.95}, {0.45, 0.75}, {0.55, 0.3}, {0.7, 0.55}, {1.0, 0.9}},
+                      .rimLight = 0.6};
+  const LogoShade logo = ShadeLogo(mask, look, {{26, words.coverage.height}});
+  for (std::size_t i = 0; i < p.v.size(); ++i) {
+    if (logo.outline.v[i] > 0) p.v[i] = 0.02;
+    if (logo.letters.v[i] > 0) p.v[i] = logo.level.v[i];
+  }
+  Plane thanks(kWidth, kHeight);
+  CentredLine(thanks, "THANK YOU FOR WATCHING", kRoles, 180, 1.0);
+  Glow(p, thanks, 0.4);
   return p;
 }
 
