@@ -10,11 +10,11 @@ cmake --build "$build" --target demo data png-scale >/dev/null
 
 # The frame of each scene to show, counted in display events from the scene's first one.
 offsets=(
-  1150  # 1: the title coming through the cross-fade, the band still melting into it
+  1211  # 1: the title whole, on the last frame of the cross-fade
   200   # 2: full strength, both lights and the sprite well apart
-  242   # 3: the second caption, still sharp
+  249   # 3: the second caption sharp and at its brightest, the pictures under it
   604   # 4: the picture at full size, the second caption still sharp
-  497   # 5: the first morph at its target
+  2874  # 5: the last morph held at its target, the floor and the name lit below
   208   # 6: full strength, the warp at full amplitude
   800   # 7: the last picture, held
 )
