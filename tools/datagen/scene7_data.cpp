@@ -36,7 +36,7 @@ Plane Haze(std::uint32_t seed) {
       const double drift = (0.6 + 0.4 * cloud) / (1 + across * across);
       const double dx = (x - kWidth / 2.0) / (kWidth / 2.0), dy = (y - kHeight / 2.0) / (kHeight / 2.0);
       const double vignette = std::clamp(1.0 - 0.3 * (dx * dx + dy * dy), 0.0, 1.0);
-      p.At(x, y) = vignette * (0.16 + 0.22 * cloud * cloud + 0.22 * drift);
+      p.At(x, y) = vignette * (0.26 + 0.24 * cloud * cloud + 0.24 * drift);
     }
   }
   return p;
