@@ -1,11 +1,10 @@
 #include "machine/audio_output.hpp"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <vector>
 
+#include "machine/audio_device.hpp"
 #include "outputs/events.hpp"
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
@@ -23,9 +22,6 @@ PcmFormat format;
 AudioSource source = nullptr;
 // Frames handed out since the output was opened; the audio thread adds to it.
 std::atomic<std::uint64_t> delivered{0};
-
-// The open audio device, 0 when none; opened and closed on the main thread.
-SDL_AudioDeviceID device = 0;
 
 // The open WAV file of a headless run with --wav.
 WavWriter wav;
@@ -45,36 +41,10 @@ bool captureTaking = false;
 bool held = false;
 std::int64_t deviceStartEvent = 0;
 
-
-void Fill(void*, Uint8* stream, int length) {
-  const std::size_t frames = static_cast<std::size_t>(length) / FrameBytes(format);
-  source(stream, frames);
+// The device's pull: the source's next frames, counted.
+void Pull(std::uint8_t* out, std::size_t frames) {
+  source(out, frames);
   delivered += frames;
-}
-
-bool OpenDevice(const PcmFormat& wanted, bool deviceChoosesChannels, std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = std::string("cannot open the audio device: ") + SDL_GetError();
-    return false;
-  }
-  SDL_AudioSpec want{};
-  want.freq = wanted.rate;
-  want.format = wanted.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
-  want.channels = static_cast<Uint8>(wanted.channels);
-  want.samples = 1024;
-  want.callback = Fill;
-  SDL_AudioSpec got{};
-  const int allowed = deviceChoosesChannels ? SDL_AUDIO_ALLOW_CHANNELS_CHANGE : 0;
-  device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, allowed);
-  if (device == 0) {
-    error = std::string("cannot open the audio device: ") + SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  format.rate = got.freq;
-  format.bits = SDL_AUDIO_BITSIZE(got.format);
-  format.channels = got.channels;
-  return true;
 }
 
 // Renders the music of the display events since the start that is not in the file yet.
@@ -123,13 +93,16 @@ bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::s
   delivered = 0;
   format = wanted;
   const AudioSink sink = ChosenAudioSink();
-  if (sink == AudioSink::kDevice && !OpenDevice(wanted, deviceChoosesChannels, error)) return false;
+  if (sink == AudioSink::kDevice &&
+      !OpenAudioDevice(wanted, deviceChoosesChannels, Pull, format, error))
+    return false;
   openSink = sink;
   if (sink == AudioSink::kWav && !OpenWav(wav, Options().wavPath, wanted)) WavFailed();
   return true;
 }
 
 void KeepAudioOutputUp() {
+  if (openSink == AudioSink::kDevice) FeedAudioDevice();
   if (openSink != AudioSink::kWav || !wavTaking) return;
   const std::uint64_t due =
       FramesForEvents(DisplayEventCount() - wavStartEvent, static_cast<unsigned>(format.rate));
@@ -148,7 +121,7 @@ void StartAudioOutput(AudioSource from) {
     held = true;
     deviceStartEvent = DisplayEventCount();
   } else if (openSink == AudioSink::kDevice) {
-    SDL_PauseAudioDevice(device, 0);
+    RunAudioDevice(true);
   }
   if (openSink == AudioSink::kWav) {
     wavStartEvent = DisplayEventCount();
@@ -171,14 +144,14 @@ void ReleaseHeldAudio() {
     delivered += n;
     skip -= n;
   }
-  SDL_PauseAudioDevice(device, 0);
+  RunAudioDevice(true);
 }
 
 bool StopAudioOutput(std::string&) {
   held = false;
   captureTaking = false;
-  // Pausing takes the device lock, so a render call in progress has ended when it returns.
-  if (openSink == AudioSink::kDevice) SDL_PauseAudioDevice(device, 1);
+  // After the pause no render call is running.
+  if (openSink == AudioSink::kDevice) RunAudioDevice(false);
   if (openSink == AudioSink::kWav && wavTaking) {
     wavTaking = false;
     if (!WriteRunToWav()) WavFailed();
@@ -188,11 +161,7 @@ bool StopAudioOutput(std::string&) {
 
 bool CloseAudioOutput(std::string&) {
   bool ok = true;
-  if (openSink == AudioSink::kDevice) {
-    SDL_CloseAudioDevice(device);
-    device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  if (openSink == AudioSink::kDevice) CloseAudioDevice();
   if (openSink == AudioSink::kWav) {
     wavTaking = false;
     if (!FinishWav(wav)) WavFailed();

@@ -1,8 +1,8 @@
 #pragma once
-// Where the music goes: the audio device, which pulls blocks from its own thread; a WAV file that
-// covers the run on the 70 Hz display clock (headless runs with --wav); or nowhere (headless runs
-// without one). The output is chosen from the options, the way the video backend is; the music
-// service only hands it blocks of samples.
+// Where the music goes: the audio device (audio_device.hpp: SDL's, which pulls blocks from its
+// own thread, or the browser page's); a WAV file that covers the run on the 70 Hz display clock
+// (headless runs with --wav); or nowhere (headless runs without one). The output is chosen from
+// the options, the way the video backend is; the music service only hands it blocks of samples.
 #include <cstddef>
 #include <cstdint>
 #include <string>

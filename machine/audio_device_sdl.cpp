@@ -1,0 +1,58 @@
+// SDL's audio device: it pulls blocks on its own audio thread.
+#include <SDL.h>
+
+#include "machine/audio_device.hpp"
+
+namespace {
+// The open device, 0 when none; opened and closed on the main thread.
+SDL_AudioDeviceID device = 0;
+// Where the device's blocks come from and the bytes of one frame; set while it is open.
+AudioPull pull = nullptr;
+std::size_t frameBytes = 1;
+
+void Fill(void*, Uint8* stream, int length) {
+  pull(stream, static_cast<std::size_t>(length) / frameBytes);
+}
+}  // namespace
+
+bool OpenAudioDevice(const PcmFormat& wanted, bool deviceChoosesChannels, AudioPull from,
+                     PcmFormat& got, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = std::string("cannot open the audio device: ") + SDL_GetError();
+    return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = wanted.rate;
+  want.format = wanted.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+  want.channels = static_cast<Uint8>(wanted.channels);
+  want.samples = 1024;
+  want.callback = Fill;
+  SDL_AudioSpec spec{};
+  const int allowed = deviceChoosesChannels ? SDL_AUDIO_ALLOW_CHANNELS_CHANGE : 0;
+  pull = from;
+  device = SDL_OpenAudioDevice(nullptr, 0, &want, &spec, allowed);
+  if (device == 0) {
+    error = std::string("cannot open the audio device: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  got = wanted;
+  got.rate = spec.freq;
+  got.bits = SDL_AUDIO_BITSIZE(spec.format);
+  got.channels = spec.channels;
+  frameBytes = FrameBytes(got);
+  return true;
+}
+
+// Pausing takes the device lock, so a render call in progress has ended when it returns.
+void RunAudioDevice(bool on) { SDL_PauseAudioDevice(device, on ? 0 : 1); }
+
+void FeedAudioDevice() {}
+
+void FlushAudioDevice() {}
+
+void CloseAudioDevice() {
+  SDL_CloseAudioDevice(device);
+  device = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
