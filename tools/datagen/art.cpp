@@ -167,7 +167,7 @@ double PolygonDistance(Point p, std::span<const Point> corners) {
 double Coverage(double d) { return std::clamp(0.5 - d, 0.0, 1.0); }
 
 Point Rotate(Point p, Point c, double angle) {
-  const double s = std::sin(angle), co = std::cos(angle);
+  const double s = Sin(angle), co = Cos(angle);
   const double x = p.x - c.x, y = p.y - c.y;
   return {c.x + x * co - y * s, c.y + x * s + y * co};
 }

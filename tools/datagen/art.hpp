@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/datagen/dataset.hpp"
+#include "tools/datagen/portable_math.hpp"
 
 namespace art {
 

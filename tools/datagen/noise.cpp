@@ -54,7 +54,7 @@ struct Directions {
   Directions() {
     for (int i = 0; i < 16; ++i) {
       const double a = (i + 0.5) * (2 * 3.14159265358979323846 / 16);
-      d[i] = {std::cos(a), std::sin(a)};
+      d[i] = {Cos(a), Sin(a)};
     }
   }
 };

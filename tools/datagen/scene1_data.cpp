@@ -26,7 +26,7 @@ Plane VeinTexture() {
       const double qx = Fractal(u, v, period, 3, 11);
       const double qy = Fractal(u + 1.7, v + 9.2, period, 3, 23);
       const double n = Fractal(u + 1.4 * qx, v + 1.4 * qy, period, 4, 37, 0.45);
-      ridge.At(x, y) = std::pow(std::clamp(1 - 2.4 * std::abs(n), 0.0, 1.0), 5);
+      ridge.At(x, y) = Pow(std::clamp(1 - 2.4 * std::abs(n), 0.0, 1.0), 5);
       smoke.At(x, y) = 0.5 + 0.5 * Fractal(u + 2 * qy, v + 2 * qx, period, 2, 41);
     }
   }

@@ -12,7 +12,6 @@
 namespace {
 using namespace art;
 
-constexpr double kPi = 3.14159265358979323846;
 
 // ---- The palette ----------------------------------------------------------------------------
 
@@ -110,11 +109,11 @@ struct Emblem {
 
 Emblem MakeEmblem(double phase) {
   Emblem e;
-  e.pulse = 0.5 - 0.5 * std::cos(2 * kPi * phase);
+  e.pulse = 0.5 - 0.5 * Cos(2 * kPi * phase);
   e.starSpin = phase * 2 * kPi / 6;
   e.studSpin = -phase * 2 * kPi / 12;
   auto polar = [](double r, double a) {
-    return Point{kCentre.x + r * std::cos(a), kCentre.y + r * std::sin(a)};
+    return Point{kCentre.x + r * Cos(a), kCentre.y + r * Sin(a)};
   };
   for (int i = 0; i < 6; ++i) {
     e.tips[i] = polar(kStarTip, e.starSpin + i * kPi / 3);
@@ -147,7 +146,7 @@ Sample EmblemAt(const Emblem& e, Point p) {
   const double dx = p.x - kCentre.x, dy = p.y - kCentre.y;
   const double rho = std::sqrt(dx * dx + dy * dy);
   const bool onStar = rho<kStarTip + 1, onRing = rho> kRingInner - 1 && rho < kRingOuter + 1;
-  const double theta = onStar || onRing ? std::atan2(dy, dx) : 0;
+  const double theta = onStar || onRing ? Atan2(dy, dx) : 0;
 
   // The gem: a sphere that swells and brightens once per loop.
   const double gemRadius = 8.5 + 2.5 * e.pulse;
@@ -175,7 +174,7 @@ Sample EmblemAt(const Emblem& e, Point p) {
     const double d = SegmentDistance(p, t, v) * (across * centreSide > 0 ? -1 : 1);
     if (d < 0) {
       // The ridge between the two facets of a point catches a thin line of light.
-      const double shine = std::abs(std::sin(offset)) * rho < 0.8 ? 0.25 : 0.0;
+      const double shine = std::abs(Sin(offset)) * rho < 0.8 ? 0.25 : 0.0;
       return Paint(kFacet + facet, kGold, std::min(1.0, Lit(e.facets[facet]) + shine) * Edge(d));
     }
   }
@@ -238,7 +237,7 @@ Bytes SpritePicture(const Palette& palette, double phase, std::vector<std::int16
   for (int y = 0; y < kSpriteHeight; ++y) {
     for (int x = 0; x < kSpriteWidth; ++x) {
       const Point p = {x + 0.5, y + 0.5};
-      if (std::hypot(p.x - kCentre.x, p.y - kCentre.y) > kReach) continue;
+      if (Hypot(p.x - kCentre.x, p.y - kCentre.y) > kReach) continue;
       centre[static_cast<std::size_t>(y) * kSpriteWidth + x] = EmblemAt(emblem, p);
     }
   }

@@ -13,7 +13,6 @@
 namespace {
 using namespace art;
 
-constexpr double kPi = 3.14159265358979323846;
 
 // ---- The palette ----------------------------------------------------------------------------
 // Four hues of glass for the mosaic, 48 shades each from the dark of the leading to a bright
@@ -79,7 +78,7 @@ Nearest2 NearestPebbles(Point p) {
   for (int j = cj - 2; j <= cj + 2; ++j) {
     for (int i = ci - 2; i <= ci + 2; ++i) {
       const Point c = PebbleCentre(i, j);
-      const double d = std::hypot(p.x - c.x, p.y - c.y);
+      const double d = Hypot(p.x - c.x, p.y - c.y);
       if (d < n.d1) {
         n.d2 = n.d1;
         n.d1 = d;
@@ -109,7 +108,7 @@ Bytes Mosaic() {
       const double dx = (p.x - n.centre.x) / reach, dy = (p.y - n.centre.y) / reach;
       const double facing = std::clamp(-(dx + dy) * 0.7, -0.6, 0.6);
       const double cloud = 0.5 + 0.5 * Fractal(x / 32.0, y / 32.0, kGrid, 3, 97);
-      const double sheen = std::pow(std::clamp(1 - std::hypot(dx + 0.35, dy + 0.35) / 0.3, 0.0, 1.0), 2);
+      const double sheen = Pow(std::clamp(1 - Hypot(dx + 0.35, dy + 0.35) / 0.3, 0.0, 1.0), 2);
       double level = 0.42 + 0.25 * (1 - r * r) + 0.28 * facing + 0.18 * (cloud - 0.5) + 0.35 * sheen;
       level = 0.04 + (level - 0.04) * lead;
       pic.At(x, y) = Shade(PebbleHue(n.i, n.j) * kShades, kShades, level);
@@ -145,8 +144,8 @@ Bytes SunPicture() {
     for (int x = 0; x < kPicW; ++x) {
       const double px = (x + 0.5 - kSunCentre.x) / kSunScale;
       const double py = (y + 0.5 - kSunCentre.y) / kSunScale;
-      const double r = std::hypot(px, py);
-      const double a = std::atan2(py, px);
+      const double r = Hypot(px, py);
+      const double a = Atan2(py, px);
       // A ray is a narrowing wedge; its length alternates between long and short.
       const double wedge = std::abs(std::remainder(a * kRays / (2 * kPi), 1.0));  // 0 on a ray
       const bool longRay = static_cast<int>(std::lround(a * kRays / (2 * kPi) + kRays)) % 2 == 0;
@@ -176,7 +175,7 @@ Bytes RingPicture() {
   for (int y = 0; y < kPicH; ++y) {
     for (int x = 0; x < kPicW; ++x) {
       const double px = x + 0.5 - kRingCentre.x, py = y + 0.5 - kRingCentre.y;
-      const double r = std::hypot(px, py);
+      const double r = Hypot(px, py);
       const double across = (r - kMiddle) / kTube;  // -1..1 over the tube
       if (std::abs(across) > 1) continue;
       // The tube's normal: outward across the ring, toward the viewer on top.
@@ -185,7 +184,7 @@ Bytes RingPicture() {
       const double diffuse = std::max(0.0, nx * lx + ny * ly + nz * lz);
       const double hx = lx, hy = ly, hz = lz + 1;
       const double hn = std::sqrt(hx * hx + hy * hy + hz * hz);
-      const double shine = std::pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / hn), 30);
+      const double shine = Pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / hn), 30);
       double level = 0.12 + 0.6 * diffuse + 0.6 * shine;
       if (std::abs(across) > 0.82) level *= 0.55;  // a dark outline on both edges
       pic.At(x, y) = Shade(kRingFirst, kRingCount, level);

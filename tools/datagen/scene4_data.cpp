@@ -14,7 +14,6 @@
 namespace {
 using namespace art;
 
-constexpr double kPi = 3.14159265358979323846;
 
 // ---- The palette ----------------------------------------------------------------------------
 // Four ramps of 64 from black to a highlight: two metals for the tunnel's panels, gold for the
@@ -67,7 +66,7 @@ double TunnelShade(int u, int v, double grime, bool& copper) {
   if (y < kGrooveRows) {
     // The groove: dark, with an amber lamp in the middle of every panel's width.
     const double cx = (kPanelWidth - 1) / 2.0, cy = (kGrooveRows - 1) / 2.0;
-    const double d = std::hypot((x - cx) / 3.2, (y - cy) / 1.6);
+    const double d = Hypot((x - cx) / 3.2, (y - cy) / 1.6);
     const double lamp = std::clamp(1.15 - d, 0.0, 1.0);
     copper = lamp > 0.05 || copper;
     return lamp > 0.05 ? 0.45 + 0.55 * lamp : 0.06 + 0.04 * grime;
@@ -131,7 +130,7 @@ const Vec3 kHalfway = Normalised({kLight.x, kLight.y, kLight.z + 1});
 
 double Lit(Vec3 n, double shininess) {
   const double diffuse = std::max(0.0, Dot(n, kLight));
-  const double highlight = std::pow(std::max(0.0, Dot(n, kHalfway)), shininess);
+  const double highlight = Pow(std::max(0.0, Dot(n, kHalfway)), shininess);
   return std::clamp(0.1 + 0.6 * diffuse + 0.55 * highlight, 0.0, 1.0);
 }
 
@@ -140,7 +139,7 @@ double Lit(Vec3 n, double shininess) {
 double OctagonReach(double radius, double theta) {
   const double sector = kPi / 4;
   const double local = theta - sector * std::floor(theta / sector) - sector / 2;
-  return radius * std::cos(sector / 2) / std::cos(local);
+  return radius * Cos(sector / 2) / Cos(local);
 }
 
 struct Sample {
@@ -151,28 +150,28 @@ struct Sample {
 // The ring as a tilted ellipse: how far (in pixels) p lies from its centre line, and whether
 // it is on the front half.
 Sample RingAt(double x, double y, bool& front) {
-  const double c = std::cos(kRingTilt), s = std::sin(kRingTilt);
+  const double c = Cos(kRingTilt), s = Sin(kRingTilt);
   const double lx = c * (x - kCx) + s * (y - kCy);
   const double ly = -s * (x - kCx) + c * (y - kCy);
-  const double t = std::atan2(ly / kRingB, lx / kRingA);
+  const double t = Atan2(ly / kRingB, lx / kRingA);
   // Distance to the ellipse along its normal, approximated by the scaled radial distance.
-  const double radial = std::hypot(lx / kRingA, ly / kRingB);
-  const double gradient = std::hypot(lx / (kRingA * kRingA), ly / (kRingB * kRingB)) /
+  const double radial = Hypot(lx / kRingA, ly / kRingB);
+  const double gradient = Hypot(lx / (kRingA * kRingA), ly / (kRingB * kRingB)) /
                           std::max(radial, 1e-9);
   const double d = (radial - 1) / gradient;
-  front = std::sin(t) > 0;  // the lower half, nearer the viewer
+  front = Sin(t) > 0;  // the lower half, nearer the viewer
   if (std::abs(d) > kRingHalfWidth) return {};
   // A round band: its normal turns across its width.
   const double across = d / kRingHalfWidth;
-  const Vec3 n = Normalised({across * std::cos(t), across * std::sin(t) * 0.6,
+  const Vec3 n = Normalised({across * Cos(t), across * Sin(t) * 0.6,
                              std::sqrt(std::max(0.0, 1 - across * across))});
   return {kGold, Lit(n, 18) * (front ? 1.0 : 0.7)};
 }
 
 Sample CrystalAt(double x, double y) {
   const double dx = x - kCx, dy = y - kCy;
-  const double rho = std::hypot(dx, dy);
-  const double theta = std::atan2(dy, dx) + 2 * kPi;
+  const double rho = Hypot(dx, dy);
+  const double theta = Atan2(dy, dx) + 2 * kPi;
   const double girdle = OctagonReach(kGirdleRadius, theta);
   if (rho > girdle) return {};
   const double table = OctagonReach(kTableRadius, theta);
@@ -187,11 +186,11 @@ Sample CrystalAt(double x, double y) {
   const int k = static_cast<int>(std::floor(theta / (kPi / 4))) % 8;
   const double phi = (k + 0.5) * kPi / 4;
   const double slope =
-      kCrownHeight / ((kGirdleRadius - kTableRadius) * std::cos(kPi / 8));
-  const Vec3 n = Normalised({std::cos(phi) * slope, std::sin(phi) * slope, 1});
+      kCrownHeight / ((kGirdleRadius - kTableRadius) * Cos(kPi / 8));
+  const Vec3 n = Normalised({Cos(phi) * slope, Sin(phi) * slope, 1});
   // Alternate facets split along their middle into two halves of slightly different tilt.
-  const double half = std::sin(theta - phi) > 0 ? 0.08 : -0.08;
-  const Vec3 m = Normalised({n.x - half * std::sin(phi), n.y + half * std::cos(phi), n.z});
+  const double half = Sin(theta - phi) > 0 ? 0.08 : -0.08;
+  const Vec3 m = Normalised({n.x - half * Sin(phi), n.y + half * Cos(phi), n.z});
   return {kIce, Lit(m, 22) * outline};
 }
 

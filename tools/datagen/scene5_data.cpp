@@ -16,7 +16,6 @@
 namespace {
 using namespace art;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 
 // ---- The palette ----------------------------------------------------------------------------
@@ -69,14 +68,14 @@ std::uint8_t DiscTexel(int x, int y) {
   const double dx = sx % kCell + 0.5 - kCell / 2.0, dy = sy % kCell + 0.5 - kCell / 2.0;
   // A slight wobble of the radius, tiling with the lattice, keeps the discs from looking stamped.
   const double wobble = 1.6 * Fractal(x / 64.0, y / 64.0, 4, 2, 71);
-  const double d = std::hypot(dx, dy) + wobble;
+  const double d = Hypot(dx, dy) + wobble;
   const double lx = -0.55, ly = -0.6, lz = 0.58;  // light from the upper left, in front
   if (d < 10) {
     const double s = std::min(d / 10, 1.0);
     const double nz = std::sqrt(1 - s * s);
     const double nx = dx / 10, ny = dy / 10;
     const double diffuse = std::max(0.0, nx * lx + ny * ly + nz * lz);
-    const double shine = std::pow(std::max(0.0, nz * 0.9 + diffuse * 0.1), 24);
+    const double shine = Pow(std::max(0.0, nz * 0.9 + diffuse * 0.1), 24);
     return GoldIndex(0.12 + 0.72 * diffuse + 0.3 * shine);
   }
   if (d < 12) return GoldIndex(0.18);
@@ -111,9 +110,9 @@ Picture Background() {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const double rx = x - cx, ry = (y - cy) * 1.2;
-      const double r = std::hypot(rx, ry);
-      const double turn = 2.2 * std::exp(-r / 90.0);
-      const double c = std::cos(turn), s = std::sin(turn);
+      const double r = Hypot(rx, ry);
+      const double turn = 2.2 * Exp(-r / 90.0);
+      const double c = Cos(turn), s = Sin(turn);
       const double ux = (c * rx - s * ry) / 70.0, uy = (s * rx + c * ry) / 70.0;
       const double cloud = 0.5 + 0.5 * Fractal(ux, uy, 0, 5, 83);
       // The rings: 12 pixels apart, bent a little by the cloud, each a band of glow.
@@ -124,7 +123,7 @@ Picture Background() {
             kGlowFirst + (static_cast<int>(std::floor(ring * 4)) & 31));
         continue;
       }
-      const double glow = std::exp(-r / 140.0);
+      const double glow = Exp(-r / 140.0);
       const double level = 0.14 + 0.55 * cloud * cloud + 0.3 * glow;
       p.At(x, y) = GroundIndex(level * 0.95);
     }
@@ -150,7 +149,7 @@ Texel PlainView(int x, int y) {
 
 Texel Turned(Texel p, double angle, double zoom) {
   const double dx = p.u - kCentre, dy = p.v - kCentre;
-  const double c = std::cos(angle), s = std::sin(angle);
+  const double c = Cos(angle), s = Sin(angle);
   return {kCentre + zoom * (c * dx - s * dy), kCentre + zoom * (s * dx + c * dy)};
 }
 
@@ -167,7 +166,7 @@ Texel Sphere(Texel p) {
 
 // A whirlpool: the turn is strongest at the centre and dies out at 110 texels.
 Texel Swirl(Texel p) {
-  const double r = std::hypot(p.u - kCentre, p.v - kCentre);
+  const double r = Hypot(p.u - kCentre, p.v - kCentre);
   const double fall = std::max(0.0, 1 - r / 110);
   return Turned(p, 5.5 * fall * fall, 1.0);
 }
@@ -177,17 +176,17 @@ Texel ZoomTurn(Texel p) { return Turned(p, 1.2, 0.42); }
 
 // Ripples crossing each other, fading out toward the left and right ends.
 Texel Wave(Texel p) {
-  const double taper = std::sin(kPi * std::clamp(p.u / 256.0, 0.0, 1.0));
+  const double taper = Sin(kPi * std::clamp(p.u / 256.0, 0.0, 1.0));
   const double a = 17 * taper;
-  return {p.u + a * std::sin(2 * kPi * p.v / 40.0), p.v + a * std::sin(2 * kPi * p.u / 56.0)};
+  return {p.u + a * Sin(2 * kPi * p.v / 40.0), p.v + a * Sin(2 * kPi * p.u / 56.0)};
 }
 
 // The view folded round the centre: angle across, distance down. The fold at the horizontal
 // mirrors the two halves, so the map has no seam.
 Texel PolarFold(Texel p) {
   const double dx = p.u - kCentre, dy = p.v - kCentre;
-  const double angle = std::abs(std::atan2(dy, dx)) / kPi;  // 0..1
-  const double r = std::hypot(dx, dy);
+  const double angle = std::abs(Atan2(dy, dx)) / kPi;  // 0..1
+  const double r = Hypot(dx, dy);
   return {8 + 240 * angle, 40 + 1.45 * r};
 }
 

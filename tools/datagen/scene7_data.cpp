@@ -140,7 +140,7 @@ constexpr int kHorizon = 142;
 // Height of the far hills above the horizon at column x.
 double HillHeight(int x) {
   const double u = x / 70.0;
-  return 6 + 16 * (0.5 + 0.5 * Fractal(u, 0.5, 0, 3, 811)) + 5 * std::sin(x / 47.0 + 1.1);
+  return 6 + 16 * (0.5 + 0.5 * Fractal(u, 0.5, 0, 3, 811)) + 5 * Sin(x / 47.0 + 1.1);
 }
 
 // The sun rising behind the hills: a bright sky around it, banks of cloud lit from below.
