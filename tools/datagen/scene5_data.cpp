@@ -27,10 +27,11 @@ constexpr int kGoldFirst = 160, kGoldCount = 96;
 
 const std::vector<Stop> kGround = {{0.0, {0, 0, 3}},   {0.3, {3, 4, 16}}, {0.55, {12, 6, 27}},
                                    {0.8, {28, 10, 31}}, {1.0, {46, 24, 34}}};
-const std::vector<Stop> kGlow = {{0.0, {3, 8, 26}},    {0.22, {6, 36, 54}},
-                                 {0.36, {40, 62, 63}}, {0.48, {58, 44, 63}},
-                                 {0.64, {40, 12, 56}}, {0.82, {14, 4, 34}},
-                                 {1.0, {3, 8, 26}}};
+// Two pulses of light in the loop, a cool one and a warm one, so a turn of the palette sends two
+// bands of light along every ring and floor line.
+const std::vector<Stop> kGlow = {{0.0, {3, 6, 24}},    {0.12, {6, 34, 54}},  {0.22, {44, 62, 63}},
+                                 {0.32, {40, 16, 56}}, {0.5, {4, 4, 22}},    {0.62, {36, 10, 50}},
+                                 {0.72, {63, 44, 58}}, {0.82, {30, 40, 60}}, {1.0, {3, 6, 24}}};
 const std::vector<Stop> kGold = {{0.0, {3, 1, 0}},    {0.3, {24, 11, 2}}, {0.6, {48, 32, 9}},
                                  {0.85, {62, 54, 30}}, {1.0, {63, 63, 56}}};
 
