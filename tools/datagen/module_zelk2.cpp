@@ -111,7 +111,6 @@ constexpr std::string_view kPadFadeIn = "v14 D10 D10 D10 D10 . . . . . . . . . .
 
 // ---- Rhythms, one bar each -------------------------------------------------------------
 
-constexpr std::string_view kRest = ". . . . . . . . . . . . . . . . ";
 constexpr std::string_view kCrashHit = "x . . . . . . . . . . . . . . . ";
 constexpr std::string_view kKickFour = "x . . . x . . . x . . . x . . . ";
 constexpr std::string_view kKickPush = "x . . . x . . . x . . . x . x . ";
@@ -131,7 +130,6 @@ constexpr std::string_view kBassBeats = "R . . . R . . . R . . . R . O . ";
 constexpr std::string_view kBassBounce = "R . O . R . O . R . O . 5 . O . ";
 constexpr std::string_view kBassDrive = "R . . R . . R . O . . R . . 5 . ";
 constexpr std::string_view kBassPulse = "R . r . R . r . R . r . R . r . ";
-constexpr std::string_view kBassLast = "R . . . . . . . . . . . . . . ^ ";
 
 constexpr std::string_view kArpEights = "0 . 1 . 2 . 3 . 2 . 1 . 2 . 3 .";
 constexpr std::string_view kArpRise = "0 1 2 3 0 1 2 3 0 1 2 3 0 1 2 3";
