@@ -1,5 +1,6 @@
 #include "control/lifecycle.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -30,19 +31,22 @@ void WriteMessage() {
 }
 }  // namespace
 
-void AddShutdownHook(void (*hook)()) { Hooks().push_back(hook); }
+void AddShutdownHook(void (*hook)()) {
+  auto& hooks = Hooks();
+  if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
 
 void SetExitHandler(ExitHandler handler) { exitHandler = handler; }
 
-void EndProgram(int code, MessageStream stream, const std::string& text) {
+void EndProgram(ExitCode code, MessageStream stream, const std::string& text) {
   if (ending) {
     // Only a hook could get here, and hooks report through ReportCloseFailure instead; should
     // one do it anyway, it must not run the hooks again.
     std::fflush(nullptr);
-    std::_Exit(code);
+    std::_Exit(ExitStatus(code));
   }
   ending = true;
-  endCode = code;
+  endCode = ExitStatus(code);
   endStream = stream;
   endText = text;
   const auto& hooks = Hooks();
@@ -62,9 +66,9 @@ void EndProgram(int code, MessageStream stream, const std::string& text) {
   std::exit(endCode);
 }
 
-void ReportCloseFailure(int code, MessageStream stream, const std::string& text) {
+void ReportCloseFailure(ExitCode code, MessageStream stream, const std::string& text) {
   if (endCode != 0) return;
-  endCode = code;
+  endCode = ExitStatus(code);
   endStream = stream;
   endText = text;
 }
@@ -78,5 +82,5 @@ void RequestQuit() { quitRequested = true; }
 bool QuitRequested() { return quitRequested; }
 
 void CheckQuitRequest() {
-  if (quitRequested && !ending) EndProgram(0);
+  if (quitRequested && !ending) EndProgram(ExitCode::kSuccess);
 }

@@ -4,26 +4,26 @@
 // line), then the one message line is written, then the process exits with the code.
 #include <string>
 
-// The capture's encoder, the ffmpeg program, could not be started or failed.
-inline constexpr int kExitNoEncoder = 6;
+#include "control/exit_codes.hpp"
 
 // Where EndProgram writes its message line.
 enum class MessageStream { kNone, kOut, kErr };
 
 // Registered by the parts that hold something the program must release on its way out; they run
-// in the reverse order of registration. A hook must not call EndProgram; a hook that fails to
-// complete an output reports it with ReportCloseFailure.
+// in the reverse order of registration. Each hook is registered once: registering it again
+// changes nothing, so a part registers whenever it opens what the hook releases. A hook must not
+// call EndProgram; a hook that fails to complete an output reports it with ReportCloseFailure.
 void AddShutdownHook(void (*hook)());
 
 // Ends the program: hooks, then `text` (written as it stands, line ending included) to `stream`,
 // then exit with `code`.
-[[noreturn]] void EndProgram(int code, MessageStream stream = MessageStream::kNone,
+[[noreturn]] void EndProgram(ExitCode code, MessageStream stream = MessageStream::kNone,
                              const std::string& text = {});
 
 // Called from a shut-down hook whose output could not be completed: a run that was ending with
 // code 0 ends with this code and text instead, because a failed write is never a success. A run
 // already ending with a failure of its own keeps that failure's code and text.
-void ReportCloseFailure(int code, MessageStream stream, const std::string& text);
+void ReportCloseFailure(ExitCode code, MessageStream stream, const std::string& text);
 
 // A harness that runs the program's parts in-process many times (the fuzz targets) takes the end
 // of the program here: after the hooks, `handler` receives the code and the message text in place

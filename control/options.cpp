@@ -34,7 +34,7 @@ bool ParseRange(const std::string& s, std::int64_t& from, std::int64_t& to) {
 }
 
 [[noreturn]] void UsageError(const std::string& what) {
-  EndProgram(2, MessageStream::kErr, "demo: " + what + "\n\n" + UsageText());
+  EndProgram(ExitCode::kUsage, MessageStream::kErr, "demo: " + what + "\n\n" + UsageText());
 }
 }  // namespace
 
@@ -117,7 +117,7 @@ void ParseOptions(int argc, char** argv) {
       return v;
     };
     if (arg == "--help" || arg == "-h") {
-      EndProgram(0, MessageStream::kOut, UsageText());
+      EndProgram(ExitCode::kSuccess, MessageStream::kOut, UsageText());
     } else if (arg == "--data") {
       // An empty directory name is the current directory, as without --data.
       const std::string dir = value("--data");

@@ -2,7 +2,7 @@
 
 #include "machine/audio_output.hpp"
 #include "machine/display.hpp"
-#include "outputs/events.hpp"
+#include "machine/display_events.hpp"
 #include "control/options.hpp"
 
 namespace {
@@ -53,15 +53,24 @@ bool FromStart(std::int64_t k) {
   return startKnown && k >= start;
 }
 
-void SeekDisplayEvent(std::int64_t k) {
+namespace {
+// The run reaches display event `k`, before anything is shown or written of it.
+void SeekDisplayEvent(const DisplayEvent& e) {
   Decide();
-  if (fastForward && startKnown && k >= start) Arrive();
+  if (fastForward && startKnown && e.index >= start) Arrive();
 }
 
-void SeekSceneStart(int number) {
+void SeekSceneStart(int number, const char*) {
   Decide();
   if (startKnown || Options().startScene != number) return;
   start = DisplayEventCount();
   startKnown = true;
   if (fastForward) Arrive();
 }
+
+// Seeking's place among the consumers of the display events: the first, so that the window is
+// open before anything is shown or written of the start event.
+const EventConsumer seekConsumer{SeekDisplayEvent, nullptr, SeekSceneStart};
+}  // namespace
+
+void StartSeeking() { AddEventConsumer(seekConsumer); }

@@ -13,7 +13,5 @@ bool Seeking();
 std::int64_t StartEvent();
 // True when display event `k` lies at or after the start.
 bool FromStart(std::int64_t k);
-// The run reaches display event `k` (before anything is shown or written of it).
-void SeekDisplayEvent(std::int64_t k);
-// The run reaches the start of scene `number`.
-void SeekSceneStart(int number);
+// Registers seeking as the first consumer of the display events.
+void StartSeeking();

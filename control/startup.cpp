@@ -4,11 +4,15 @@
 #include <cstring>
 #include <filesystem>
 
-#include "outputs/events.hpp"
+#include "control/input_script.hpp"
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
+#include "control/seek.hpp"
+#include "outputs/capture.hpp"
+#include "outputs/frame_dump.hpp"
 #include "outputs/output_file.hpp"
 #include "outputs/timing.hpp"
+#include "outputs/trace.hpp"
 
 namespace {
 extern "C" void OnTerminationSignal(int) { RequestQuit(); }
@@ -16,7 +20,7 @@ extern "C" void OnTerminationSignal(int) { RequestQuit(); }
 // A problem with the command line's outputs, found before anything is written: one line, then
 // where to look.
 [[noreturn]] void RefuseOutput(const std::string& line) {
-  EndProgram(2, MessageStream::kErr, "demo: " + line + "\nsee --help\n");
+  EndProgram(ExitCode::kUsage, MessageStream::kErr, "demo: " + line + "\nsee --help\n");
 }
 
 // No output may name a file the demo reads: it would be destroyed before it is read.
@@ -26,7 +30,7 @@ void RefuseDataFileOutputs(const PlatformOptions& o) {
                                                                 {"--timing", &o.timingPath}};
   auto refuse = [&](const char* option, const std::string& path) {
     if (!path.empty() && PathNamesDataFile(path, o.dataDir))
-      EndProgram(2, MessageStream::kErr,
+      EndProgram(ExitCode::kUsage, MessageStream::kErr,
                  "demo: " + std::string(option) + " \"" + path +
                      "\" names a data file the demo reads; choose another file\n");
   };
@@ -63,10 +67,17 @@ void StartPlatform(int argc, char** argv) {
   if (!o.dumpDir.empty()) MakeOutputDirectory(o.dumpDir, "frame directory");
   if (RecordKindOf(o.recordPath) == RecordKind::kPictures)
     MakeOutputDirectory(o.recordPath, "capture directory");
+  // The consumers of the display events, in the order they take each event: seeking first, so
+  // the window is open before anything is shown or written of the start event; then the
+  // outputs; the input script's keys last. (The WAV file joins them when the sound opens it.)
+  StartSeeking();
   if (!o.tracePath.empty() && !OpenTrace(o.tracePath.c_str()))
     RefuseOutput("cannot write the trace \"" + o.tracePath + "\": " + std::strerror(errno));
   if (!o.timingPath.empty() && !OpenTiming(o.timingPath.c_str()))
     RefuseOutput("cannot write the timing file \"" + o.timingPath + "\": " + std::strerror(errno));
+  StartFrameDumps();
+  StartCapture();
+  StartInputScript();
   CatchTermination(SIGINT);
   CatchTermination(SIGTERM);
 }

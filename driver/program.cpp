@@ -10,7 +10,7 @@ void RunProgram(int argc, char** argv) {
   StartPlatform(argc, argv);
   if (Options().soundConfig) {
     // What SoundSetup would hand on at the driver's mixing rate; nothing is opened.
-    EndProgram(0, MessageStream::kOut, SoundConfigText(ChosenSoundConfig(kMixingRate)));
+    EndProgram(ExitCode::kSuccess, MessageStream::kOut, SoundConfigText(ChosenSoundConfig(kMixingRate)));
   }
   RunDemo();
 }

@@ -2,7 +2,7 @@
 
 #include "driver/scenes.hpp"
 #include "machine/display.hpp"
-#include "outputs/events.hpp"
+#include "machine/display_events.hpp"
 #include "control/lifecycle.hpp"
 #include "services/music.hpp"
 #include "services/sound_setup.hpp"
@@ -20,12 +20,12 @@ void RunDemo() {
   const SceneEntry* scenes = SceneSequence();
   for (int i = 0; i < kSceneCount; ++i) {
     if (!scenes[i].run) continue;
-    TraceScene(i + 1, scenes[i].name);
+    MarkSceneStart(i + 1, scenes[i].name);
     scenes[i].run();
   }
   MusicStop();
   MusicFree();
   SoundClose();
   SetVideoMode(kTextMode);
-  EndProgram(0);
+  EndProgram(ExitCode::kSuccess);
 }

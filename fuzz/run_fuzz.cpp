@@ -18,7 +18,8 @@
 #include "fuzz/fuzz_support.hpp"
 #include "kernels/warp.hpp"
 #include "machine/display.hpp"
-#include "outputs/events.hpp"
+#include "control/input_script.hpp"
+#include "machine/display_events.hpp"
 #include "machine/keyboard.hpp"
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
@@ -85,6 +86,7 @@ std::vector<std::uint8_t> Mutated(FuzzedDataProvider& in, std::vector<std::uint8
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetExitHandler(ThrowProgramEnded);
+  StartInputScript();
   std::freopen("/dev/null", "w", stdout);
   unsetenv("BLASTER");
   unsetenv("GUS");
@@ -126,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetVideoMode(kGraphicsMode);
     SceneSequence()[scene - 1].run();
     if (PoolCount() != 0) std::abort();  // a scene gives back every buffer it takes
-    EndProgram(0);
+    EndProgram(ExitCode::kSuccess);
   } catch (const ProgramEnded& end) {
     CheckDocumentedExit(end, card ? std::initializer_list<int>{0, 1, 3, 100}
                                   : std::initializer_list<int>{0, 1, 100});

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "machine/audio_device.hpp"
-#include "outputs/events.hpp"
+#include "machine/display_events.hpp"
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
 #include "machine/pacing.hpp"
@@ -71,6 +71,19 @@ void WavFailed() {
   openSink = AudioSink::kSilent;
   OutputFailed(WavFailureText(wav));
 }
+
+void KeepOutputUp(const DisplayEvent&) {
+  if (openSink == AudioSink::kDevice) FeedAudioDevice();
+  if (openSink != AudioSink::kWav || !wavTaking) return;
+  const std::uint64_t due =
+      FramesForEvents(DisplayEventCount() - wavStartEvent, static_cast<unsigned>(format.rate));
+  if (due >= wavRendered + kWavStepFrames && !WriteRunToWav()) WavFailed();
+}
+
+// The output's place among the consumers of the display events: a device without a thread of
+// its own renders ahead of its clock, the WAV file takes the music of the events so far, a
+// second at a time.
+const EventConsumer outputConsumer{KeepOutputUp, nullptr, nullptr};
 }  // namespace
 
 AudioSink ChosenAudioSink() {
@@ -97,17 +110,11 @@ bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::s
       !OpenAudioDevice(wanted, deviceChoosesChannels, Pull, format, error))
     return false;
   openSink = sink;
+  if (sink == AudioSink::kDevice || sink == AudioSink::kWav) AddEventConsumer(outputConsumer);
   if (sink == AudioSink::kWav && !OpenWav(wav, Options().wavPath, wanted)) WavFailed();
   return true;
 }
 
-void KeepAudioOutputUp() {
-  if (openSink == AudioSink::kDevice) FeedAudioDevice();
-  if (openSink != AudioSink::kWav || !wavTaking) return;
-  const std::uint64_t due =
-      FramesForEvents(DisplayEventCount() - wavStartEvent, static_cast<unsigned>(format.rate));
-  if (due >= wavRendered + kWavStepFrames && !WriteRunToWav()) WavFailed();
-}
 
 const PcmFormat& AudioOutputFormat() { return format; }
 

@@ -27,9 +27,6 @@ const PcmFormat& AudioOutputFormat();
 // Starts taking blocks from `source`: the device starts playing; the WAV file's music starts at
 // the current display event.
 void StartAudioOutput(AudioSource source);
-// Called at every display event: the WAV file takes the music of the events so far, a second at
-// a time.
-void KeepAudioOutputUp();
 // The device of a run computed up to a later start waits from StartAudioOutput to here; then
 // the music of the events computed so far is skipped and the device starts playing.
 void ReleaseHeldAudio();

@@ -103,7 +103,7 @@ bool InGraphicsMode() { return graphics; }
 namespace {
 void OpenBackend() {
   if (!ActiveBackend().open()) {
-    EndProgram(4, MessageStream::kErr,
+    EndProgram(ExitCode::kNoWindow, MessageStream::kErr,
                std::string("demo: cannot open a window (") + ActiveBackend().error() +
                    "); run with --headless to play without one\n");
   }
@@ -118,11 +118,7 @@ void SetVideoMode(int mode) {
   if (mode == kGraphicsMode) {
     if (!graphics) {
       OpenBackend();
-      static bool hookAdded = false;
-      if (!hookAdded) {
-        AddShutdownHook(CloseDisplayOnExit);
-        hookAdded = true;
-      }
+      AddShutdownHook(CloseDisplayOnExit);
       graphics = true;
     }
     screenMemory.fill(0);

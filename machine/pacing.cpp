@@ -2,10 +2,9 @@
 
 #include "machine/backend.hpp"
 #include "machine/display.hpp"
-#include "outputs/events.hpp"
+#include "machine/display_events.hpp"
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
-#include "outputs/timing.hpp"
 
 // The running phase's frame counter; set and advanced by the scenes.
 std::int32_t FrameCount = 0;
@@ -26,7 +25,7 @@ void WaitRetrace() {
   Show();
   lastRefresh = ActiveBackend().waitRefresh(lastRefresh);
   lastPresented = lastRefresh;
-  TimeDisplayEvent(DisplayEventCount() - 1);
+  DisplayEventShown();
   ActiveBackend().pump();
   CheckQuitRequest();
 }
@@ -47,7 +46,7 @@ void EndFrame() {
     lastRefresh = ActiveBackend().waitRefresh(lastRefresh);
     lastPresented = lastRefresh;
   }
-  TimeDisplayEvent(DisplayEventCount() - 1);
+  DisplayEventShown();
   ActiveBackend().pump();
   CheckQuitRequest();
 }

@@ -1,69 +1,28 @@
 #include "outputs/frame_dump.hpp"
 
-#include <png.h>
+#include <cstdio>
 
-#include <cerrno>
-#include <vector>
-
-#include "machine/backend.hpp"
-#include "machine/display.hpp"
-#include "control/lifecycle.hpp"
+#include "control/options.hpp"
+#include "control/seek.hpp"
+#include "machine/display_events.hpp"
+#include "outputs/png_file.hpp"
 
 namespace {
-void Append(png_structp png, png_bytep data, png_size_t length) {
-  auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-  bytes->insert(bytes->end(), data, data + length);
+void DumpFrame(const DisplayEvent& e) {
+  const PlatformOptions& o = Options();
+  const std::int64_t k = e.index;
+  if (o.dumpDir.empty() || k < o.dumpFrom || (o.dumpTo >= 0 && k > o.dumpTo) || !FromStart(k))
+    return;
+  char name[32];
+  std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(k));
+  // The first frame that cannot be written ends the run.
+  WritePngOrEnd(o.dumpDir + name, e.screen, e.palette, "frame");
 }
-void NoFlush(png_structp) {}
 
-// The whole picture is encoded in memory, then written in one go.
-bool EncodePng(std::vector<std::uint8_t>& bytes, const std::uint8_t* screen,
-               const std::uint8_t* palette6) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &bytes, Append, NoFlush);
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i].red = Widen6(palette6[i * 3]);
-    colours[i].green = Widen6(palette6[i * 3 + 1]);
-    colours[i].blue = Widen6(palette6[i * 3 + 2]);
-  }
-  png_set_PLTE(png, info, colours, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < kScreenHeight; ++y)
-    png_write_row(png, const_cast<png_bytep>(screen + y * kScreenWidth));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
+// The dumps' place among the consumers of the display events.
+const EventConsumer dumpConsumer{DumpFrame, nullptr, nullptr};
 }  // namespace
 
-bool WriteIndexedPng(OutputFile& out, const std::string& path, const std::uint8_t* screen,
-                     const std::uint8_t* palette6) {
-  std::vector<std::uint8_t> bytes;
-  if (!EncodePng(bytes, screen, palette6)) {
-    out = OutputFile{};
-    out.path = path;
-    out.error = ENOMEM;
-    return false;
-  }
-  if (OpenOutput(out, path) && WriteOutput(out, bytes.data(), bytes.size()) && CommitOutput(out))
-    return true;
-  AbandonOutput(out, false);
-  return false;
-}
-
-void WritePngOrEnd(const std::string& path, const std::uint8_t* screen,
-                   const std::uint8_t* palette6, const std::string& what) {
-  OutputFile png;
-  if (WriteIndexedPng(png, path, screen, palette6)) return;
-  const std::string text = OutputFailureText(png, what);
-  if (png.error == EINTR && QuitRequested()) EndProgram(0);
-  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
+void StartFrameDumps() {
+  if (!Options().dumpDir.empty()) AddEventConsumer(dumpConsumer);
 }

@@ -1,14 +1,6 @@
 #pragma once
-// Writes one display event as an indexed PNG, the palette widened to 8 bits per component.
-#include <cstdint>
-#include <string>
+// The frame dumps (--dump-frames DIR): every display event of the chosen range, from the start
+// on, as DIR/NNNNNN.png.
 
-#include "outputs/output_file.hpp"
-
-// False when the file cannot be written (`png` says why); nothing is left under a temporary name.
-bool WriteIndexedPng(OutputFile& png, const std::string& path, const std::uint8_t* screen,
-                     const std::uint8_t* palette6);
-// Writes the picture, or ends the run as an output failure with one line calling it `what`
-// (a request to end that interrupted the write ends the run as requested).
-void WritePngOrEnd(const std::string& path, const std::uint8_t* screen,
-                   const std::uint8_t* palette6, const std::string& what);
+// Registers the dumps as a consumer of the display events when the options ask for them.
+void StartFrameDumps();

@@ -190,9 +190,9 @@ bool PathNamesDataFile(const std::string& path, const std::string& dataDir) {
 
 void OutputFailed(const std::string& text, bool interrupted) {
   if (ProgramEnding()) {
-    if (!interrupted) ReportCloseFailure(kOutputFailureCode, MessageStream::kErr, text);
+    if (!interrupted) ReportCloseFailure(ExitCode::kOutputFailure, MessageStream::kErr, text);
     return;
   }
-  if (interrupted) EndProgram(0);
-  EndProgram(kOutputFailureCode, MessageStream::kErr, text);
+  if (interrupted) EndProgram(ExitCode::kSuccess);
+  EndProgram(ExitCode::kOutputFailure, MessageStream::kErr, text);
 }

@@ -8,9 +8,6 @@
 #include <cstdint>
 #include <string>
 
-// The exit code of a run that could not write one of its outputs.
-inline constexpr int kOutputFailureCode = 5;
-
 struct OutputFile {
   int fd = -1;
   std::string path;  // the final name, as the user gave it
@@ -42,7 +39,7 @@ bool OutputOpen(const OutputFile& out);
 // kept, where they are.
 std::string OutputFailureText(const OutputFile& out, const std::string& what);
 
-// An output that cannot be written: ends the run with kOutputFailureCode and `text` on standard
+// An output that cannot be written: ends the run with ExitCode::kOutputFailure and `text` on standard
 // error, or, on the program's way out, turns a success into that failure. A write cut short
 // because a signal asked the program to end (`interrupted`) is no failure: the run ends with
 // code 0, or keeps how it was already ending.

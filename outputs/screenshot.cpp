@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "outputs/frame_dump.hpp"
+#include "outputs/png_file.hpp"
 
 namespace {
 // The number the next screenshot tries first; moved on past every name taken.

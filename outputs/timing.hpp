@@ -5,7 +5,6 @@
 // `music K SECONDS`: the music's own clock (the samples the device has taken) at event K.
 #include <cstdint>
 
-// Opens the file and starts the clock; false when it cannot be created.
+// Opens the file, starts the clock and registers the file as a consumer of the display events;
+// false when it cannot be created.
 bool OpenTiming(const char* path);
-// Called when display event `k` has been shown (after its wait, if it waits).
-void TimeDisplayEvent(std::int64_t k);

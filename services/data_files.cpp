@@ -49,7 +49,7 @@ bool IsRegularFile(const std::filesystem::path& path) {
                      "\": " + std::strerror(err) + "\n"
                : "demo: data file \"" + name + "\" is too short: " + std::to_string(requested) +
                      " bytes requested, it holds " + std::to_string(held) + "\n";
-  EndProgram(100, MessageStream::kErr, text);
+  EndProgram(ExitCode::kShortRead, MessageStream::kErr, text);
 }
 
 void ReadExactly(int fd, const std::string& name, std::uint8_t* out, std::size_t size) {

@@ -82,7 +82,7 @@ std::string ErrorLine(const std::string& description) {
 // success into a failure; otherwise it ends the program like any sound failure.
 void StopFailed(const std::string& description) {
   if (ProgramEnding()) {
-    ReportCloseFailure(3, MessageStream::kOut, ErrorLine(description));
+    ReportCloseFailure(ExitCode::kSoundFailure, MessageStream::kOut, ErrorLine(description));
     return;
   }
   SoundFailure(description);
@@ -111,11 +111,7 @@ void ResetSoundSystem() {
 }
 
 void InitSoundSystem(const SoundSettings& s, bool silentWithoutDevice) {
-  static bool hookAdded = false;
-  if (!hookAdded) {
-    AddShutdownHook(CloseSoundOnExit);
-    hookAdded = true;
-  }
+  AddShutdownHook(CloseSoundOnExit);
   initialised = true;
   // Headless without a WAV file there is nowhere for the music to go: nothing is opened, but
   // the module is still loaded and checked, so the same data end the same way in every mode.
@@ -135,7 +131,7 @@ void InitSoundSystem(const SoundSettings& s, bool silentWithoutDevice) {
 void SoundFailure(const std::string& description) {
   // Exit code 3, not the 0 the demo once ended a sound failure with: a failure reported as
   // success would hide it from whoever runs the demo.
-  EndProgram(3, MessageStream::kOut, ErrorLine(description));
+  EndProgram(ExitCode::kSoundFailure, MessageStream::kOut, ErrorLine(description));
 }
 
 void MusicLoad(const char* name) {

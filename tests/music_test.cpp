@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "outputs/events.hpp"
+#include "machine/display_events.hpp"
 #include "control/options.hpp"
 #include "machine/audio_output.hpp"
 #include "services/music.hpp"

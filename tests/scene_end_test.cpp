@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "machine/display.hpp"
-#include "outputs/events.hpp"
+#include "outputs/trace.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/palette.hpp"
 #include "services/segment_pool.hpp"

@@ -4,7 +4,9 @@
 
 #include "kernels/warp.hpp"
 #include "machine/display.hpp"
-#include "outputs/events.hpp"
+#include "control/input_script.hpp"
+#include "machine/display_events.hpp"
+#include "outputs/trace.hpp"
 #include "machine/keyboard.hpp"
 #include "services/segment_pool.hpp"
 
@@ -48,6 +50,7 @@ void SceneTest::SetUp() {
   o.dumpDir.clear();
   o.input.clear();
   o.wavPath.clear();
+  StartInputScript();
   KeyEvent(kOtherRelease);  // no Esc release left pending by an earlier test
   ResetPoolForTest();
 }

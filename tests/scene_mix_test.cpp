@@ -9,7 +9,7 @@
 
 #include "kernels/warp.hpp"
 #include "machine/display.hpp"
-#include "outputs/events.hpp"
+#include "outputs/trace.hpp"
 #include "machine/keyboard.hpp"
 #include "control/options.hpp"
 #include "machine/pacing.hpp"

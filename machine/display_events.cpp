@@ -1,0 +1,45 @@
+#include "machine/display_events.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "machine/display.hpp"
+
+namespace {
+// Display events recorded so far in the run; written only by RecordDisplayEvent.
+std::int64_t eventCount = 0;
+// The registered consumers, in the order they registered.
+std::vector<const EventConsumer*>& Consumers() {
+  static std::vector<const EventConsumer*> consumers;
+  return consumers;
+}
+}  // namespace
+
+void AddEventConsumer(const EventConsumer& consumer) {
+  auto& consumers = Consumers();
+  if (std::find(consumers.begin(), consumers.end(), &consumer) == consumers.end())
+    consumers.push_back(&consumer);
+}
+
+std::int64_t RecordDisplayEvent(char kind) {
+  const DisplayEvent event{eventCount++, kind, ScreenMemory().data(), DisplayPalette().data()};
+  // By index: a consumer may register another while it takes an event.
+  const auto& consumers = Consumers();
+  for (std::size_t i = 0; i < consumers.size(); ++i)
+    if (consumers[i]->recorded) consumers[i]->recorded(event);
+  return event.index;
+}
+
+void DisplayEventShown() {
+  const auto& consumers = Consumers();
+  for (std::size_t i = 0; i < consumers.size(); ++i)
+    if (consumers[i]->shown) consumers[i]->shown(eventCount - 1);
+}
+
+void MarkSceneStart(int number, const char* name) {
+  const auto& consumers = Consumers();
+  for (std::size_t i = 0; i < consumers.size(); ++i)
+    if (consumers[i]->sceneStart) consumers[i]->sceneStart(number, name);
+}
+
+std::int64_t DisplayEventCount() { return eventCount; }

@@ -1,0 +1,101 @@
+#include "outputs/capture.hpp"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "control/lifecycle.hpp"
+#include "control/options.hpp"
+#include "control/seek.hpp"
+#include "machine/audio_output.hpp"
+#include "machine/display_events.hpp"
+#include "outputs/capture_encoder.hpp"
+#include "outputs/capture_frames.hpp"
+#include "outputs/capture_progress.hpp"
+#include "outputs/png_file.hpp"
+#include "outputs/wav_writer.hpp"
+
+namespace {
+// The capture's state, all written on the main thread by CaptureEvent (Start at the first event
+// in range) and completed by the shut-down hook FinishOnExit.
+bool started = false;     // the first event in range has come
+RecordKind kind = RecordKind::kNone;  // video or pictures, from the path
+WavWriter wav;            // the music of a picture capture
+bool withMusic = false;   // a card is described, so the music is captured too
+std::int64_t recorded = 0;       // events captured so far
+std::int64_t lastRecorded = -1;  // the last of them
+
+const std::string& Path() { return Options().recordPath; }
+
+// The music of a picture capture cannot be written: it ends the run (or, on the way out, turns a
+// success into a failure); the file states what it holds and keeps its temporary name.
+void MusicFailed() {
+  FinishWav(wav);
+  OutputFailed(WavFailureText(wav));
+}
+
+// The directory was made at start-up.
+void StartPictures() {
+  if (withMusic && !OpenWav(wav, Path() + "music.wav", AudioOutputFormat())) MusicFailed();
+}
+
+void Start() {
+  started = true;
+  kind = RecordKindOf(Path());
+  withMusic = CapturingMusic();
+  if (kind == RecordKind::kVideo) StartEncoder(withMusic, AudioOutputFormat());
+  else StartPictures();
+  StartProgress();
+}
+
+void CapturePictures(const DisplayEvent& e, const std::vector<std::uint8_t>& music) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(e.index));
+  WritePngOrEnd(Path() + name, e.screen, e.palette, "frame");
+  if (withMusic && !AppendWav(wav, music.data(), static_cast<std::uint32_t>(music.size() / FrameBytes(wav.format))))
+    MusicFailed();
+}
+
+void CaptureEvent(const DisplayEvent& e) {
+  // The music goes on through every event, captured or not, so it stays in the run's timeline.
+  const std::vector<std::uint8_t> music = CaptureEventMusic(e.index);
+  const PlatformOptions& o = Options();
+  const std::int64_t k = e.index;
+  if (!FromStart(k) || k < o.recordFrom || (o.recordTo >= 0 && k > o.recordTo)) return;
+  if (!started) Start();
+  ++recorded;
+  lastRecorded = k;
+  if (kind == RecordKind::kPictures) CapturePictures(e, music);
+  else EncodeEvent(CaptureFrame(e.screen, e.palette, EncoderTakesRgb()), music);
+  ShowProgress(k, recorded, false);
+}
+
+void FinishOnExit() {
+  StopProgressCounter();
+  // A run that ended before its first display event (--sound-config, an early failure) has
+  // nothing a capture could have held.
+  if (!started && DisplayEventCount() == 0) return;
+  if (!started) {
+    ReportCloseFailure(ExitCode::kOutputFailure, MessageStream::kErr,
+                       "demo: nothing was recorded: no display event in the capture range\n");
+    return;
+  }
+  ShowProgress(lastRecorded, recorded, true);
+  if (kind == RecordKind::kPictures) {
+    if (withMusic && !FinishWav(wav)) MusicFailed();
+    return;
+  }
+  FinishEncoder();
+}
+
+void CaptureSceneStart(int number, const char*) { NoteProgressScene(number); }
+
+// The capture's place among the consumers of the display events.
+const EventConsumer captureConsumer{CaptureEvent, nullptr, CaptureSceneStart};
+}  // namespace
+
+void StartCapture() {
+  if (Options().recordPath.empty()) return;
+  AddShutdownHook(FinishOnExit);
+  AddEventConsumer(captureConsumer);
+}

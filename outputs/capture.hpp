@@ -1,0 +1,9 @@
+#pragma once
+// The capture (--record): one picture per display event in the capture range, each the event's
+// screen under its palette, and the music of the same events beside it. A video file (.mp4,
+// .mkv, .webm) is made by the encoder (capture_encoder); a directory receives numbered indexed
+// PNG files and music.wav.
+
+// Registers the capture as a consumer of the display events, and its shut-down hook, which
+// completes it, when the options ask for one.
+void StartCapture();

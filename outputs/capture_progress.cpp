@@ -1,0 +1,117 @@
+#include "outputs/capture_progress.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "control/options.hpp"
+#include "control/seek.hpp"
+#include "machine/keyboard.hpp"
+#include "outputs/child_process.hpp"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+// The bar's state, written on the main thread by the capture.
+bool progress = false;     // standard error is a terminal
+Clock::time_point began;   // when the capture started
+pid_t counter = -1;        // the counting run
+int counterPipe = -1;      // its trace
+std::string counterText;   // the trace read so far
+std::int64_t totalEvents = -1;  // the run's length once the counting run has ended
+int scene = 0;             // the scene running now (NoteProgressScene)
+
+// A second run of the same input, with no outputs, tells the bar the run's length.
+void StartCounter() {
+  int out[2];
+  if (pipe(out) != 0) return;
+  const PlatformOptions& o = Options();
+  std::vector<std::string> args{"/proc/self/exe", "--headless", "--data", o.dataDir, "--trace",
+                                "/dev/stdout"};
+  if (o.unpacedFree) args.push_back("--unpaced=free");
+  std::string script;
+  for (const ScriptedKey& key : o.input) {
+    // F12 is the same key event there, without the screenshot.
+    const char* name = key.code == kEscPress ? "esc-down" : key.code == kEscRelease ? "esc-up" : "other";
+    if (!script.empty()) script += ',';
+    script += std::to_string(key.afterEvent);
+    script += ':';
+    script += name;
+  }
+  if (!script.empty()) args.insert(args.end(), {"--input", script});
+  counter = StartChild(args, {{1, out[1]}, {2, -1}});
+  close(out[1]);
+  counterPipe = out[0];
+  fcntl(counterPipe, F_SETFL, O_NONBLOCK);
+}
+
+void ReadCounter() {
+  if (counterPipe < 0) return;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(counterPipe, buffer, sizeof buffer)) > 0) counterText.append(buffer, static_cast<std::size_t>(n));
+  if (counterText.find("\nexit ") == std::string::npos) return;
+  std::int64_t events = 0;
+  std::size_t pos = 0;
+  while (pos < counterText.size()) {
+    if (counterText[pos] >= '0' && counterText[pos] <= '9') ++events;
+    pos = counterText.find('\n', pos);
+    if (pos == std::string::npos) break;
+    ++pos;
+  }
+  totalEvents = events;
+  close(counterPipe);
+  counterPipe = -1;
+}
+
+std::string Minutes(double seconds) {
+  char text[48];
+  const long s = static_cast<long>(seconds + 0.5);
+  std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+  return text;
+}
+}  // namespace
+
+void StartProgress() {
+  began = Clock::now();
+  progress = isatty(2) != 0;
+  if (progress) StartCounter();
+}
+
+void NoteProgressScene(int number) { scene = number; }
+
+void ShowProgress(std::int64_t k, std::int64_t recorded, bool last) {
+  if (!progress || (!last && k % 7 != 0)) return;
+  ReadCounter();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
+  const std::int64_t from = std::max(Options().recordFrom, StartEvent());
+  std::int64_t to = totalEvents - 1;
+  if (Options().recordTo >= 0 && (to < 0 || Options().recordTo < to)) to = Options().recordTo;
+  std::string line = "\rrecording: scene " + std::to_string(scene);
+  if (last) to = k;  // the run has ended: whatever was left of the range never came
+  if (to >= from && k <= to) {
+    const double done = static_cast<double>(k - from + 1) / static_cast<double>(to - from + 1);
+    const int bar = static_cast<int>(done * 30);
+    line += " [" + std::string(bar, '#') + std::string(30 - bar, '.') + "] " +
+            std::to_string(static_cast<int>(done * 100)) + "%  " + Minutes(elapsed) + " elapsed, " +
+            Minutes(elapsed / done - elapsed) + " left ";
+  } else {
+    line += "  " + std::to_string(recorded) + " frames, " + Minutes(elapsed) + " elapsed ";
+  }
+  std::fputs(line.c_str(), stderr);
+  if (last) std::fputs("\n", stderr);
+  std::fflush(stderr);
+}
+
+void StopProgressCounter() {
+  if (counter <= 0) return;
+  kill(counter, SIGTERM);
+  waitpid(counter, nullptr, 0);
+  counter = -1;
+}

@@ -1,0 +1,48 @@
+#include "outputs/trace.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "control/lifecycle.hpp"
+#include "machine/display.hpp"
+#include "machine/display_events.hpp"
+#include "outputs/buffered_output.hpp"
+#include "outputs/trace_crc.hpp"
+
+namespace {
+// The trace file while it is open; opened by OpenTrace, completed by CloseTrace or at the
+// program's end.
+BufferedOutput trace{"the trace", {}, {}};
+
+void CloseTraceOnExit() { CloseTrace(EndingCode()); }
+
+void TraceEvent(const DisplayEvent& e) {
+  if (!BufferedOpen(trace)) return;
+  char line[64];
+  const int n = std::snprintf(line, sizeof line, "%lld %c %08x %08x\n",
+                              static_cast<long long>(e.index), e.kind,
+                              TraceCrc32(e.screen, kScreenBytes), TraceCrc32(e.palette, 768));
+  AddText(trace, line, static_cast<std::size_t>(n));
+}
+
+void TraceSceneStart(int number, const char* name) {
+  TraceLine(("scene " + std::to_string(number) + " " + name).c_str());
+}
+
+// The trace's place among the consumers of the display events.
+const EventConsumer traceConsumer{TraceEvent, nullptr, TraceSceneStart};
+}  // namespace
+
+bool OpenTrace(const char* path) {
+  AddShutdownHook(CloseTraceOnExit);
+  AddEventConsumer(traceConsumer);
+  return OpenBuffered(trace, path);
+}
+
+void TraceLine(const char* line) { AddText(trace, std::string(line) + "\n"); }
+
+void CloseTrace(int exitCode) {
+  if (!BufferedOpen(trace)) return;
+  AddText(trace, "exit " + std::to_string(exitCode) + "\n");
+  CommitBuffered(trace);
+}
