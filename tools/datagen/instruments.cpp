@@ -1,8 +1,10 @@
 // Instrument synthesis. Only additions, multiplications and divisions of doubles go into a
-// sample point, with the sine and the exponential computed here by their series and the
-// noise by an integer generator with a fixed seed, so the points come out the same on every
-// machine and library.
+// sample point, with the sine and the exponential computed by the generator's own series and
+// the noise by an integer generator with a fixed seed, so the points come out the same on
+// every machine and library.
 #include "tools/datagen/instruments.hpp"
+
+#include "tools/datagen/portable_math.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,40 +14,11 @@
 namespace instruments {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using art::kPi;
 constexpr double kC4 = 261.6255653005986;  // Hz, equal temperament from A-4 = 440 Hz
 
-// sin(2 pi turns): folded into a quarter turn, then the Taylor series to the 15th power
-// (error below 1e-9).
-double Sine(double turns) {
-  double t = turns - std::floor(turns);
-  if (t >= 0.5) t -= 1;
-  if (t > 0.25) {
-    t = 0.5 - t;
-  } else if (t < -0.25) {
-    t = -0.5 - t;
-  }
-  const double x = 2 * kPi * t, x2 = x * x;
-  double term = x, sum = x;
-  for (int k = 1; k <= 7; ++k) {
-    term *= -x2 / ((2.0 * k) * (2.0 * k + 1));
-    sum += term;
-  }
-  return sum;
-}
-
-// e^x: x = k ln 2 + r with |r| <= ln 2 / 2, the series for e^r, then the exact scaling by 2^k.
-double Exp(double x) {
-  constexpr double kLn2 = 0.6931471805599453;
-  const double k = std::nearbyint(x / kLn2);
-  const double r = x - k * kLn2;
-  double term = 1, sum = 1;
-  for (int n = 1; n <= 16; ++n) {
-    term *= r / n;
-    sum += term;
-  }
-  return std::ldexp(sum, static_cast<int>(k));
-}
+using art::Exp;
+double Sine(double turns) { return art::SineOfTurns(turns); }
 
 // Odd-symmetric saturation that stays smooth up to |x| = 3 and is flat beyond.
 double SoftClip(double x) {

@@ -20,7 +20,9 @@ double SinTurns(double t) {
   return sum;
 }
 
-// sin of a number of whole turns t: folded into a quarter turn about 0.
+}  // namespace
+
+// Folded into a quarter turn about 0 before the series.
 double SineOfTurns(double t) {
   t -= std::floor(t);  // 0 <= t < 1
   if (t >= 0.5) t -= 1;  // -0.5 <= t < 0.5
@@ -28,7 +30,6 @@ double SineOfTurns(double t) {
   if (t < -0.25) t = -0.5 - t;
   return SinTurns(t);
 }
-}  // namespace
 
 double Sin(double x) { return SineOfTurns(x / (2 * kPi)); }
 

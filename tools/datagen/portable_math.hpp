@@ -9,6 +9,7 @@ namespace art {
 inline constexpr double kPi = 3.14159265358979323846;
 
 double Sin(double x);
+double SineOfTurns(double turns);  // sin(2 pi turns), without the rounding of a multiple of pi
 double Cos(double x);
 double Exp(double x);
 double Log(double x);            // x > 0
