@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/scene_count.hpp"
 #include "machine/keyboard.hpp"
 #include "control/lifecycle.hpp"
 
@@ -162,7 +163,7 @@ void ParseOptions(int argc, char** argv) {
     } else if (arg == "--start-scene") {
       const std::string n = value("--start-scene");
       std::int64_t v = 0;
-      if (!ParseCount(n, v) || v < 1 || v > 7) UsageError("bad scene number: " + n);
+      if (!ParseCount(n, v) || v < 1 || v > kSceneCount) UsageError("bad scene number: " + n);
       options.startScene = static_cast<int>(v);
     } else if (arg == "--start-event") {
       const std::string k = value("--start-event");

@@ -1,67 +1,37 @@
 #include "control/seek.hpp"
 
+#include "control/options.hpp"
+#include "machine/active_backend.hpp"
 #include "machine/audio_output.hpp"
 #include "machine/display.hpp"
 #include "machine/display_events.hpp"
-#include "control/options.hpp"
+#include "machine/headless_backend.hpp"
 
 namespace {
-// The start event once known (-1 before); set from the options (Decide) or when the start
-// scene begins (SeekSceneStart).
-std::int64_t start = -1;
-bool startKnown = false;
+// The start event once known; set by StartSeeking from the options, or when the start scene
+// begins (SeekSceneStart). A run without a start shows everything.
+std::int64_t start = 0;
+bool startKnown = true;
 // True from the beginning of a window run with a start until the start is reached (Arrive).
 bool fastForward = false;
-// The options have been read (at the first question asked of the seeking).
-bool decided = false;
+// The backend that shows the run from its start; set by StartSeeking.
+const Backend* shownBackend = &HeadlessBackend();
 
-void Decide() {
-  if (decided) return;
-  decided = true;
-  const PlatformOptions& o = Options();
-  if (o.startEvent >= 0) {
-    start = o.startEvent;
-    startKnown = true;
-  } else if (o.startScene == 0) {
-    start = 0;
-    startKnown = true;
-  }
-  fastForward = !o.headless && !(startKnown && start == 0);
-}
-
-// From here on in real time: the window opens on the screen as it is, the music goes on from
-// the run's position.
+// From here on in real time: the window takes over and opens on the screen as it is, the music
+// goes on from the run's position.
 void Arrive() {
   fastForward = false;
+  UseBackend(*shownBackend);
   ShowDisplayNow();
   ReleaseHeldAudio();
 }
-}  // namespace
 
-bool Seeking() {
-  Decide();
-  return fastForward;
-}
-
-std::int64_t StartEvent() {
-  Decide();
-  return startKnown ? start : -1;
-}
-
-bool FromStart(std::int64_t k) {
-  Decide();
-  return startKnown && k >= start;
-}
-
-namespace {
-// The run reaches display event `k`, before anything is shown or written of it.
+// The run reaches display event `e`, before anything is shown or written of it.
 void SeekDisplayEvent(const DisplayEvent& e) {
-  Decide();
   if (fastForward && startKnown && e.index >= start) Arrive();
 }
 
 void SeekSceneStart(int number, const char*) {
-  Decide();
   if (startKnown || Options().startScene != number) return;
   start = DisplayEventCount();
   startKnown = true;
@@ -73,4 +43,17 @@ void SeekSceneStart(int number, const char*) {
 const EventConsumer seekConsumer{SeekDisplayEvent, nullptr, SeekSceneStart};
 }  // namespace
 
-void StartSeeking() { AddEventConsumer(seekConsumer); }
+void StartSeeking(const Backend& shown) {
+  const PlatformOptions& o = Options();
+  start = o.startEvent >= 0 ? o.startEvent : 0;
+  startKnown = o.startEvent >= 0 || o.startScene == 0;
+  shownBackend = &shown;
+  fastForward = &shown != &HeadlessBackend() && !(startKnown && start == 0);
+  UseBackend(fastForward ? HeadlessBackend() : shown);
+  if (fastForward) HoldDeviceMusic();
+  AddEventConsumer(seekConsumer);
+}
+
+std::int64_t StartEvent() { return startKnown ? start : -1; }
+
+bool FromStart(std::int64_t k) { return startKnown && k >= start; }

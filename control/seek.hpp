@@ -6,12 +6,14 @@
 // and recorded.
 #include <cstdint>
 
-// True while a window run is still being computed up to its start.
-bool Seeking();
+#include "machine/backend.hpp"
+
+// Decides the start from the options, puts in use the backend the run is computed on (`shown`,
+// or the headless one up to a later start), and registers seeking as the first consumer of the
+// display events.
+void StartSeeking(const Backend& shown);
 // The first display event shown, dumped and recorded: 0 without a start, -1 while a start
 // scene has not been reached yet.
 std::int64_t StartEvent();
 // True when display event `k` lies at or after the start.
 bool FromStart(std::int64_t k);
-// Registers seeking as the first consumer of the display events.
-void StartSeeking();

@@ -8,11 +8,15 @@
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
 #include "control/seek.hpp"
+#include "machine/headless_backend.hpp"
+#include "machine/window_backend.hpp"
 #include "outputs/capture.hpp"
 #include "outputs/frame_dump.hpp"
 #include "outputs/output_file.hpp"
 #include "outputs/timing.hpp"
 #include "outputs/trace.hpp"
+#include "services/data_files.hpp"
+#include "services/sound_setup.hpp"
 
 namespace {
 extern "C" void OnTerminationSignal(int) { RequestQuit(); }
@@ -63,14 +67,19 @@ void CatchTermination(int signal) {
 void StartPlatform(int argc, char** argv) {
   ParseOptions(argc, argv);
   const PlatformOptions& o = Options();
+  // The services are told what the options say for them; they read no option themselves.
+  SetDataDirectory(o.dataDir);
+  SetDefaultCardWhenUnset(o.soundAuto);
   RefuseDataFileOutputs(o);
   if (!o.dumpDir.empty()) MakeOutputDirectory(o.dumpDir, "frame directory");
   if (RecordKindOf(o.recordPath) == RecordKind::kPictures)
     MakeOutputDirectory(o.recordPath, "capture directory");
-  // The consumers of the display events, in the order they take each event: seeking first, so
-  // the window is open before anything is shown or written of the start event; then the
-  // outputs; the input script's keys last. (The WAV file joins them when the sound opens it.)
-  StartSeeking();
+  // The one choice of the backend: the window, or none with --headless. (A window run with a
+  // later start is computed headless up to it; seeking then switches to the window.)
+  // The consumers of the display events follow, in the order they take each event: seeking
+  // first, so the window is open before anything is shown or written of the start event; then
+  // the outputs; the input script's keys last. (The WAV file joins them when the sound opens it.)
+  StartSeeking(o.headless ? HeadlessBackend() : WindowBackend());
   if (!o.tracePath.empty() && !OpenTrace(o.tracePath.c_str()))
     RefuseOutput("cannot write the trace \"" + o.tracePath + "\": " + std::strerror(errno));
   if (!o.timingPath.empty() && !OpenTiming(o.timingPath.c_str()))

@@ -40,7 +40,7 @@ std::string Variant(const std::string& name, std::uint32_t flips) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetExitHandler(ThrowProgramEnded);
   MutableOptions().headless = true;
-  MutableOptions().dataDir = Dir().string();
+  SetDataDirectory(Dir().string());
   std::freopen("/dev/null", "w", stdout);
   return 0;
 }

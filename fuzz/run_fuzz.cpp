@@ -23,6 +23,7 @@
 #include "machine/keyboard.hpp"
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
+#include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 
 namespace fs = std::filesystem;
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   o = PlatformOptions{};
   o.headless = true;
   o.unpacedFree = true;
-  o.dataDir = Dir().string();
+  SetDataDirectory(Dir().string());
   // Esc released early keeps every phase short: the run's length is bounded by the input.
   const auto escAfter = in.ConsumeIntegralInRange<std::int64_t>(0, 40);
   // Scripted keys count display events over the process's whole life.

@@ -9,7 +9,6 @@
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
 #include "machine/pacing.hpp"
-#include "control/seek.hpp"
 #include "outputs/wav_writer.hpp"
 
 namespace {
@@ -37,6 +36,8 @@ constexpr std::uint64_t kWavStepFrames = 20000;
 // The capture's music: its start event and whether it still takes blocks.
 std::int64_t captureStartEvent = 0;
 bool captureTaking = false;
+// Set by HoldDeviceMusic: the device waits from StartAudioOutput for ReleaseHeldAudio.
+bool holdAtStart = false;
 // True while the device waits for a seeking run to reach its start; the music's start event.
 bool held = false;
 std::int64_t deviceStartEvent = 0;
@@ -124,7 +125,7 @@ void StartAudioOutput(AudioSource from) {
     captureStartEvent = DisplayEventCount();
     captureTaking = true;
   }
-  if (openSink == AudioSink::kDevice && Seeking()) {
+  if (openSink == AudioSink::kDevice && holdAtStart) {
     held = true;
     deviceStartEvent = DisplayEventCount();
   } else if (openSink == AudioSink::kDevice) {
@@ -137,7 +138,10 @@ void StartAudioOutput(AudioSource from) {
   }
 }
 
+void HoldDeviceMusic() { holdAtStart = true; }
+
 void ReleaseHeldAudio() {
+  holdAtStart = false;
   if (!held) return;
   held = false;
   // The music of the events computed so far is rendered and dropped, so that it plays on from

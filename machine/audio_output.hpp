@@ -27,8 +27,11 @@ const PcmFormat& AudioOutputFormat();
 // Starts taking blocks from `source`: the device starts playing; the WAV file's music starts at
 // the current display event.
 void StartAudioOutput(AudioSource source);
-// The device of a run computed up to a later start waits from StartAudioOutput to here; then
-// the music of the events computed so far is skipped and the device starts playing.
+// A run computed up to a later start: the device's music, once started, waits for
+// ReleaseHeldAudio.
+void HoldDeviceMusic();
+// The run has reached its start: the music of the events computed so far is skipped and the
+// device starts playing.
 void ReleaseHeldAudio();
 // Stops taking blocks; after it returns no call of the source is running. The WAV file then
 // receives the rest of the music of the display events since the start.

@@ -1,6 +1,7 @@
 #pragma once
-// The two ways of showing the display: a real window (SDL2) and headless (no window, a virtual
-// clock). Everything above this interface behaves the same on both.
+// The two ways of showing the display: a real window (SDL2, window_backend.hpp) and headless
+// (no window, a virtual clock, headless_backend.hpp). Everything above this interface behaves
+// the same on both; active_backend.hpp holds the one in use.
 #include <cstdint>
 
 struct Backend {
@@ -24,14 +25,6 @@ struct Backend {
 constexpr std::uint64_t NextRefresh(std::uint64_t now, std::uint64_t last) {
   return now + 1 > last + 1 ? now + 1 : last + 1;
 }
-
-const Backend& HeadlessBackend();
-const Backend& WindowBackend();
-// The backend the options chose, unless one was put in place with SetBackend.
-const Backend& ActiveBackend();
-// Puts `backend` in place of the options' choice (null: back to the options' choice). Tests use
-// it to drive the pacing with a clock of their own.
-void SetBackend(const Backend* backend);
 
 // Widens a 6-bit palette component to 8 bits.
 constexpr std::uint8_t Widen6(std::uint8_t v) {

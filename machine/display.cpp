@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "machine/backend.hpp"
+#include "machine/active_backend.hpp"
 #include "control/lifecycle.hpp"
 
 namespace {

@@ -10,7 +10,8 @@ inline constexpr std::uint8_t kOtherRelease = 0x9C;
 inline constexpr std::uint8_t kF12Press = 0x58;
 inline constexpr std::uint8_t kF12Release = 0xD8;
 
-// True from the release of Esc until the next key event.
+// True from the release of Esc until the next key event. A plain read of the port: the window's
+// key events reach it as each frame ends (WaitRetrace, EndFrame), never during the read.
 bool EscReleased();
 // A key event arriving at the controller (from the window or the input script).
 void KeyEvent(std::uint8_t code);

@@ -1,6 +1,6 @@
 #include "machine/pacing.hpp"
 
-#include "machine/backend.hpp"
+#include "machine/active_backend.hpp"
 #include "machine/display.hpp"
 #include "machine/display_events.hpp"
 #include "control/lifecycle.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "machine/backend.hpp"
+#include "machine/window_backend.hpp"
 #include "machine/display.hpp"
 #include "machine/frame_scale.hpp"
 #include "machine/keyboard.hpp"

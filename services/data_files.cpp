@@ -14,7 +14,6 @@
 
 #include "machine/display.hpp"
 #include "control/lifecycle.hpp"
-#include "control/options.hpp"
 #include "services/fatal_error.hpp"
 #include "services/segment_pool.hpp"
 
@@ -65,10 +64,17 @@ void ReadExactly(int fd, const std::string& name, std::uint8_t* out, std::size_t
 }
 }  // namespace
 
+namespace {
+// The data directory; set at start-up by SetDataDirectory.
+std::string dataDirectory = ".";
+}  // namespace
+
+void SetDataDirectory(const std::string& dir) { dataDirectory = dir; }
+
 std::string FindDataFile(const std::string& name) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path dir = Options().dataDir;
+  const fs::path dir = dataDirectory;
   std::vector<std::string> matches;
   // Only regular files (links followed) are data files: a directory, a device, a pipe or a
   // dangling link under a matching name is passed over, so it cannot hide a file beside it.

@@ -7,6 +7,9 @@
 void LoadRaw(std::uint16_t handle, std::uint16_t size, const std::string& name);
 void LoadPalette(const std::string& name);
 
+// Told once at start-up (--data): where the data files are; the current directory until then.
+void SetDataDirectory(const std::string& dir);
+
 // The path of a data file in the data directory: an exact-case match wins, otherwise the first
 // case-insensitive match in sorted order; empty when there is none. Only regular files (after
 // following links) count.

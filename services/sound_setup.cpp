@@ -4,7 +4,6 @@
 #include <string_view>
 #include <utility>
 
-#include "control/options.hpp"
 #include "services/sound_system.hpp"
 
 namespace {
@@ -165,8 +164,15 @@ std::string SoundConfigText(const SoundConfig& config) {
   return text;
 }
 
+namespace {
+// Set at start-up by SetDefaultCardWhenUnset (--sound=auto).
+bool defaultCardWhenUnset = false;
+}  // namespace
+
+void SetDefaultCardWhenUnset(bool use) { defaultCardWhenUnset = use; }
+
 bool UsingDefaultCard() {
-  return Options().soundAuto && !std::getenv("BLASTER") && !std::getenv("GUS");
+  return defaultCardWhenUnset && !std::getenv("BLASTER") && !std::getenv("GUS");
 }
 
 SoundConfig ChosenSoundConfig(std::uint16_t mixingRate) {

@@ -3,15 +3,7 @@
 #include <cstdint>
 #include <string>
 
-struct SoundSettings {
-  std::uint16_t device = 0xFFFF;  // 0xFFFF: not given (the sound system's reset state)
-  std::uint16_t port = 0xFFFF;
-  std::uint16_t irq = 0xFFFF;
-  std::uint16_t dma = 0xFFFF;
-  std::uint16_t type = 0xFFFF;
-  std::uint16_t rate = 0xFFFF;
-  std::uint16_t mode = 0xFFFF;  // flags: 1 mono, 2 stereo, 4 8-bit, 8 16-bit
-};
+#include "services/sound_settings.hpp"
 
 // What a card description gives: the result code (0 to 5) and, for 0, the settings.
 struct SoundConfig {
@@ -30,6 +22,9 @@ std::string SoundConfigText(const SoundConfig& config);
 
 // The card --sound=auto describes when neither BLASTER nor GUS is set: 16-bit stereo.
 inline constexpr char kDefaultCard[] = "A220 I5 D1 H5 T6";
+// Told once at start-up (--sound=auto): the default card stands in when neither BLASTER nor GUS
+// is set. Without it, no variable means no card.
+void SetDefaultCardWhenUnset(bool use);
 // True when the run plays on that default card.
 bool UsingDefaultCard();
 // What the environment gives, or the default card with --sound=auto and neither variable set.

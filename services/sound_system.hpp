@@ -3,7 +3,7 @@
 #include <string>
 
 #include "machine/pcm_format.hpp"
-#include "services/sound_setup.hpp"
+#include "services/sound_settings.hpp"
 
 // Returns the sound system to its state before any set-up: nothing open, nothing loaded.
 void ResetSoundSystem();

@@ -15,7 +15,7 @@ class DataFiles : public ::testing::Test {
   void SetUp() override {
     ResetPoolForTest();
     MutableOptions().headless = true;
-    MutableOptions().dataDir = dir.path.string();
+    SetDataDirectory(dir.path.string());
   }
   void TearDown() override { ResetPoolForTest(); }
 };

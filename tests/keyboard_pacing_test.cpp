@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "machine/backend.hpp"
+#include "machine/active_backend.hpp"
 #include "machine/keyboard.hpp"
 #include "control/options.hpp"
 #include "machine/pacing.hpp"
@@ -88,14 +88,15 @@ TEST(Pacing, UnpacedFramesAreCappedOrThrottled) {
     const PlatformOptions saved = Options();
     MutableOptions().unpacedFree = c.free;
     MutableOptions().input.clear();
-    SetBackend(&FakeDisplay::backend);
+    const Backend& before = ActiveBackend();
+    UseBackend(FakeDisplay::backend);
     FakeDisplay::now += 1000 + RefreshCount();  // a refresh no frame has been shown in yet
     FakeDisplay::presents = FakeDisplay::waits = 0;
     for (int i = 0; i < 4; ++i) {
       EndFrame();
       FakeDisplay::now += c.clockStep;
     }
-    SetBackend(nullptr);
+    UseBackend(before);
     MutableOptions() = saved;
     EXPECT_EQ(FakeDisplay::presents, c.presents) << "free " << c.free << " step " << c.clockStep;
     EXPECT_EQ(FakeDisplay::waits, c.waits) << "free " << c.free << " step " << c.clockStep;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "services/data_files.hpp"
 #include "machine/display_events.hpp"
 #include "control/options.hpp"
 #include "machine/audio_output.hpp"
@@ -140,7 +141,7 @@ class MusicTest : public ::testing::Test {
     saved_ = Options();
     dir_.Write("Zelk2.s3m", TinyS3m());
     MutableOptions().headless = true;
-    MutableOptions().dataDir = dir_.path.string();
+    SetDataDirectory(dir_.path.string());
     MutableOptions().tracePath.clear();
     MutableOptions().dumpDir.clear();
     MutableOptions().input.clear();
@@ -148,6 +149,7 @@ class MusicTest : public ::testing::Test {
   void TearDown() override {
     SoundClose();
     MutableOptions() = saved_;
+    SetDataDirectory(".");
   }
   // Plays the module over this many display events, into a WAV file in the given mode.
   Wav PlayToWav(std::uint16_t mode, int events) {

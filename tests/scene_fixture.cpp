@@ -1,3 +1,4 @@
+#include "services/data_files.hpp"
 #include "tests/scene_fixture.hpp"
 
 #include <zlib.h>
@@ -45,7 +46,7 @@ void SceneTest::SetUp() {
   saved_ = Options();
   PlatformOptions& o = MutableOptions();
   o.headless = true;
-  o.dataDir = dir.path.string();
+  SetDataDirectory(dir.path.string());
   o.tracePath.clear();
   o.dumpDir.clear();
   o.input.clear();
@@ -59,6 +60,7 @@ void SceneTest::TearDown() {
   KeyEvent(kOtherRelease);
   ResetPoolForTest();
   MutableOptions() = saved_;
+  SetDataDirectory(".");
 }
 
 void SceneTest::KeyAfterEvent(int n, std::uint8_t code) {

@@ -1,0 +1,12 @@
+#include "machine/active_backend.hpp"
+
+#include "machine/headless_backend.hpp"
+
+namespace {
+// The backend in use; set by UseBackend.
+const Backend* active = &HeadlessBackend();
+}  // namespace
+
+const Backend& ActiveBackend() { return *active; }
+
+void UseBackend(const Backend& backend) { active = &backend; }

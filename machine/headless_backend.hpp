@@ -1,0 +1,5 @@
+#pragma once
+// No window, no waiting: the refresh clock is a counter that each wait moves on by one.
+#include "machine/backend.hpp"
+
+const Backend& HeadlessBackend();
