@@ -5,11 +5,19 @@
 #include "machine/display_events.hpp"
 #include "control/lifecycle.hpp"
 #include "services/music.hpp"
+#include "services/segment_pool.hpp"
 #include "services/sound_setup.hpp"
 
 namespace {
 const char kModuleName[] = "zelk2.S3M";
 }  // namespace
+
+void RunScene(int number, const SceneEntry& scene) {
+  MarkSceneStart(number, scene.name);
+  PoolSceneStarts(number, scene.name);
+  scene.run();
+  PoolSceneEnds();
+}
 
 void RunDemo() {
   // The pool starts empty and the sound system's tables in their initial state (static set-up).
@@ -18,11 +26,8 @@ void RunDemo() {
   MusicLoad(kModuleName);
   MusicPlay();
   const SceneEntry* scenes = SceneSequence();
-  for (int i = 0; i < kSceneCount; ++i) {
-    if (!scenes[i].run) continue;
-    MarkSceneStart(i + 1, scenes[i].name);
-    scenes[i].run();
-  }
+  for (int i = 0; i < kSceneCount; ++i)
+    if (scenes[i].run) RunScene(i + 1, scenes[i]);
   MusicStop();
   MusicFree();
   SoundClose();

@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     if (scene == 0) RunDemo();
     SetVideoMode(kGraphicsMode);
-    SceneSequence()[scene - 1].run();
-    if (PoolCount() != 0) std::abort();  // a scene gives back every buffer it takes
+    // The pool checks that the scene gives back every buffer it takes, in order.
+    RunScene(scene, SceneSequence()[scene - 1]);
     EndProgram(ExitCode::kSuccess);
   } catch (const ProgramEnded& end) {
     CheckDocumentedExit(end, card ? std::initializer_list<int>{0, 1, 3, 100}

@@ -1,5 +1,7 @@
 #include "services/segment_pool.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -127,10 +129,42 @@ std::uint16_t GetSeg(std::uint16_t size) {
   return s.handle;
 }
 
+namespace {
+// The scene the release checks name: set by PoolSceneStarts, cleared by PoolSceneEnds; null
+// while no scene runs under the driver.
+const char* checkedScene = nullptr;
+int checkedNumber = 0;
+
+[[maybe_unused]] [[noreturn]] void PoolFault(const std::string& what) {
+  std::fprintf(stderr, "demo: scene %d (%s) %s\n", checkedNumber, checkedScene, what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+}  // namespace
+
+void PoolSceneStarts(int number, const char* name) {
+  checkedScene = name;
+  checkedNumber = number;
+}
+
+void PoolSceneEnds() {
+#ifdef DEMO_POOL_CHECKS
+  if (checkedScene && count != 0)
+    PoolFault("returned holding " + std::to_string(count) +
+              (count == 1 ? " buffer" : " buffers") + " of the pool");
+#endif
+  checkedScene = nullptr;
+}
+
 void FreeSeg(std::uint16_t handle) {
   int i = 0;
   while (i < count && slots[i].handle != handle) ++i;
   if (i == count) return;
+#ifdef DEMO_POOL_CHECKS
+  if (checkedScene && i != count - 1)
+    PoolFault("gave back buffer " + std::to_string(i + 1) + " of " + std::to_string(count) +
+              " before the ones taken after it");
+#endif
   Release(slots[i].addr, slots[i].size);
   slots[i].mem.reset();
   for (int j = i; j + 1 < count; ++j) slots[j] = std::move(slots[j + 1]);
@@ -209,4 +243,5 @@ void ResetPoolForTest() {
   for (int i = 0; i < count; ++i) slots[i].mem.reset();
   count = 0;
   FreeList() = {{0, kHeapCapacity}};
+  checkedScene = nullptr;
 }

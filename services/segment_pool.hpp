@@ -22,6 +22,13 @@ void FillSeg(std::uint16_t handle, std::uint16_t bytes, std::uint16_t value);
 void CopySeg(std::uint16_t source, std::uint16_t destination, std::uint16_t units4);
 void ReverseBlock(std::uint16_t handle, std::uint16_t n);
 
+// The release checks of the test and sanitizer builds (DEMO_POOL_CHECKS): from
+// PoolSceneStarts to PoolSceneEnds a buffer given back while one taken after it is still held,
+// and any buffer still held when the scene returns, end the run at once with a line naming the
+// scene on standard error. Other builds take the release wherever it falls, as FreeSeg says.
+void PoolSceneStarts(int number, const char* name);
+void PoolSceneEnds();
+
 // Inspection, for tests and the shut-down check.
 int PoolCount();
 std::uint32_t HeapFreeTotal();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "driver/scenes.hpp"
+#include "driver/sequence.hpp"
 #include "machine/display.hpp"
 #include "services/segment_pool.hpp"
 
@@ -107,4 +109,36 @@ TEST_F(SegmentPool, CopySegAndReverseBlock) {
   EXPECT_EQ(v[0], 0x11);
   EXPECT_EQ(v[65534], 4);
   EXPECT_EQ(v[65535], 0xEE) << "byte 65535 stays as it was";
+}
+
+namespace {
+void GivesBackOutOfOrder() {
+  const auto first = GetSeg(1000), second = GetSeg(1000);
+  FreeSeg(first);
+  FreeSeg(second);
+}
+void KeepsABuffer() { GetSeg(1000); }
+void GivesBackInOrder() {
+  const auto first = GetSeg(1000), second = GetSeg(1000);
+  FreeSeg(second);
+  FreeSeg(first);
+}
+}  // namespace
+
+// A scene run by the driver that breaks the pool's order ends the run, naming the scene; the
+// pool itself (the tests above) still takes a release wherever it falls.
+TEST_F(SegmentPool, TheDriverEndsARunWhoseSceneBreaksThePoolsOrder) {
+#ifndef DEMO_POOL_CHECKS
+  GTEST_SKIP() << "a build without the pool's checks";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(RunScene(3, SceneEntry{"SceneOutOfOrder", GivesBackOutOfOrder}),
+               "demo: scene 3 \\(SceneOutOfOrder\\) gave back buffer 1 of 2 before the ones "
+               "taken after it");
+  EXPECT_DEATH(RunScene(5, SceneEntry{"SceneKeeping", KeepsABuffer}),
+               "demo: scene 5 \\(SceneKeeping\\) returned holding 1 buffer of the pool");
+  RunScene(2, SceneEntry{"SceneTidy", GivesBackInOrder});
+  EXPECT_EQ(PoolCount(), 0);
+  GivesBackOutOfOrder();  // outside a scene nothing is checked
+  EXPECT_EQ(PoolCount(), 0);
 }
