@@ -7,6 +7,7 @@
 
 #include "driver/scene_count.hpp"
 #include "machine/keyboard.hpp"
+#include "control/build_features.hpp"
 #include "control/lifecycle.hpp"
 
 namespace {
@@ -36,6 +37,26 @@ bool ParseRange(const std::string& s, std::int64_t& from, std::int64_t& to) {
 
 [[noreturn]] void UsageError(const std::string& what) {
   EndProgram(ExitCode::kUsage, MessageStream::kErr, "demo: " + what + "\n\n" + UsageText());
+}
+
+// A build for another machine was made without the window or the video capture: a run that
+// needs one is refused before anything starts, in one line (code 4 as when no window opens).
+void RefuseWhatTheBuildLacks(const PlatformOptions& o, bool windowOptionGiven) {
+  if constexpr (!kBuildHasDisplay) {
+    if (!o.headless)
+      EndProgram(ExitCode::kNoWindow, MessageStream::kErr,
+                 "demo: this build has no window; run it with --headless\n");
+    if (windowOptionGiven)
+      EndProgram(ExitCode::kUsage, MessageStream::kErr,
+                 "demo: this build has no window: --scale, --aspect and --fullscreen are not "
+                 "available\n");
+  }
+  if constexpr (!kBuildHasVideoCapture) {
+    if (RecordKindOf(o.recordPath) == RecordKind::kVideo)
+      EndProgram(ExitCode::kUsage, MessageStream::kErr,
+                 "demo: this build cannot encode video; --record DIR/ captures pictures and a "
+                 "WAV file\n");
+  }
 }
 }  // namespace
 
@@ -105,6 +126,7 @@ void ParseOptions(int argc, char** argv) {
   options = PlatformOptions{};
   bool dumpEventsGiven = false;
   bool recordEventsGiven = false;
+  bool windowOptionGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](const char* name) -> std::string {
@@ -152,12 +174,16 @@ void ParseOptions(int argc, char** argv) {
       std::int64_t v = 0;
       if (!ParseCount(n, v) || v < 1 || v > kMaxScale) UsageError("bad scale: " + n);
       options.scale = static_cast<int>(v);
+      windowOptionGiven = true;
     } else if (arg == "--aspect=4:3") {
       options.squarePixels = false;
+      windowOptionGiven = true;
     } else if (arg == "--aspect=square") {
       options.squarePixels = true;
+      windowOptionGiven = true;
     } else if (arg == "--fullscreen") {
       options.fullscreen = true;
+      windowOptionGiven = true;
     } else if (arg == "--timing") {
       options.timingPath = path("--timing");
     } else if (arg == "--start-scene") {
@@ -196,6 +222,7 @@ void ParseOptions(int argc, char** argv) {
   if (!options.wavPath.empty() && !options.headless) UsageError("--wav needs --headless");
   if (dumpEventsGiven && options.dumpDir.empty()) UsageError("--dump-events needs --dump-frames");
   if (recordEventsGiven && options.recordPath.empty()) UsageError("--record-events needs --record");
+  RefuseWhatTheBuildLacks(options, windowOptionGiven);
 }
 
 RecordKind RecordKindOf(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "control/build_features.hpp"
 #include "control/input_script.hpp"
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
@@ -79,7 +80,11 @@ void StartPlatform(int argc, char** argv) {
   // The consumers of the display events follow, in the order they take each event: seeking
   // first, so the window is open before anything is shown or written of the start event; then
   // the outputs; the input script's keys last. (The WAV file joins them when the sound opens it.)
-  StartSeeking(o.headless ? HeadlessBackend() : WindowBackend());
+  if constexpr (kBuildHasDisplay) {
+    StartSeeking(o.headless ? HeadlessBackend() : WindowBackend());
+  } else {
+    StartSeeking(HeadlessBackend());  // a build without a window runs headless only
+  }
   if (!o.tracePath.empty() && !OpenTrace(o.tracePath.c_str()))
     RefuseOutput("cannot write the trace \"" + o.tracePath + "\": " + std::strerror(errno));
   if (!o.timingPath.empty() && !OpenTiming(o.timingPath.c_str()))
