@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Builds the demo for another architecture, installing what that needs.
+#   scripts/cross-build.sh aarch64    build-aarch64/demo: 64-bit ARM Linux, headless (no window,
+#                                     no audio device), its libraries from Debian's arm64
+#                                     packages; run it with qemu-aarch64 -L /usr/aarch64-linux-gnu
+#   scripts/cross-build.sh wasm       build-web/node/demo.js with demo.wasm: WebAssembly for node
+#                                     (node --no-experimental-fetch build-web/node/demo.js ...),
+#                                     headless, no video capture; reads and writes the machine's
+#                                     files and sees its environment
 #   scripts/cross-build.sh wasm-deps  only the WebAssembly libraries (libopenmpt, zlib, libpng,
 #                                     libdeflate) built from Debian's source packages into
 #                                     build-web/deps/install (include/, lib/, lib/pkgconfig/)
+# The two builds also make kernel_tests (kernel_tests.js), the kernel tests for that machine;
+# tests/cross/check.sh runs them and holds each build's outputs to the native build's.
 set -u
 . "$(dirname "$0")/prepare.sh"
 
@@ -21,6 +30,19 @@ as_root() {
     echo "  sudo $*"
     exit 1
   fi
+}
+
+build_aarch64() {
+  prepare_packages $BUILD_PACKAGES g++-aarch64-linux-gnu qemu-user
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    echo "Adding the arm64 architecture to dpkg, for Debian's arm64 library packages"
+    as_root dpkg --add-architecture arm64
+    # The package lists must be read again for the new architecture.
+    as_root apt-get -o DPkg::Lock::Timeout=300 update -qq
+  fi
+  prepare_packages libopenmpt-dev:arm64 zlib1g-dev:arm64 libdeflate-dev:arm64 libpng-dev:arm64
+  build_tree "$ROOT/build-aarch64" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/aarch64-linux-gnu.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DDEMO_WINDOW=OFF
 }
 
 # The version of a Debian source package that the native build uses (by one of its binaries).
@@ -137,7 +159,18 @@ build_wasm_deps() {
   fi
 }
 
+build_wasm() {
+  build_wasm_deps
+  # The libraries are found in the folder they were built into as well as in emscripten's own.
+  PKG_CONFIG_LIBDIR="$DEPS/install/lib/pkgconfig" emcmake cmake -S "$ROOT" -B "$WEB/node" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$DEPS/install" -DDEMO_WINDOW=OFF \
+    -DDEMO_CAPTURE=OFF -DDEMO_NODE=ON >/dev/null || exit 1
+  cmake --build "$WEB/node" || exit 1
+}
+
 case "${1:-}" in
+  aarch64) build_aarch64 ;;
+  wasm) build_wasm ;;
   wasm-deps) build_wasm_deps ;;
-  *) echo "usage: $0 wasm-deps" >&2; exit 2 ;;
+  *) echo "usage: $0 aarch64|wasm|wasm-deps" >&2; exit 2 ;;
 esac
