@@ -8,5 +8,6 @@
 
 // A display to show the run on (the window); without one every run is headless.
 inline constexpr bool kBuildHasDisplay = DEMO_HAS_DISPLAY;
-// Video capture through the ffmpeg program (--record FILE).
+// Video capture through the ffmpeg program (--record FILE), and the child processes that it and
+// the capture's progress bar (its counting run) start.
 inline constexpr bool kBuildHasVideoCapture = DEMO_HAS_VIDEO_CAPTURE;

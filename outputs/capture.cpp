@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "control/build_features.hpp"
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
 #include "control/seek.hpp"
@@ -43,8 +44,11 @@ void Start() {
   started = true;
   kind = RecordKindOf(Path());
   withMusic = CapturingMusic();
-  if (kind == RecordKind::kVideo) StartEncoder(withMusic, AudioOutputFormat());
-  else StartPictures();
+  // A build without video capture refuses --record FILE at the start: only pictures come here.
+  if constexpr (kBuildHasVideoCapture) {
+    if (kind == RecordKind::kVideo) StartEncoder(withMusic, AudioOutputFormat());
+  }
+  if (kind == RecordKind::kPictures) StartPictures();
   StartProgress();
 }
 
@@ -66,7 +70,9 @@ void CaptureEvent(const DisplayEvent& e) {
   ++recorded;
   lastRecorded = k;
   if (kind == RecordKind::kPictures) CapturePictures(e, music);
-  else EncodeEvent(CaptureFrame(e.screen, e.palette, EncoderTakesRgb()), music);
+  if constexpr (kBuildHasVideoCapture) {
+    if (kind == RecordKind::kVideo) EncodeEvent(CaptureFrame(e.screen, e.palette, EncoderTakesRgb()), music);
+  }
   ShowProgress(k, recorded, false);
 }
 
@@ -85,7 +91,7 @@ void FinishOnExit() {
     if (withMusic && !FinishWav(wav)) MusicFailed();
     return;
   }
-  FinishEncoder();
+  if constexpr (kBuildHasVideoCapture) FinishEncoder();
 }
 
 void CaptureSceneStart(int number, const char*) { NoteProgressScene(number); }

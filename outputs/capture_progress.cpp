@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "control/build_features.hpp"
 #include "control/options.hpp"
 #include "control/seek.hpp"
 #include "machine/keyboard.hpp"
@@ -29,26 +30,29 @@ int scene = 0;             // the scene running now (NoteProgressScene)
 
 // A second run of the same input, with no outputs, tells the bar the run's length.
 void StartCounter() {
-  int out[2];
-  if (pipe(out) != 0) return;
-  const PlatformOptions& o = Options();
-  std::vector<std::string> args{"/proc/self/exe", "--headless", "--data", o.dataDir, "--trace",
-                                "/dev/stdout"};
-  if (o.unpacedFree) args.push_back("--unpaced=free");
-  std::string script;
-  for (const ScriptedKey& key : o.input) {
-    // F12 is the same key event there, without the screenshot.
-    const char* name = key.code == kEscPress ? "esc-down" : key.code == kEscRelease ? "esc-up" : "other";
-    if (!script.empty()) script += ',';
-    script += std::to_string(key.afterEvent);
-    script += ':';
-    script += name;
+  // A build that starts no process shows the bar without the run's length.
+  if constexpr (kBuildHasVideoCapture) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    const PlatformOptions& o = Options();
+    std::vector<std::string> args{"/proc/self/exe", "--headless", "--data", o.dataDir, "--trace",
+                                  "/dev/stdout"};
+    if (o.unpacedFree) args.push_back("--unpaced=free");
+    std::string script;
+    for (const ScriptedKey& key : o.input) {
+      // F12 is the same key event there, without the screenshot.
+      const char* name = key.code == kEscPress ? "esc-down" : key.code == kEscRelease ? "esc-up" : "other";
+      if (!script.empty()) script += ',';
+      script += std::to_string(key.afterEvent);
+      script += ':';
+      script += name;
+    }
+    if (!script.empty()) args.insert(args.end(), {"--input", script});
+    counter = StartChild(args, {{1, out[1]}, {2, -1}});
+    close(out[1]);
+    counterPipe = out[0];
+    fcntl(counterPipe, F_SETFL, O_NONBLOCK);
   }
-  if (!script.empty()) args.insert(args.end(), {"--input", script});
-  counter = StartChild(args, {{1, out[1]}, {2, -1}});
-  close(out[1]);
-  counterPipe = out[0];
-  fcntl(counterPipe, F_SETFL, O_NONBLOCK);
 }
 
 void ReadCounter() {
