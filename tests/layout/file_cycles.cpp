@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,8 +38,18 @@ std::string ModuleOf(const std::string& path) {
   return dot == std::string::npos ? path : path.substr(0, dot);
 }
 
+// The quoted name of an #include line ("machine/pacing.hpp"), or empty.
+std::string IncludedName(const std::string& line) {
+  std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return {};
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return {};
+  const std::size_t open = line.find('"', at + 7);
+  const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+  return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+}
+
 void ReadIncludes(const fs::path& root) {
-  const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)\.(hpp|h|cpp)")re");
   for (const char* folder : kFolders) {
     if (!fs::is_directory(root / folder)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
@@ -51,9 +60,10 @@ void ReadIncludes(const fs::path& root) {
       graph[module];
       std::ifstream in(entry.path());
       std::string line;
-      std::smatch m;
-      while (std::getline(in, line))
-        if (std::regex_search(line, m, include)) AddEdge(module, m[1].str(), "includes " + m[1].str() + "." + m[2].str());
+      while (std::getline(in, line)) {
+        const std::string included = IncludedName(line);
+        if (!included.empty()) AddEdge(module, ModuleOf(included), "includes " + included);
+      }
     }
   }
 }
