@@ -108,6 +108,18 @@ refused() {
   [ "$(cat "$work/refused.err")" = "$line" ] || { echo "said: $(cat "$work/refused.err")"; return 1; }
 }
 
+# same_pictures: a capture into a directory (pictures and the music beside them) from the native
+# and the target program, the same files, and nothing on standard error off a terminal.
+same_pictures() {
+  local card="BLASTER=A220 I5 D1 H5 T6"
+  env "$card" "$native/demo" --data "$native/data" --record "$work/pictures.native/" \
+    --record-events 600-640 > /dev/null 2>&1 || { echo "the native capture failed"; return 1; }
+  env "$card" "${demo[@]}" --data "$native/data" --record "$work/pictures.$target/" \
+    --record-events 600-640 > /dev/null 2> "$work/pictures.err" || { echo "the $target capture failed"; return 1; }
+  diff -r "$work/pictures.native" "$work/pictures.$target" || return 1
+  [ ! -s "$work/pictures.err" ] || { echo "said: $(cat "$work/pictures.err")"; return 1; }
+}
+
 write_random_data "$work/random"
 music=(trace "the same trace")
 [ "$target" = wasm ] && music=(wav "the same trace and WAV file")
@@ -126,6 +138,7 @@ if [ "$target" = wasm ]; then
     refused 2 "demo: this build cannot encode video; --record DIR/ captures pictures and a WAV file" \
     --record "$work/run.mp4"
 fi
+check "$target: a capture of pictures and music, the same files" same_pictures
 check "$target: kernel tests" "${kernel_tests[@]}" --gtest_brief=1
 
 [ $status -eq 0 ] && rm -rf "$work"
