@@ -186,14 +186,13 @@ std::uint64_t AudioFramesDelivered() { return delivered; }
 
 bool CapturingMusic() { return openSink == AudioSink::kCapture; }
 
-std::vector<std::uint8_t> CaptureEventMusic(std::int64_t k) {
-  std::vector<std::uint8_t> bytes;
-  if (!captureTaking || k < captureStartEvent) return bytes;
+void CaptureEventMusic(std::int64_t k, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  if (!captureTaking || k < captureStartEvent) return;
   const auto rate = static_cast<unsigned>(format.rate);
   const std::uint64_t frames = FramesForEvents(k + 1 - captureStartEvent, rate) -
                                FramesForEvents(k - captureStartEvent, rate);
   bytes.resize(frames * FrameBytes(format));
   if (frames > 0) source(bytes.data(), frames);
   delivered += frames;
-  return bytes;
 }

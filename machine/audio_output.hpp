@@ -41,8 +41,9 @@ bool StopAudioOutput(std::string& error);
 // `error` is for the device.
 bool CloseAudioOutput(std::string& error);
 // The capture (--record) takes the music event by event: the frames of display event `k`
-// (from the music's start on the 70 Hz clock), or nothing when no music plays.
-std::vector<std::uint8_t> CaptureEventMusic(std::int64_t k);
+// (from the music's start on the 70 Hz clock) into `bytes`, empty when no music plays; the
+// buffer's memory is kept from one event to the next.
+void CaptureEventMusic(std::int64_t k, std::vector<std::uint8_t>& bytes);
 // True when the capture output is open and takes the music.
 bool CapturingMusic();
 // Frames the output has been given since it was opened.

@@ -11,9 +11,8 @@
 #include "machine/audio_output.hpp"
 #include "machine/display_events.hpp"
 #include "outputs/capture_encoder.hpp"
-#include "outputs/capture_frames.hpp"
 #include "outputs/capture_progress.hpp"
-#include "outputs/png_file.hpp"
+#include "outputs/picture_queue.hpp"
 #include "outputs/wav_writer.hpp"
 
 namespace {
@@ -25,6 +24,7 @@ WavWriter wav;            // the music of a picture capture
 bool withMusic = false;   // a card is described, so the music is captured too
 std::int64_t recorded = 0;       // events captured so far
 std::int64_t lastRecorded = -1;  // the last of them
+std::vector<std::uint8_t> eventMusic;  // the music of the event at hand, its memory kept
 
 const std::string& Path() { return Options().recordPath; }
 
@@ -52,17 +52,22 @@ void Start() {
   StartProgress();
 }
 
-void CapturePictures(const DisplayEvent& e, const std::vector<std::uint8_t>& music) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(e.index));
-  WritePngOrEnd(Path() + name, e.screen, e.palette, "frame");
+// An event's music follows its picture into the capture, once the picture is written.
+void AppendMusic(const std::vector<std::uint8_t>& music) {
   if (withMusic && !AppendWav(wav, music.data(), static_cast<std::uint32_t>(music.size() / FrameBytes(wav.format))))
     MusicFailed();
 }
 
+void CapturePictures(const DisplayEvent& e, const std::vector<std::uint8_t>& music) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(e.index));
+  QueuePicture(Path() + name, e.screen, e.palette, music, AppendMusic);
+}
+
 void CaptureEvent(const DisplayEvent& e) {
   // The music goes on through every event, captured or not, so it stays in the run's timeline.
-  const std::vector<std::uint8_t> music = CaptureEventMusic(e.index);
+  CaptureEventMusic(e.index, eventMusic);
+  const std::vector<std::uint8_t>& music = eventMusic;
   const PlatformOptions& o = Options();
   const std::int64_t k = e.index;
   if (!FromStart(k) || k < o.recordFrom || (o.recordTo >= 0 && k > o.recordTo)) return;
@@ -71,7 +76,7 @@ void CaptureEvent(const DisplayEvent& e) {
   lastRecorded = k;
   if (kind == RecordKind::kPictures) CapturePictures(e, music);
   if constexpr (kBuildHasVideoCapture) {
-    if (kind == RecordKind::kVideo) EncodeEvent(CaptureFrame(e.screen, e.palette, EncoderTakesRgb()), music);
+    if (kind == RecordKind::kVideo) EncodeEvent(e.screen, e.palette, music);
   }
   ShowProgress(k, recorded, false);
 }
@@ -88,6 +93,9 @@ void FinishOnExit() {
   }
   ShowProgress(lastRecorded, recorded, true);
   if (kind == RecordKind::kPictures) {
+    OutputFile failed;
+    if (!WriteQueuedPictures(failed))
+      ReportCloseFailure(ExitCode::kOutputFailure, MessageStream::kErr, OutputFailureText(failed, "frame"));
     if (withMusic && !FinishWav(wav)) MusicFailed();
     return;
   }

@@ -7,11 +7,11 @@
 
 #include <cerrno>
 #include <csignal>
-#include <deque>
 
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
 #include "outputs/capture_frames.hpp"
+#include "outputs/capture_settings.hpp"
 #include "outputs/child_process.hpp"
 #include "outputs/output_file.hpp"
 
@@ -26,11 +26,15 @@ OutputFile videoFile;     // the video file, which ffmpeg writes under its tempo
 // Pictures and samples waiting for the encoder. ffmpeg reads its two inputs in its own order
 // (while it opens them, it waits for a few events' music before it reads on in the video), so
 // neither pipe may hold the run up: what a pipe does not take yet waits here, the pictures up to
-// kQueuedFrames of them.
+// kQueuedFrames of them. The pictures wait in a ring of buffers made once, when the encoder
+// starts, and the music in one buffer whose memory is kept: nothing is allocated per event.
 constexpr std::size_t kQueuedFrames = 32;
-std::deque<std::vector<std::uint8_t>> pendingFrames;  // written by EncodeEvent, taken by Feed
-std::size_t frameOffset = 0;  // bytes of the first waiting picture already written
-std::vector<std::uint8_t> pendingMusic;  // likewise for the samples
+std::vector<std::vector<std::uint8_t>> frameRing;  // kQueuedFrames + 1 pictures
+std::size_t firstWaiting = 0;   // the ring's slot of the first waiting picture
+std::size_t framesWaiting = 0;  // pictures in the ring not yet written whole
+std::size_t frameOffset = 0;    // bytes of the first waiting picture already written
+std::vector<std::uint8_t> pendingMusic;  // the samples waiting
+std::size_t musicOffset = 0;             // bytes of them already written
 
 const std::string& Path() { return Options().recordPath; }
 
@@ -50,79 +54,31 @@ bool WriteSome(int fd, std::vector<std::uint8_t>& bytes, std::size_t& offset) {
 // either); music is written whenever the encoder takes it.
 bool Feed(std::size_t keepFrames, bool allMusic = false) {
   for (;;) {
-    const bool videoDue = pendingFrames.size() > keepFrames;
-    const bool musicDue = audioPipe >= 0 && !pendingMusic.empty();
+    const bool videoDue = framesWaiting > keepFrames;
+    const bool musicDue = audioPipe >= 0 && musicOffset < pendingMusic.size();
     if (!videoDue && !(allMusic && musicDue)) return true;
-    pollfd fds[2] = {{videoPipe, static_cast<short>(!pendingFrames.empty() && videoPipe >= 0 ? POLLOUT : 0), 0},
+    pollfd fds[2] = {{videoPipe, static_cast<short>(framesWaiting > 0 && videoPipe >= 0 ? POLLOUT : 0), 0},
                      {audioPipe, static_cast<short>(musicDue ? POLLOUT : 0), 0}};
     if (poll(fds, audioPipe >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return false;
     if (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) {
-      if (!WriteSome(videoPipe, pendingFrames.front(), frameOffset)) return false;
-      if (frameOffset == pendingFrames.front().size()) {
-        pendingFrames.pop_front();
+      if (!WriteSome(videoPipe, frameRing[firstWaiting], frameOffset)) return false;
+      if (frameOffset == kCaptureFrameBytes) {
+        firstWaiting = (firstWaiting + 1) % frameRing.size();
+        --framesWaiting;
         frameOffset = 0;
       }
     }
     if (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) {
-      std::size_t written = 0;
-      if (!WriteSome(audioPipe, pendingMusic, written)) return false;
-      pendingMusic.erase(pendingMusic.begin(), pendingMusic.begin() + static_cast<std::ptrdiff_t>(written));
+      if (!WriteSome(audioPipe, pendingMusic, musicOffset)) return false;
+      if (musicOffset == pendingMusic.size()) {
+        pendingMusic.clear();
+        musicOffset = 0;
+      }
     }
   }
 }
 
 std::string Extension() { return Path().substr(Path().rfind('.') + 1); }
-
-// The container, named to ffmpeg, which cannot tell it from the temporary file's name.
-const char* Container() {
-  const std::string ext = Extension();
-  return ext == "mp4" ? "mp4" : ext == "mkv" ? "matroska" : "webm";
-}
-
-// The encoder's settings for the container and the quality asked for.
-std::vector<std::string> CodecArguments() {
-  const std::string& q = Options().recordQuality;
-  if (Extension() == "webm") {
-    // VP9's fastest settings, on as many threads as its tiles allow; it is still several
-    // times slower than H.264.
-    std::vector<std::string> v{"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
-                               "-row-mt", "1", "-tile-columns", "2"};
-    if (q == "lossless") v.insert(v.end(), {"-lossless", "1", "-pix_fmt", "gbrp"});
-    else v.insert(v.end(), {"-b:v", "0", "-crf", q == "high" ? "12" : "36"});
-    v.insert(v.end(), {"-c:a", "libvorbis", "-q:a", q == "small" ? "4" : "8"});
-    return v;
-  }
-  std::vector<std::string> v;
-  if (q == "lossless") v = {"-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0"};
-  else if (q == "high") v = {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "12"};
-  else v = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20"};
-  v.insert(v.end(), {"-c:a", "flac", "-strict", "experimental"});
-  return v;
-}
-
-// ffmpeg's whole command line: the inputs' formats are given, so it need not read ahead to find
-// them out.
-std::vector<std::string> EncoderArguments(bool withMusic, const PcmFormat& f) {
-  const std::string size = std::to_string(kCaptureWidth) + "x" + std::to_string(kCaptureHeight);
-  std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo",
-                                "-pix_fmt", EncoderTakesRgb() ? "bgr0" : "yuv420p", "-s", size,
-                                "-r", "70", "-i", "pipe:0"};
-  if (withMusic)
-    args.insert(args.end(), {"-probesize", "32", "-analyzeduration", "0", "-f",
-                             f.bits == 8 ? "u8" : "s16le", "-ar", std::to_string(f.rate), "-ac",
-                             std::to_string(f.channels), "-i", "pipe:3"});
-  args.insert(args.end(), {"-map", "0:v"});
-  if (withMusic) args.insert(args.end(), {"-map", "1:a"});
-  if (!EncoderTakesRgb())
-    args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
-                             "bt709", "-color_range", "tv"});
-  args.insert(args.end(), {"-fflags", "+bitexact"});
-  const auto codec = CodecArguments();
-  args.insert(args.end(), codec.begin(), codec.end());
-  args.insert(args.end(), {"-f", Container(), videoFile.temp.empty() ? Path() : videoFile.temp});
-  return args;
-}
 
 // ffmpeg did not complete the video: what it wrote is no video, and the final name is left as it
 // was.
@@ -132,8 +88,6 @@ void EncoderFailed() {
                      "demo: ffmpeg could not write the capture \"" + Path() + "\"\n");
 }
 }  // namespace
-
-bool EncoderTakesRgb() { return Options().recordQuality == "lossless"; }
 
 void StartEncoder(bool withMusic, const PcmFormat& music) {
   if (!ProgramOnPath("ffmpeg"))
@@ -150,7 +104,11 @@ void StartEncoder(bool withMusic, const PcmFormat& music) {
   std::vector<ChildFd> fds{{0, video[0]}};
   if (withMusic) fds.push_back({3, audio[0]});
   fds.push_back({1, -1});
-  encoder = StartChild(EncoderArguments(withMusic, music), fds);
+  frameRing.assign(kQueuedFrames + 1, std::vector<std::uint8_t>(kCaptureFrameBytes));
+  encoder = StartChild(CaptureEncoderArguments(Options().recordQuality, Extension(),
+                                               withMusic ? &music : nullptr,
+                                               videoFile.temp.empty() ? Path() : videoFile.temp),
+                       fds);
   close(video[0]);
   videoPipe = video[1];
   fcntl(videoPipe, F_SETFL, O_NONBLOCK);
@@ -162,8 +120,10 @@ void StartEncoder(bool withMusic, const PcmFormat& music) {
   if (encoder < 0) Fail("cannot start ffmpeg");
 }
 
-void EncodeEvent(std::vector<std::uint8_t> frame, const std::vector<std::uint8_t>& music) {
-  pendingFrames.push_back(std::move(frame));
+void EncodeEvent(const std::uint8_t* screen, const std::uint8_t* palette,
+                 const std::vector<std::uint8_t>& music) {
+  PackCaptureFrame(screen, palette, frameRing[(firstWaiting + framesWaiting) % frameRing.size()].data());
+  ++framesWaiting;
   if (audioPipe >= 0) pendingMusic.insert(pendingMusic.end(), music.begin(), music.end());
   if (!Feed(kQueuedFrames)) Fail("ffmpeg stopped taking the capture \"" + Path() + "\"");
 }

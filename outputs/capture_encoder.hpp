@@ -7,14 +7,13 @@
 
 #include "machine/pcm_format.hpp"
 
-// True when the capture's quality asks for pictures as 32-bit pixels rather than YUV planes.
-bool EncoderTakesRgb();
 // Starts ffmpeg on the capture's file; with `music`, it takes samples of this format too. Ends
 // the run when ffmpeg cannot be found or started, or the file cannot be made.
 void StartEncoder(bool withMusic, const PcmFormat& music);
-// Hands one picture and its music to the encoder, which may take them later; ends the run when
-// the encoder has stopped taking them.
-void EncodeEvent(std::vector<std::uint8_t> frame, const std::vector<std::uint8_t>& music);
+// Hands one display event's picture and its music to the encoder, which may take them later;
+// ends the run when the encoder has stopped taking them.
+void EncodeEvent(const std::uint8_t* screen, const std::uint8_t* palette,
+                 const std::vector<std::uint8_t>& music);
 // Hands over everything that waits, ends the input, waits for ffmpeg and renames the video into
 // place; a failure turns the run's end into the failure (the final name is left as it was).
 void FinishEncoder();

@@ -15,10 +15,11 @@ void Append(png_structp png, png_bytep data, png_size_t length) {
   bytes->insert(bytes->end(), data, data + length);
 }
 void NoFlush(png_structp) {}
+}  // namespace
 
-// The whole picture is encoded in memory, then written in one go.
-bool EncodePng(std::vector<std::uint8_t>& bytes, const std::uint8_t* screen,
-               const std::uint8_t* palette6) {
+bool EncodeIndexedPng(std::vector<std::uint8_t>& bytes, const std::uint8_t* screen,
+                      const std::uint8_t* palette6) {
+  bytes.clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
@@ -42,17 +43,20 @@ bool EncodePng(std::vector<std::uint8_t>& bytes, const std::uint8_t* screen,
   png_destroy_write_struct(&png, &info);
   return true;
 }
-}  // namespace
 
 bool WriteIndexedPng(OutputFile& out, const std::string& path, const std::uint8_t* screen,
                      const std::uint8_t* palette6) {
   std::vector<std::uint8_t> bytes;
-  if (!EncodePng(bytes, screen, palette6)) {
+  if (!EncodeIndexedPng(bytes, screen, palette6)) {
     out = OutputFile{};
     out.path = path;
     out.error = ENOMEM;
     return false;
   }
+  return WriteEncodedPng(out, path, bytes);
+}
+
+bool WriteEncodedPng(OutputFile& out, const std::string& path, const std::vector<std::uint8_t>& bytes) {
   if (OpenOutput(out, path) && WriteOutput(out, bytes.data(), bytes.size()) && CommitOutput(out))
     return true;
   AbandonOutput(out, false);
@@ -62,7 +66,10 @@ bool WriteIndexedPng(OutputFile& out, const std::string& path, const std::uint8_
 void WritePngOrEnd(const std::string& path, const std::uint8_t* screen,
                    const std::uint8_t* palette6, const std::string& what) {
   OutputFile png;
-  if (WriteIndexedPng(png, path, screen, palette6)) return;
+  if (!WriteIndexedPng(png, path, screen, palette6)) EndOnPngFailure(png, what);
+}
+
+void EndOnPngFailure(const OutputFile& png, const std::string& what) {
   const std::string text = OutputFailureText(png, what);
   if (png.error == EINTR && QuitRequested()) EndProgram(ExitCode::kSuccess);
   EndProgram(ExitCode::kOutputFailure, MessageStream::kErr, text);

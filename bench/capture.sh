@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The capture's speed, size and quality, each beside its floor: ffmpeg alone, run with exactly the
+# arguments the demo gives it, on exactly the bytes the demo sends it, read from memory. A whole
+# headless run with the music (16-bit stereo) is captured at every quality; the picture sequence
+# (--record DIR/) is set beside ffmpeg writing the same frames as PNG files.
+# PSNR is in RGB against the exact frames, each source pixel compared with the decoded pixel at its
+# centre, as ffmpeg decodes the video (99 for an exact frame), averaged over every frame of the run.
+# Also checks that each video's bytes are the same when the capture runs on two cores.
+# usage: bench/capture.sh [BUILD_DIR] [RUNS]    (a Release build; RUNS: best of, default 3)
+#        CORES=2 bench/capture.sh ...           every figure on two processors (taskset)
+# Needs ffmpeg and Debian's python3-numpy; works in /dev/shm (about 2 GB).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+runs=${2:-3}
+cmake --build "$build" --target demo data >/dev/null
+demo=$build/demo
+data=$build/data
+real_ffmpeg=$(command -v ffmpeg) || { echo "ffmpeg is needed (Debian package ffmpeg)"; exit 1; }
+/usr/bin/python3 -c 'import numpy' 2>/dev/null || { echo "python3-numpy is needed"; exit 1; }
+pin=()
+[ -n "${CORES:-}" ] && pin=(taskset -c "0-$((CORES - 1))")
+work=$(mktemp -d /dev/shm/capture-bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+export BLASTER="A220 I5 D1 H5 T6"
+
+# A stand-in ffmpeg on the PATH that keeps its arguments and what it is sent, for the floor.
+mkdir -p "$work/bin"
+cat >"$work/bin/ffmpeg" <<'SH'
+#!/usr/bin/env bash
+printf '%s\0' "$@" >"$SAVE_DIR/args"
+cat <&3 >"$SAVE_DIR/audio" 2>/dev/null &
+cat >"$SAVE_DIR/video"
+wait
+out=${!#}; : >"${out#file:}"
+SH
+chmod +x "$work/bin/ffmpeg"
+
+seconds() { date +%s.%N; }
+# Best wall time of $runs runs of a command.
+best() {
+  local b="" t0 t1 t
+  for _ in $(seq "$runs"); do
+    t0=$(seconds); "${pin[@]}" "$@" >/dev/null 2>"$work/err" || { cat "$work/err"; return 1; }; t1=$(seconds)
+    t=$(echo "$t1 - $t0" | bc -l)
+    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
+  done
+  printf '%.2f' "$b"
+}
+
+# The exact frames, and the run's length.
+"$demo" --headless --data "$data" --dump-frames "$work/frames" --trace "$work/trace" >/dev/null
+events=$(ls "$work/frames" | wc -l)
+run_seconds=$(echo "$events / 70" | bc -l)
+
+psnr() {
+  local video=$1 size
+  size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$video")
+  mkfifo "$work/ref.fifo" "$work/vid.fifo"
+  "$real_ffmpeg" -v error -y -framerate 70 -i "$work/frames/%06d.png" -pix_fmt rgb24 -f rawvideo "$work/ref.fifo" &
+  "$real_ffmpeg" -v error -y -i "$video" -map 0:v -pix_fmt rgb24 -f rawvideo "$work/vid.fifo" &
+  /usr/bin/python3 - "$size" "$work/ref.fifo" "$work/vid.fifo" <<'PY'
+import sys, numpy as np
+W, H = (int(v) for v in sys.argv[1].split("x"))
+ref, vid = open(sys.argv[2], "rb"), open(sys.argv[3], "rb")
+ys = [int((y + 0.5) * H / 200) for y in range(200)]; xs = [int((x + 0.5) * W / 320) for x in range(320)]
+vals = []
+while True:
+    r, v = ref.read(320 * 200 * 3), vid.read(W * H * 3)
+    if len(r) < 320 * 200 * 3 or len(v) < W * H * 3: break
+    f = np.frombuffer(v, np.uint8).reshape(H, W, 3)[ys][:, xs].astype(np.int32)
+    d = f - np.frombuffer(r, np.uint8).reshape(200, 320, 3).astype(np.int32)
+    mse = float((d * d).mean())
+    vals.append(99.0 if mse == 0 else 10 * np.log10(255 ** 2 / mse))
+print(f"{sum(vals) / len(vals):.1f} dB ({min(vals):.1f} worst)")
+PY
+  wait
+  rm -f "$work/ref.fifo" "$work/vid.fifo"
+}
+
+printf '%s events (%.1f s), %s processors%s\n' "$events" "$run_seconds" "$(nproc)" "${CORES:+ (CORES=$CORES)}"
+printf '%-14s %8s %8s %8s %9s %9s  %-22s %s\n' capture demo floor "x real" MB "floor MB" PSNR "bytes on 2 cores"
+for case in lossless:mkv high:mp4 small:mp4 lossless:mp4 high:webm small:webm lossless:webm; do
+  q=${case%:*} ext=${case#*:}
+  out=$work/out.$ext
+  # What the demo sends and the arguments it gives.
+  mkdir -p "$work/save"
+  SAVE_DIR=$work/save PATH=$work/bin:$PATH "$demo" --data "$data" --record "$work/saved.$ext" --record-quality "$q" >/dev/null
+  mapfile -d '' args <"$work/save/args"
+  floor_args=()
+  for a in "${args[@]}"; do
+    case $a in
+      pipe:0) floor_args+=("$work/save/video") ;;
+      pipe:3) floor_args+=("$work/save/audio") ;;
+      *) floor_args+=("$a") ;;
+    esac
+  done
+  floor_args[-1]=$work/floor.$ext
+  t_demo=$(best "$demo" --data "$data" --record "$out" --record-quality "$q")
+  t_floor=$(best "$real_ffmpeg" "${floor_args[@]}")
+  mb=$(echo "$(stat -c %s "$out") / 1000000" | bc -l)
+  floor_mb=$(echo "$(stat -c %s "$work/floor.$ext") / 1000000" | bc -l)
+  stable=same
+  taskset -c 0,1 "$demo" --data "$data" --record "$work/two.$ext" --record-quality "$q" >/dev/null
+  cmp -s "$out" "$work/two.$ext" || stable=differ
+  printf '%-14s %7ss %7ss %7.1fx %9.1f %9.1f  %-22s %s\n' "$q .$ext" "$t_demo" "$t_floor" \
+    "$(echo "$run_seconds / $t_demo" | bc -l)" "$mb" "$floor_mb" "$(psnr "$out")" "$stable"
+  rm -f "$out" "$work/two.$ext" "$work/floor.$ext" "$work/saved.$ext"
+done
+
+# The picture sequence beside ffmpeg writing the same frames as PNG files.
+SAVE_DIR=$work/save PATH=$work/bin:$PATH "$demo" --data "$data" --record "$work/saved.mkv" --record-quality lossless >/dev/null
+t_demo=$(best sh -c "rm -rf '$work/pics' && exec '$demo' --data '$data' --record '$work/pics/'")
+t_floor=$(best sh -c "rm -rf '$work/fpics' && mkdir '$work/fpics' && exec '$real_ffmpeg' -v error -f rawvideo -pix_fmt pal8 -s 320x200 -r 70 -i '$work/save/video' -f image2 '$work/fpics/%06d.png'")
+printf '%-14s %7ss %7ss %7.1fx %9.1f %9.1f\n' "pictures DIR/" "$t_demo" "$t_floor" \
+  "$(echo "$run_seconds / $t_demo" | bc -l)" "$(du -sm "$work/pics" | cut -f1)" "$(du -sm "$work/fpics" | cut -f1)"

@@ -1,0 +1,80 @@
+#include "outputs/capture_settings.hpp"
+
+#include "machine/display.hpp"
+
+namespace {
+using Args = std::vector<std::string>;
+
+void Add(Args& to, const Args& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+// The lossy qualities show each source pixel as a 2 x 2 block at 640 x 400, so that every 2 x 2
+// chroma block of 4:2:0 covers exactly one source pixel, with a 5:6 pixel aspect for the 4:3
+// screen. Full-range BT.601 luma and chroma is what ffmpeg (and the players) turn back into RGB
+// most closely.
+const Args kScaledPicture{"-vf", "scale=640:400:flags=neighbor:out_range=pc,format=yuv420p,setsar=5/6",
+                          "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc",
+                          "bt709", "-color_range", "pc"};
+// The lossless qualities keep the 320 x 200 frame itself, shown at 4:3 through the pixel aspect.
+const Args kNativePicture{"-vf", "setsar=5/6"};
+
+// H.264 tuned for fidelity to the frames rather than to the eye (no adaptive quantisation, no
+// psychovisual shaping, no deblocking of blocks that are sharp on purpose), on a fixed number of
+// threads so that the bytes do not depend on the machine's cores.
+Args H264(const char* preset, const char* crf) {
+  return {"-c:v", "libx264", "-preset", preset, "-crf", crf, "-x264-params",
+          "aq-mode=0:psy=0:no-deblock=1:trellis=1", "-threads", "12"};
+}
+
+Args VideoCodec(const std::string& quality, const std::string& extension) {
+  Args v;
+  if (quality == "lossless") {
+    Add(v, kNativePicture);
+    if (extension == "mkv")  // the palette frames themselves, as PNG pictures
+      Add(v, {"-c:v", "png", "-pred", "none", "-compression_level", "1"});
+    else if (extension == "mp4")  // exact in RGB
+      Add(v, {"-pix_fmt", "bgr0", "-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0", "-threads", "12"});
+    else
+      Add(v, {"-pix_fmt", "gbrp", "-c:v", "libvpx-vp9", "-lossless", "1", "-deadline", "realtime",
+              "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "1", "-threads", "8"});
+    return v;
+  }
+  Add(v, kScaledPicture);
+  const bool high = quality == "high";
+  if (extension == "webm")
+    Add(v, {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
+            "-tile-columns", "2", "-threads", "8", "-b:v", "0", "-crf", high ? "12" : "36"});
+  else
+    Add(v, high ? H264("faster", "10.5") : H264("veryfast", "19.5"));
+  return v;
+}
+
+Args AudioCodec(const std::string& quality, const std::string& extension) {
+  if (extension == "webm") return {"-c:a", "libvorbis", "-q:a", quality == "small" ? "4" : "8"};
+  return {"-c:a", "flac", "-strict", "experimental"};
+}
+
+const char* Container(const std::string& extension) {
+  return extension == "mp4" ? "mp4" : extension == "mkv" ? "matroska" : "webm";
+}
+}  // namespace
+
+std::vector<std::string> CaptureEncoderArguments(const std::string& quality,
+                                                 const std::string& extension,
+                                                 const PcmFormat* music, const std::string& output) {
+  // The inputs' formats are given, so ffmpeg need not read ahead to find them out; frames this
+  // small are decoded and filtered fastest on one thread.
+  Args a{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-threads", "1",
+         "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "pal8",
+         "-video_size", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight),
+         "-framerate", "70", "-i", "pipe:0"};
+  if (music)
+    Add(a, {"-probesize", "32", "-analyzeduration", "0", "-f", music->bits == 8 ? "u8" : "s16le",
+            "-ar", std::to_string(music->rate), "-ac", std::to_string(music->channels), "-i", "pipe:3"});
+  Add(a, {"-map", "0:v"});
+  if (music) Add(a, {"-map", "1:a"});
+  Add(a, {"-filter_threads", "1", "-fflags", "+bitexact"});
+  Add(a, VideoCodec(quality, extension));
+  if (music) Add(a, AudioCodec(quality, extension));
+  Add(a, {"-f", Container(extension), output});
+  return a;
+}

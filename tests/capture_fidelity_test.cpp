@@ -1,0 +1,143 @@
+// The capture's pictures as a player decodes them (through ffmpeg), frame for frame against the
+// frames the demo dumps for the same events: the lossless videos exact, the default quality close.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/process.hpp"
+
+namespace {
+// Esc released at event 60: the first phase runs a second, then every later phase one frame, so
+// the run is short and still passes through every scene's palettes.
+const char kShortRun[] = "60:esc-down,60:esc-up";
+const char kRange[] = "40-130";
+constexpr long kFirst = 40, kFrames = 91;
+const std::string kCard = "BLASTER=A220 I5 D1 H5 T6";
+
+bool HaveFfmpeg() { return std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") == 0; }
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Shell(const std::string& command) {
+  return std::system(command.c_str()) == 0 ? "" : "failed: " + command;
+}
+
+// ffmpeg's decoding of `input` (given as ffmpeg input options and name) as raw frames, one for
+// each frame of the file, whatever the container's rounding of the times.
+std::string Decode(const std::string& input, const std::string& pixelFormat,
+                   const std::filesystem::path& out) {
+  const std::string error = Shell("ffmpeg -v error -y " + input + " -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt " +
+                                pixelFormat + " '" + out.string() + "'");
+  return error.empty() ? Slurp(out) : error;
+}
+
+// What ffprobe says of the video stream: "codec,width,height,sample_aspect_ratio,pix_fmt".
+std::string VideoStream(const std::filesystem::path& file) {
+  const auto out = file.string() + ".probe";
+  Shell("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,pix_fmt,width,height,"
+      "sample_aspect_ratio -of csv=p=0 '" + file.string() + "' > '" + out + "'");
+  std::string s = Slurp(out);
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
+struct Fixture {
+  TempDir dir;
+  std::string reference;  // the dumped frames as 8-bit palette frames, indices then palette
+  std::string referenceRgb;
+  std::string referencePlanes;  // the same as planar RGB
+  Fixture() {
+    const auto frames = dir.path / "frames";
+    const auto r = RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", kShortRun,
+                                   "--dump-frames", frames.string(), "--dump-events", kRange});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string pictures = "-framerate 70 -start_number " + std::to_string(kFirst) + " -i '" +
+                                 (frames / "%06d.png").string() + "'";
+    reference = Decode(pictures, "pal8", dir.path / "reference.pal8");
+    referenceRgb = Decode(pictures, "rgb24", dir.path / "reference.rgb");
+    referencePlanes = Decode(pictures, "gbrp", dir.path / "reference.gbrp");
+  }
+  std::filesystem::path Capture(const std::string& name, const std::string& quality) {
+    const auto file = dir.path / name;
+    const auto r = RunDemoProcess({"--data", DEMO_DATA_DIR, "--input", kShortRun, "--record",
+                                   file.string(), "--record-quality", quality, "--record-events", kRange},
+                                  {kCard});
+    EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+    return file;
+  }
+};
+
+// The first frame at which two runs of raw frames differ, or -1.
+long FirstDifference(const std::string& a, const std::string& b, std::size_t frameBytes) {
+  for (std::size_t i = 0; i * frameBytes < std::max(a.size(), b.size()); ++i)
+    if (a.compare(i * frameBytes, frameBytes, b, i * frameBytes, frameBytes) != 0) return static_cast<long>(i);
+  return -1;
+}
+}  // namespace
+
+TEST(Record, LosslessVideosHoldEveryFrameExactlyAtTheScreensAspect) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  Fixture f;
+  ASSERT_EQ(f.reference.size(), static_cast<std::size_t>(kFrames) * (64000 + 1024));
+  // Matroska keeps the palette frames themselves: every index and every palette entry.
+  const auto mkv = f.Capture("exact.mkv", "lossless");
+  EXPECT_EQ(VideoStream(mkv), "png,320,200,5:6,pal8");
+  EXPECT_EQ(FirstDifference(Decode("-i '" + mkv.string() + "'", "pal8", f.dir.path / "mkv.pal8"),
+                            f.reference, 64000 + 1024), -1);
+  // MP4 keeps every frame's colours.
+  const auto mp4 = f.Capture("exact.mp4", "lossless");
+  EXPECT_EQ(VideoStream(mp4), "h264,320,200,5:6,gbrp");
+  EXPECT_EQ(FirstDifference(Decode("-i '" + mp4.string() + "'", "rgb24", f.dir.path / "mp4.rgb"),
+                            f.referenceRgb, 64000 * 3), -1);
+  // WebM as well, in planar RGB (its music is Vorbis: WebM takes no FLAC). WebM states the
+  // aspect as a display width in whole pixels, 267 for 320 x 200 at 4:3.
+  const auto webm = f.Capture("exact.webm", "lossless");
+  EXPECT_EQ(VideoStream(webm), "vp9,320,200,267:320,gbrp");
+  EXPECT_EQ(FirstDifference(Decode("-i '" + webm.string() + "'", "gbrp", f.dir.path / "webm.gbrp"),
+                            f.referencePlanes, 64000 * 3), -1);
+  // Both with the music in FLAC.
+  for (const auto& file : {mkv, mp4}) {
+    Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 '" +
+        file.string() + "' > '" + file.string() + ".audio'");
+    EXPECT_EQ(Slurp(file.string() + ".audio"), "flac\n") << file;
+  }
+}
+
+TEST(Record, DefaultQualityIsCloseToEveryFrameAtTheCentreOfEachPixel) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  Fixture f;
+  const auto mp4 = f.Capture("high.mp4", "high");
+  EXPECT_EQ(VideoStream(mp4), "h264,640,400,5:6,yuvj420p");
+  const std::string decoded = Decode("-i '" + mp4.string() + "'", "rgb24", f.dir.path / "high.rgb");
+  ASSERT_EQ(decoded.size(), 4 * f.referenceRgb.size());
+  // Each source pixel is a 2 x 2 block; its centre is the block's lower right pixel.
+  double sum = 0;
+  for (long i = 0; i < kFrames; ++i) {
+    double squared = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const auto at = [&](const std::string& s, std::size_t offset) {
+            return static_cast<unsigned char>(s[offset]);
+          };
+          const double d = at(decoded, ((i * 400 + 2 * y + 1) * 640 + 2 * x + 1) * 3 + c) -
+                           at(f.referenceRgb, ((i * 200 + y) * 320 + x) * 3 + c);
+          squared += d * d;
+        }
+    const double mse = squared / (64000.0 * 3);
+    sum += mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+  }
+  // Well above what a colour matrix that players read differently, or chroma that straddles
+  // pixel edges, would leave (below 40 dB).
+  EXPECT_GE(sum / kFrames, 44.0);
+}
