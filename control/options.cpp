@@ -13,6 +13,9 @@
 namespace {
 // The options of this run; set by ParseOptions at start (tests change them through MutableOptions).
 PlatformOptions options;
+// What a run has before its command line: the built-in defaults, or the installed program's
+// settings for a run in the window.
+PlatformOptions defaults;
 
 bool ParseCount(const std::string& s, std::int64_t& out) {
   if (s.empty() || s.size() > 15) return false;
@@ -61,6 +64,7 @@ void RefuseWhatTheBuildLacks(const PlatformOptions& o, bool windowOptionGiven) {
 }  // namespace
 
 const PlatformOptions& Options() { return options; }
+void SetOptionDefaults(const PlatformOptions& base) { defaults = base; }
 PlatformOptions& MutableOptions() { return options; }
 
 const char* UsageText() {
@@ -84,6 +88,7 @@ const char* UsageText() {
          "  --aspect=4:3          pixels 1.2 times as tall as wide, as on a 4:3 monitor (default)\n"
          "  --aspect=square       square pixels (N x 320 by N x 200)\n"
          "  --fullscreen          start full screen (F11 or Alt+Enter toggle it)\n"
+         "  --windowed            start in a window (over the settings file's fullscreen = yes)\n"
          "  --timing FILE         write 'K SECONDS' for each display event K to FILE\n"
          "  --start-scene N       start the window at scene N (1 to 7), computed up to there\n"
          "  --start-event K       start the window at display event K, computed up to there\n"
@@ -123,7 +128,7 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out) {
 }
 
 void ParseOptions(int argc, char** argv) {
-  options = PlatformOptions{};
+  options = defaults;
   bool dumpEventsGiven = false;
   bool recordEventsGiven = false;
   bool windowOptionGiven = false;
@@ -183,6 +188,9 @@ void ParseOptions(int argc, char** argv) {
       windowOptionGiven = true;
     } else if (arg == "--fullscreen") {
       options.fullscreen = true;
+      windowOptionGiven = true;
+    } else if (arg == "--windowed") {
+      options.fullscreen = false;
       windowOptionGiven = true;
     } else if (arg == "--timing") {
       options.timingPath = path("--timing");

@@ -23,7 +23,7 @@ struct PlatformOptions {
   std::string wavPath;
   int scale = 0;  // window scale N (N x 320 wide); 0: the largest that fits the desktop
   bool squarePixels = false;  // --aspect=square instead of 4:3
-  bool fullscreen = false;
+  bool fullscreen = false;  // --fullscreen; --windowed turns it off again
   std::string timingPath;  // --timing FILE
   bool soundAuto = false;  // --sound=auto: the run command's default card, silent without a device
   int startScene = 0;      // 1..7, 0: not given
@@ -32,6 +32,9 @@ struct PlatformOptions {
   std::string recordQuality = "high";
   std::int64_t recordFrom = 0;
   std::int64_t recordTo = -1;  // -1: to the end
+  // The player's starting volume in percent: 100, or the settings file's `volume` in the
+  // installed program's window runs. The player's volume control starts from it.
+  int volume = 100;
 };
 
 inline constexpr int kMaxScale = 16;
@@ -42,6 +45,9 @@ RecordKind RecordKindOf(const std::string& path);
 
 const PlatformOptions& Options();
 PlatformOptions& MutableOptions();
+
+// What ParseOptions starts from before the command line (the built-in defaults until set).
+void SetOptionDefaults(const PlatformOptions& base);
 
 // Parses argv. Prints the usage and exits 2 on an unknown option; --help prints it and exits 0.
 void ParseOptions(int argc, char** argv);

@@ -2,12 +2,14 @@
 // tree's. It plays the data set installed beside it (PREFIX/bin/lumen-drift reads
 // PREFIX/share/lumen-drift, wherever PREFIX is) from any directory, and the music on the default
 // card of --sound=auto. Both come before the user's own arguments, so --data DIR on the command
-// line wins, and BLASTER or GUS (set empty for silence) are read as always.
+// line wins, and BLASTER or GUS (set empty for silence) are read as always. A run in the window
+// also takes the user's settings file as its defaults.
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "control/settings.hpp"
 #include "driver/program.hpp"
 
 namespace {
@@ -31,5 +33,6 @@ int main(int argc, char** argv) {
   args.insert(args.end(), argv + 1, argv + argc);
   const int count = static_cast<int>(args.size());
   args.push_back(nullptr);
+  UseSettingsForWindowRuns(count, args.data());
   RunProgram(count, args.data());
 }

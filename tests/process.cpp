@@ -76,13 +76,14 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
     constexpr uid_t kNobody = 65534;
     if (control.asOrdinaryUser && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
       _exit(126);
-    std::vector<char*> argv{const_cast<char*>(DEMO_BINARY)};
+    const char* program = control.program.empty() ? DEMO_BINARY : control.program.c_str();
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (auto& s : envStrings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    execve(DEMO_BINARY, argv.data(), envp.data());
+    execve(program, argv.data(), envp.data());
     _exit(127);
   }
   using Clock = std::chrono::steady_clock;

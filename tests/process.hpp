@@ -23,6 +23,7 @@ struct ProcessControl {
   std::uint64_t fileSizeLimit = 0;  // RLIMIT_FSIZE of the child, 0: none (writes past it fail)
   std::string workingDir;           // empty: the test's own
   bool asOrdinaryUser = false;      // when the test runs as root: the child runs as nobody
+  std::string program;              // empty: build/demo
 };
 
 // Runs the demo with these arguments; `env` entries ("NAME=value") are added to a clean copy of
