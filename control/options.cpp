@@ -4,13 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "driver/scene_count.hpp"
 #include "machine/keyboard.hpp"
 #include "control/build_features.hpp"
 #include "control/lifecycle.hpp"
+#include "control/usage_table.hpp"
 
 namespace {
+// The program's own name as it was started (build/demo: "demo"), for its usage text.
+std::string programName = "demo";
 // The options of this run; set by ParseOptions at start (tests change them through MutableOptions).
 PlatformOptions options;
 // What a run has before its command line: the built-in defaults, or the installed program's
@@ -36,6 +40,30 @@ bool ParseRange(const std::string& s, std::int64_t& from, std::int64_t& to) {
     return true;
   }
   return ParseCount(s.substr(0, dash), from) && ParseCount(s.substr(dash + 1), to) && from <= to;
+}
+
+// One entry of the usage text: the name indented, the text in a column of its own, wrapped
+// within 80 columns; a name too long for its column has the text on the lines below it.
+void AppendHelpEntry(std::string& out, std::string_view name, std::string_view text) {
+  constexpr std::size_t kTextColumn = 24, kWidth = 80;
+  std::string line = "  " + std::string(name);
+  if (line.size() + 1 > kTextColumn) {
+    out += line + "\n";
+    line.clear();
+  }
+  line.resize(kTextColumn, ' ');
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    if (line.size() > kTextColumn && line.size() + 1 + word.size() > kWidth) {
+      out += line + "\n";
+      line.assign(kTextColumn, ' ');
+    }
+    if (line.size() > kTextColumn) line += ' ';
+    line += word;
+  }
+  out += line + "\n";
 }
 
 [[noreturn]] void UsageError(const std::string& what) {
@@ -67,37 +95,12 @@ const PlatformOptions& Options() { return options; }
 void SetOptionDefaults(const PlatformOptions& base) { defaults = base; }
 PlatformOptions& MutableOptions() { return options; }
 
-const char* UsageText() {
-  return "usage: demo [options]\n"
-         "  --data DIR            look data files up in DIR (default: the current directory)\n"
-         "  --headless            no window and no real-time waiting (a virtual 70 Hz clock)\n"
-         "  --trace FILE          write the scene starts, display events and exit code to FILE\n"
-         "  --input SCRIPT        scripted keys: K:esc-down, K:esc-up, K:other or K:f12 (the\n"
-         "                        screenshot key), comma-separated; each takes effect right\n"
-         "                        after display event K\n"
-         "  --dump-frames DIR     write display events as indexed PNG files into DIR\n"
-         "  --dump-events A-B     only events A to B (default: all)\n"
-         "  --unpaced=capped      hold unpaced frames to one per refresh (default)\n"
-         "  --unpaced=free        run unpaced frames as fast as the machine allows\n"
-         "  --wav FILE            headless: render the music into FILE\n"
-         "  --sound-config        print the sound settings BLASTER or GUS give, and exit\n"
-         "  --sound=auto          with neither BLASTER nor GUS set, play on a default card, and\n"
-         "                        silently (one warning) when there is no audio device\n"
-         "  --scale N             a window of N x 320 by N x 240 pixels (default: the largest\n"
-         "                        that fits the desktop)\n"
-         "  --aspect=4:3          pixels 1.2 times as tall as wide, as on a 4:3 monitor (default)\n"
-         "  --aspect=square       square pixels (N x 320 by N x 200)\n"
-         "  --fullscreen          start full screen (F11 or Alt+Enter toggle it)\n"
-         "  --windowed            start in a window (over the settings file's fullscreen = yes)\n"
-         "  --timing FILE         write 'K SECONDS' for each display event K to FILE\n"
-         "  --start-scene N       start the window at scene N (1 to 7), computed up to there\n"
-         "  --start-event K       start the window at display event K, computed up to there\n"
-         "  --record FILE         capture the run to a video (.mp4, .mkv or .webm) through ffmpeg;\n"
-         "                        implies --headless\n"
-         "  --record DIR/         capture the run as numbered PNG files and a WAV file in DIR\n"
-         "  --record-events A-B   capture only display events A to B\n"
-         "  --record-quality Q    lossless, high (default, near-lossless) or small\n"
-         "  --help                show this text\n";
+std::string UsageText() {
+  std::string text = "usage: " + programName + " [options]\n";
+  for (const OptionHelp& o : kOptionHelp) AppendHelpEntry(text, o.option, o.text);
+  text += "keys in the window:\n";
+  for (const KeyHelp& k : kKeyHelp) AppendHelpEntry(text, k.keys, k.text);
+  return text;
 }
 
 bool ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out) {
@@ -129,6 +132,10 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out) {
 
 void ParseOptions(int argc, char** argv) {
   options = defaults;
+  if (argc > 0 && argv[0] && argv[0][0]) {
+    const std::string_view started = argv[0];
+    programName = started.substr(started.rfind('/') + 1);
+  }
   bool dumpEventsGiven = false;
   bool recordEventsGiven = false;
   bool windowOptionGiven = false;

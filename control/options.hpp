@@ -53,4 +53,6 @@ void SetOptionDefaults(const PlatformOptions& base);
 void ParseOptions(int argc, char** argv);
 // Parses an input script ("K:esc-down,K:esc-up,K:other"); false if malformed.
 bool ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out);
-const char* UsageText();
+// The usage that --help prints: the program's name, the options and the keys, from the tables
+// that also make the manual page.
+std::string UsageText();

@@ -18,6 +18,9 @@ TEST(Program, UsageErrorsAndHelp) {
   const auto help = RunDemoProcess({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  EXPECT_NE(help.out.find("\nkeys in the window:\n  Esc "), std::string::npos) << help.out;
+  for (std::size_t at = 0, end; (end = help.out.find('\n', at)) != std::string::npos; at = end + 1)
+    EXPECT_LE(end - at, 80u) << help.out.substr(at, end - at);
 }
 
 TEST(Program, WithoutADisplayPointsToHeadless) {

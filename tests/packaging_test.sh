@@ -22,6 +22,7 @@ expected_files() {
   echo share/metainfo/org.lumendrift.LumenDrift.metainfo.xml
   echo share/doc/lumen-drift/copyright
   echo share/doc/lumen-drift/changelog.gz
+  echo share/man/man6/lumen-drift.6.gz
 }
 
 check_file_list() {  # ACTUAL_LIST_FILE
@@ -64,6 +65,22 @@ check_desktop_files() {  # PREFIX
   done
 }
 
+# The manual page renders without a warning and names every option and key that --help lists.
+check_manual() {  # PREFIX
+  local page=$1/share/man/man6/lumen-drift.6.gz
+  LC_ALL=C MANWIDTH=100 man --warnings -l "$page" >"$work/manual" 2>"$work/manual.err" ||
+    fail "man -l $page failed: $(cat "$work/manual.err")"
+  [ -s "$work/manual.err" ] && fail "man -l $page warns: $(cat "$work/manual.err")"
+  "$1/bin/lumen-drift" --help >"$work/help" || fail "lumen-drift --help exited $?"
+  local listed=0
+  while read -r option; do
+    listed=$((listed + 1))
+    grep -qF -- "$option" "$work/manual" || fail "the manual page lacks $option"
+  done < <(awk '/^keys in the window:/ { keys = 1; next }
+                /^  [^ ]/ { sub(/^  /, ""); sub(/   .*/, ""); print }' "$work/help")
+  [ "$listed" -gt 20 ] || fail "--help listed only $listed options and keys"
+}
+
 case "$mode" in
 install)
   prefix="$work/prefix"
@@ -71,6 +88,7 @@ install)
   (cd "$prefix" && find . -type f | sed 's|^\./||') >"$work/list"
   check_file_list "$work/list"
   check_desktop_files "$prefix"
+  check_manual "$prefix"
   check_installed_run "$prefix/bin/lumen-drift"
   ;;
 package)

@@ -1,0 +1,74 @@
+// make-manual TEMPLATE OUT VERSION DATE: the manual page, from its template and the same
+// tables of options and keys that `--help` prints. The template's @OPTIONS@ and @KEYS@ lines
+// become the tables; @VERSION@ and @DATE@ are filled in.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "control/usage_table.hpp"
+
+namespace {
+// Text as roff shows it: backslashes kept, a dash that starts an option (after a blank, an
+// opening bracket or another dash) as a minus sign, and a leading dot or quote made harmless.
+std::string Roff(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char before = i == 0 ? ' ' : text[i - 1];
+    if (c == '\\') out += "\\e";
+    else if (c == '-' && (before == ' ' || before == '(' || before == '-' || before == ',')) out += "\\-";
+    else out += c;
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+// "--data DIR" as a tagged paragraph's tag: the option in bold, its argument in italics.
+std::string OptionTag(const std::string& option) {
+  const auto space = option.find(' ');
+  if (space == std::string::npos) return ".B " + Roff(option);
+  return ".BI \"" + Roff(option.substr(0, space + 1)) + "\" " + Roff(option.substr(space + 1));
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: make-manual TEMPLATE OUT VERSION DATE\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "make-manual: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  std::ostringstream options, keys;
+  for (const OptionHelp& o : kOptionHelp)
+    options << ".TP\n" << OptionTag(o.option) << "\n" << Roff(o.text) << "\n";
+  for (const KeyHelp& k : kKeyHelp) keys << ".TP\n.B " << Roff(k.keys) << "\n" << Roff(k.text) << "\n";
+  std::string opts = options.str(), ks = keys.str();
+  opts.pop_back();
+  ks.pop_back();
+  page = Replace(page, "@OPTIONS@", opts);
+  page = Replace(page, "@KEYS@", ks + "\n.PP");
+  page = Replace(page, "@VERSION@", argv[3]);
+  page = Replace(page, "@DATE@", argv[4]);
+
+  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+  out << page;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "make-manual: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
