@@ -42,7 +42,8 @@ inline constexpr OptionHelp kOptionHelp[] = {
                       "implies --headless"},
     {"--record DIR/", "capture the run as numbered PNG files and a WAV file in DIR"},
     {"--record-events A-B", "with --record: capture only display events A to B"},
-    {"--record-quality Q", "lossless, high (default, near-lossless) or small"},
+    {"--record-quality Q", "high (default: close to the frames), lossless (every frame exact) "
+                           "or small"},
     {"--help", "show this text (also -h)"},
 };
 
