@@ -1,7 +1,10 @@
 #include "control/lifecycle.hpp"
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -14,6 +17,8 @@ std::vector<void (*)()>& Hooks() {
 }
 // Set by RequestQuit (window close, signal handler); read by CheckQuitRequest.
 std::atomic<bool> quitRequested{false};
+// When it was first set (the monotonic clock, in nanoseconds): the end has to come soon after.
+std::atomic<std::int64_t> quitRequestedAtNs{0};
 // Set once EndProgram has started; nothing can end the program a second time after it.
 bool ending = false;
 // What the program ends with: set by EndProgram, replaced by a close failure of a run that was
@@ -77,7 +82,17 @@ int EndingCode() { return endCode; }
 
 bool ProgramEnding() { return ending; }
 
-void RequestQuit() { quitRequested = true; }
+void RequestQuit() {
+  // From a signal handler too: clock_gettime is safe there.
+  timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  if (!quitRequested) quitRequestedAtNs = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  quitRequested = true;
+}
+
+std::chrono::steady_clock::time_point QuitRequestTime() {
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(quitRequestedAtNs.load()));
+}
 
 bool QuitRequested() { return quitRequested; }
 

@@ -2,6 +2,7 @@
 // How the program ends. Every way out is one call of EndProgram: the shut-down hooks run once
 // (the music stops and its output is completed, the window closes, the trace gets its exit
 // line), then the one message line is written, then the process exits with the code.
+#include <chrono>
 #include <string>
 
 #include "control/exit_codes.hpp"
@@ -43,3 +44,5 @@ void RequestQuit();
 void CheckQuitRequest();
 // True once the program has been asked to end (blocking calls give up when it is).
 bool QuitRequested();
+// When it was asked to end: the program is gone within a second of it, whatever it waits for.
+std::chrono::steady_clock::time_point QuitRequestTime();

@@ -1,8 +1,10 @@
 #include "control/startup.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "control/build_features.hpp"
 #include "control/input_script.hpp"
@@ -10,10 +12,12 @@
 #include "control/options.hpp"
 #include "control/seek.hpp"
 #include "machine/headless_backend.hpp"
+#include "machine/keyboard.hpp"
 #include "machine/window_backend.hpp"
 #include "outputs/capture.hpp"
 #include "outputs/frame_dump.hpp"
 #include "outputs/output_file.hpp"
+#include "outputs/output_names.hpp"
 #include "outputs/timing.hpp"
 #include "outputs/trace.hpp"
 #include "services/data_files.hpp"
@@ -46,6 +50,29 @@ void RefuseDataFileOutputs(const PlatformOptions& o) {
   if (record == RecordKind::kPictures) refuse("--record", o.recordPath + "music.wav");
 }
 
+// Two outputs that would write one file: one of them would be lost.
+void RefuseClashingOutputs(const PlatformOptions& o) {
+  std::vector<OutputClaim> claims;
+  auto claim = [&](const char* option, const std::string& path, OutputShape shape) {
+    if (!path.empty()) claims.push_back({option, path, shape});
+  };
+  claim("--trace", o.tracePath, OutputShape::kFile);
+  claim("--timing", o.timingPath, OutputShape::kFile);
+  claim("--wav", o.wavPath, OutputShape::kFile);
+  claim("--dump-frames", o.dumpDir, OutputShape::kFrameDirectory);
+  const RecordKind record = RecordKindOf(o.recordPath);
+  claim("--record", o.recordPath,
+        record == RecordKind::kPictures ? OutputShape::kCaptureDirectory : OutputShape::kFile);
+  // F12 saves screenshots in the current directory: in the window at any time, headless when
+  // the input script presses it.
+  const bool screenshots = !o.headless || std::any_of(o.input.begin(), o.input.end(), [](const ScriptedKey& k) {
+    return k.code == kF12Press;
+  });
+  if (screenshots) claim("the screenshots (F12) in", ".", OutputShape::kScreenshotDirectory);
+  const std::string clash = OutputClash(claims);
+  if (!clash.empty()) RefuseOutput(clash);
+}
+
 // A directory of pictures (frames, a capture) is made when it is missing, like mkdir -p.
 void MakeOutputDirectory(const std::string& dir, const char* what) {
   std::error_code ec;
@@ -72,6 +99,7 @@ void StartPlatform(int argc, char** argv) {
   SetDataDirectory(o.dataDir);
   SetDefaultCardWhenUnset(o.soundAuto);
   RefuseDataFileOutputs(o);
+  RefuseClashingOutputs(o);
   if (!o.dumpDir.empty()) MakeOutputDirectory(o.dumpDir, "frame directory");
   if (RecordKindOf(o.recordPath) == RecordKind::kPictures)
     MakeOutputDirectory(o.recordPath, "capture directory");
@@ -86,12 +114,16 @@ void StartPlatform(int argc, char** argv) {
     StartSeeking(HeadlessBackend());  // a build without a window runs headless only
   }
   if (!o.tracePath.empty() && !OpenTrace(o.tracePath.c_str()))
-    RefuseOutput("cannot write the trace \"" + o.tracePath + "\": " + std::strerror(errno));
+    RefuseOutput("cannot write the trace \"" + o.tracePath + "\": " + OutputErrorText(errno));
   if (!o.timingPath.empty() && !OpenTiming(o.timingPath.c_str()))
-    RefuseOutput("cannot write the timing file \"" + o.timingPath + "\": " + std::strerror(errno));
+    RefuseOutput("cannot write the timing file \"" + o.timingPath + "\": " + OutputErrorText(errno));
   StartFrameDumps();
   StartCapture();
   StartInputScript();
   CatchTermination(SIGINT);
   CatchTermination(SIGTERM);
+  // A closed terminal asks the program to end, like Ctrl+C.
+  CatchTermination(SIGHUP);
+  // A pipe whose reader has gone fails the write that finds it, which names the output.
+  std::signal(SIGPIPE, SIG_IGN);
 }

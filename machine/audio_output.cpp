@@ -70,7 +70,7 @@ void WavFailed() {
   wavTaking = false;
   FinishWav(wav);
   openSink = AudioSink::kSilent;
-  OutputFailed(WavFailureText(wav));
+  OutputFailed(wav.out, "the WAV file");
 }
 
 void KeepOutputUp(const DisplayEvent&) {
@@ -112,7 +112,10 @@ bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::s
     return false;
   openSink = sink;
   if (sink == AudioSink::kDevice || sink == AudioSink::kWav) AddEventConsumer(outputConsumer);
-  if (sink == AudioSink::kWav && !OpenWav(wav, Options().wavPath, wanted)) WavFailed();
+  if (sink == AudioSink::kWav && !OpenWav(wav, Options().wavPath, wanted)) {
+    if (!wav.out.opened) OutputCannotStart(wav.out, "the WAV file");
+    WavFailed();
+  }
   return true;
 }
 

@@ -8,10 +8,9 @@ namespace {
 constexpr std::size_t kFlushBytes = 4096;
 
 void Failed(BufferedOutput& out) {
-  const bool interrupted = out.file.error == EINTR && QuitRequested();
   AbandonOutput(out.file, true);
   out.pending.clear();
-  OutputFailed(OutputFailureText(out.file, out.what), interrupted);
+  OutputFailed(out.file, out.what);
 }
 
 void Flush(BufferedOutput& out) {

@@ -12,6 +12,7 @@
 #include "machine/display_events.hpp"
 #include "outputs/capture_encoder.hpp"
 #include "outputs/capture_progress.hpp"
+#include "outputs/output_file.hpp"
 #include "outputs/picture_queue.hpp"
 #include "outputs/wav_writer.hpp"
 
@@ -32,12 +33,15 @@ const std::string& Path() { return Options().recordPath; }
 // success into a failure); the file states what it holds and keeps its temporary name.
 void MusicFailed() {
   FinishWav(wav);
-  OutputFailed(WavFailureText(wav));
+  OutputFailed(wav.out, "the WAV file");
 }
 
 // The directory was made at start-up.
 void StartPictures() {
-  if (withMusic && !OpenWav(wav, Path() + "music.wav", AudioOutputFormat())) MusicFailed();
+  if (withMusic && !OpenWav(wav, Path() + "music.wav", AudioOutputFormat())) {
+    if (!wav.out.opened) OutputCannotStart(wav.out, "the WAV file");
+    MusicFailed();
+  }
 }
 
 void Start() {
@@ -99,7 +103,7 @@ void FinishOnExit() {
     if (withMusic && !FinishWav(wav)) MusicFailed();
     return;
   }
-  if constexpr (kBuildHasVideoCapture) FinishEncoder();
+  if constexpr (kBuildHasVideoCapture) FinishEncoder(lastRecorded);
 }
 
 void CaptureSceneStart(int number, const char*) { NoteProgressScene(number); }

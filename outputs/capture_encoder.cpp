@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <csignal>
 
 #include "control/lifecycle.hpp"
@@ -14,11 +18,14 @@
 #include "outputs/capture_settings.hpp"
 #include "outputs/child_process.hpp"
 #include "outputs/output_file.hpp"
+#include "outputs/output_names.hpp"
 
 namespace {
 // The encoder's state, written on the main thread by StartEncoder, EncodeEvent and
 // FinishEncoder.
+using Clock = std::chrono::steady_clock;
 pid_t encoder = -1;       // the ffmpeg process
+int encoderLog = -1;      // what ffmpeg says on its standard error, for our own error line
 int videoPipe = -1;       // its pictures
 int audioPipe = -1;       // its samples, -1 without music
 OutputFile videoFile;     // the video file, which ffmpeg writes under its temporary name
@@ -57,9 +64,13 @@ bool Feed(std::size_t keepFrames, bool allMusic = false) {
     const bool videoDue = framesWaiting > keepFrames;
     const bool musicDue = audioPipe >= 0 && musicOffset < pendingMusic.size();
     if (!videoDue && !(allMusic && musicDue)) return true;
+    // An encoder that takes nothing holds the run only until the program is asked to end: what
+    // waits is then left for the shut-down, which does not wait for it.
+    if (QuitRequested()) return true;
     pollfd fds[2] = {{videoPipe, static_cast<short>(framesWaiting > 0 && videoPipe >= 0 ? POLLOUT : 0), 0},
                      {audioPipe, static_cast<short>(musicDue ? POLLOUT : 0), 0}};
-    if (poll(fds, audioPipe >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return false;
+    constexpr int kPollMs = 100;
+    if (poll(fds, audioPipe >= 0 ? 2 : 1, kPollMs) < 0 && errno != EINTR) return false;
     if (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) {
       if (!WriteSome(videoPipe, frameRing[firstWaiting], frameOffset)) return false;
       if (frameOffset == kCaptureFrameBytes) {
@@ -80,12 +91,113 @@ bool Feed(std::size_t keepFrames, bool allMusic = false) {
 
 std::string Extension() { return Path().substr(Path().rfind('.') + 1); }
 
+// ffmpeg's first line that says what went wrong (it ends with its own summary), at most a line's
+// worth of it; empty when it said nothing.
+std::string EncoderMessage() {
+  if (encoderLog < 0) return {};
+  std::string text(4096, '\0');
+  const ssize_t n = pread(encoderLog, text.data(), text.size(), 0);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  std::string first;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty()) continue;
+    if (first.empty()) first = line;
+    for (const int err : {ENOSPC, EFBIG, EDQUOT})
+      if (line.find(std::strerror(err)) != std::string::npos) return line.substr(0, 200);
+  }
+  return first.substr(0, 200);
+}
+
+// The disk under the video failed ffmpeg's writes (a full disk, say): as for every output, that
+// is a failed write; the errno, or 0.
+int EncoderSpaceFault(const std::string& message) {
+  for (const int err : {ENOSPC, EFBIG, EDQUOT})
+    if (message.find(std::strerror(err)) != std::string::npos) return err;
+  return 0;
+}
+
+ExitCode EncoderFailureCode() {
+  return EncoderSpaceFault(EncoderMessage()) ? ExitCode::kOutputFailure : ExitCode::kNoEncoder;
+}
+
+// The one line of a capture that ffmpeg did not complete: why, in ffmpeg's words.
+std::string EncoderFailureText(const std::string& fallback) {
+  const std::string message = EncoderMessage();
+  if (const int err = EncoderSpaceFault(message))
+    return "demo: cannot write the capture \"" + Path() + "\": " + std::strerror(err) +
+           " (ffmpeg: " + message + ")\n";
+  return "demo: " + fallback + (message.empty() ? "" : ": " + message) + "\n";
+}
+
 // ffmpeg did not complete the video: what it wrote is no video, and the final name is left as it
 // was.
 void EncoderFailed() {
   AbandonOutput(videoFile, false);
-  ReportCloseFailure(ExitCode::kNoEncoder, MessageStream::kErr,
-                     "demo: ffmpeg could not write the capture \"" + Path() + "\"\n");
+  ReportCloseFailure(EncoderFailureCode(), MessageStream::kErr,
+                     EncoderFailureText("ffmpeg could not write the capture \"" + Path() + "\""));
+}
+
+// Waits for the encoder until `deadline`; true when it ended by itself, with `status`.
+bool AwaitEncoder(Clock::time_point deadline, int& status) {
+  while (encoder > 0) {
+    const pid_t got = waitpid(encoder, &status, WNOHANG);
+    if (got == encoder) {
+      encoder = -1;
+      return true;
+    }
+    if ((got < 0 && errno != EINTR) || Clock::now() >= deadline) break;
+    usleep(5000);
+  }
+  return false;
+}
+
+void KillEncoder() {
+  if (encoder <= 0) return;
+  kill(-encoder, SIGKILL);  // its own process group: whatever it started goes too
+  kill(encoder, SIGKILL);
+  waitpid(encoder, nullptr, 0);
+  encoder = -1;
+}
+
+// An interrupt ends the capture at once: the encoder has the end of its inputs and half a second
+// from the request to complete what it has, which leaves the rest of the second for the rest of
+// the way out. A video of every event (`complete`) goes into place as always; one cut short is kept
+// under a name of its own, never the final name (which may hold a whole video of an earlier
+// run), and the line says where. The run still ends as the interrupt asked.
+void FinishInterrupted(bool complete, std::int64_t lastEvent) {
+  constexpr auto kGrace = std::chrono::milliseconds(500);
+  int status = 0;
+  const bool ended =
+      AwaitEncoder(std::max(QuitRequestTime() + kGrace, Clock::now() + std::chrono::milliseconds(100)), status);
+  if (!ended) KillEncoder();
+  const bool done = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (done && (complete || videoFile.temp.empty())) {
+    if (!CommitOutput(videoFile))
+      ReportCloseFailure(ExitCode::kOutputFailure, MessageStream::kErr,
+                         OutputFailureText(videoFile, "the capture"));
+    return;
+  }
+  AbandonOutput(videoFile, true);
+  std::string kept;
+  for (int attempt = 0; done && !videoFile.temp.empty() && attempt < 100 && kept.empty(); ++attempt) {
+    const std::string name = InterruptedName(Path(), attempt);
+    // A hard link never replaces what is there; the temporary name then goes.
+    if (link(videoFile.temp.c_str(), name.c_str()) == 0) kept = name;
+    else if (errno != EEXIST) break;
+  }
+  if (!videoFile.temp.empty()) unlink(videoFile.temp.c_str());
+  videoFile.temp.clear();
+  // Code 0 stays: the line only tells what became of the video.
+  ReportCloseFailure(ExitCode::kSuccess, MessageStream::kErr,
+                     kept.empty() ? "demo: the capture \"" + Path() +
+                                        "\" was interrupted before ffmpeg could complete it; nothing was kept\n"
+                                  : "demo: the capture was interrupted after event " +
+                                        std::to_string(lastEvent) + "; the video so far is in \"" + kept + "\"\n");
 }
 }  // namespace
 
@@ -94,8 +206,7 @@ void StartEncoder(bool withMusic, const PcmFormat& music) {
     Fail("--record " + Path() + " needs the ffmpeg program (Debian package ffmpeg), which was not found");
   // The video goes under a temporary name beside the final one, renamed into place once ffmpeg
   // has completed it; a user's file under the final name is replaced only by a whole video.
-  if (!OpenOutput(videoFile, Path()))
-    EndProgram(ExitCode::kOutputFailure, MessageStream::kErr, OutputFailureText(videoFile, "the capture"));
+  if (!OpenOutput(videoFile, Path())) OutputCannotStart(videoFile, "the capture");
   std::signal(SIGPIPE, SIG_IGN);  // a failed encoder shows as a failed write
   int video[2], audio[2] = {-1, -1};
   if (pipe(video) != 0 || (withMusic && pipe(audio) != 0)) Fail("cannot start ffmpeg");
@@ -105,9 +216,14 @@ void StartEncoder(bool withMusic, const PcmFormat& music) {
   if (withMusic) fds.push_back({3, audio[0]});
   fds.push_back({1, -1});
   frameRing.assign(kQueuedFrames + 1, std::vector<std::uint8_t>(kCaptureFrameBytes));
+  // What ffmpeg says goes into memory, and the reason of a failure into our one line.
+  encoderLog = memfd_create("ffmpeg-messages", MFD_CLOEXEC);
+  if (encoderLog >= 0) fds.push_back({2, encoderLog});
+  // A plain file name, whatever it holds: ffmpeg would read "x:..." as an address and "-x" as an
+  // option.
   encoder = StartChild(CaptureEncoderArguments(Options().recordQuality, Extension(),
                                                withMusic ? &music : nullptr,
-                                               videoFile.temp.empty() ? Path() : videoFile.temp),
+                                               EncoderFileName(videoFile.temp.empty() ? Path() : videoFile.temp)),
                        fds);
   close(video[0]);
   videoPipe = video[1];
@@ -125,19 +241,40 @@ void EncodeEvent(const std::uint8_t* screen, const std::uint8_t* palette,
   PackCaptureFrame(screen, palette, frameRing[(firstWaiting + framesWaiting) % frameRing.size()].data());
   ++framesWaiting;
   if (audioPipe >= 0) pendingMusic.insert(pendingMusic.end(), music.begin(), music.end());
-  if (!Feed(kQueuedFrames)) Fail("ffmpeg stopped taking the capture \"" + Path() + "\"");
+  if (!Feed(kQueuedFrames)) {
+    // It has gone: what it said on the way is the reason.
+    int status = 0;
+    AwaitEncoder(Clock::now() + std::chrono::seconds(2), status);
+    EndProgram(EncoderFailureCode(), MessageStream::kErr,
+               EncoderFailureText("ffmpeg stopped taking the capture \"" + Path() + "\""));
+  }
 }
 
-void FinishEncoder() {
+void FinishEncoder(std::int64_t lastEvent) {
   // Every picture first, then the end of the video lets the encoder take the rest of the music.
   bool fed = Feed(0);
   close(videoPipe);
   videoPipe = -1;
   fed = fed && Feed(0, true);
   if (audioPipe >= 0) close(audioPipe);
+  audioPipe = -1;
+  const bool allFed = fed && framesWaiting == 0 && musicOffset >= pendingMusic.size();
   int status = 0;
-  const bool ended = encoder > 0 && waitpid(encoder, &status, 0) == encoder;
+  bool ended = false;
+  while (!ended && !QuitRequested() && encoder > 0) {
+    if (waitpid(encoder, &status, 0) == encoder) {
+      ended = true;
+      encoder = -1;
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+  if (!ended && QuitRequested()) {
+    FinishInterrupted(allFed, lastEvent);
+    return;
+  }
   if (!fed || !ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    KillEncoder();
     EncoderFailed();
     return;
   }

@@ -15,5 +15,7 @@ void StartEncoder(bool withMusic, const PcmFormat& music);
 void EncodeEvent(const std::uint8_t* screen, const std::uint8_t* palette,
                  const std::vector<std::uint8_t>& music);
 // Hands over everything that waits, ends the input, waits for ffmpeg and renames the video into
-// place; a failure turns the run's end into the failure (the final name is left as it was).
-void FinishEncoder();
+// place; a failure turns the run's end into the failure (the final name is left as it was). When
+// the program has been asked to end, ffmpeg gets only a moment, and a video cut short (its last
+// event `lastEvent`) is kept under a name of its own.
+void FinishEncoder(std::int64_t lastEvent);

@@ -1,8 +1,10 @@
 #include "outputs/child_process.hpp"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,9 +25,15 @@ bool ProgramOnPath(const char* program) {
 pid_t StartChild(const std::vector<std::string>& args, const std::vector<ChildFd>& fds) {
   // Everything this process has buffered is written once, by this process alone.
   std::fflush(nullptr);
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child != 0) return child;
   setpgid(0, 0);
+  // The child never outlives the demo, however the demo ends (a SIGKILL included).
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  // The demo ignores it for its own pipes; the child's program has its own ways.
+  std::signal(SIGPIPE, SIG_DFL);
   int highest = 2;
   for (const ChildFd& f : fds) {
     dup2(f.from >= 0 ? f.from : open("/dev/null", O_WRONLY), f.fd);

@@ -17,7 +17,7 @@ bool ProgramOnPath(const char* program);
 
 // Starts `args[0]` (looked up on PATH unless it holds a '/') with `args`, in a process group of
 // its own, so that an interrupt at the terminal reaches only the demo, which then ends the child
-// itself. The child has the descriptors of `fds`, set in that order, and the standard ones not
+// itself; the child is killed when the demo ends without ending it. The child has the descriptors of `fds`, set in that order, and the standard ones not
 // named there; every other descriptor up to 255 above the highest named is closed. Returns the
 // child's process id, or -1 when it could not be started.
 pid_t StartChild(const std::vector<std::string>& args, const std::vector<ChildFd>& fds);

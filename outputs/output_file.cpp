@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "control/lifecycle.hpp"
+#include "outputs/output_names.hpp"
 
 namespace fs = std::filesystem;
 
@@ -29,14 +30,6 @@ bool HasDataExtension(const fs::path& name) {
   return false;
 }
 
-// The file the path ends at once links are followed (the link itself stays a link).
-std::string Resolved(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_symlink(path, ec)) return path;
-  const fs::path target = fs::weakly_canonical(path, ec);
-  return ec ? path : target.string();
-}
-
 bool OpenDirect(OutputFile& out, const std::string& path) {
   // Non-blocking, so a pipe without a reader fails instead of waiting for one.
   out.fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -49,12 +42,11 @@ bool OpenDirect(OutputFile& out, const std::string& path) {
   return true;
 }
 
+// Created, never opened: an entry that appears under the temporary name (a link put there, a
+// file of another run) is passed over for the next name.
 bool OpenTemporary(OutputFile& out, const std::string& target) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    out.temp = target;
-    out.temp.append(".").append(std::to_string(getpid()));
-    if (attempt) out.temp.append("-").append(std::to_string(attempt));
-    out.temp.append(".partial");
+    out.temp = TemporaryName(target, getpid(), attempt);
     out.fd = open(out.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (out.fd >= 0) return true;
     if (errno != EEXIST) break;
@@ -70,19 +62,30 @@ bool Fail(OutputFile& out, int err) {
 }
 }  // namespace
 
+namespace {
+bool OpenPlace(OutputFile& out, const std::string& path) {
+  if (path.empty()) return Fail(out, ENOENT);
+  // "NAME/" names a directory, never a file.
+  if (path.back() == '/') return Fail(out, EISDIR);
+  if (NamesAStream(path)) return OpenDirect(out, path);
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Fail(out, EISDIR);
+    // A file the user may not write is not replaced either.
+    struct stat entry {};
+    if (lstat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && access(path.c_str(), W_OK) != 0)
+      return Fail(out, errno);
+  }
+  // A link under the final name is replaced by the new file: what it points to is never written.
+  return OpenTemporary(out, path);
+}
+}  // namespace
+
 bool OpenOutput(OutputFile& out, const std::string& path) {
   out = OutputFile{};
   out.path = path;
-  if (path.empty()) return Fail(out, ENOENT);
-  const std::string target = Resolved(path);
-  struct stat st {};
-  if (stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Fail(out, EISDIR);
-    if (!S_ISREG(st.st_mode)) return OpenDirect(out, target);
-    // A file the user may not write is not replaced either.
-    if (access(target.c_str(), W_OK) != 0) return Fail(out, errno);
-  }
-  return OpenTemporary(out, target);
+  out.opened = OpenPlace(out, path);
+  return out.opened;
 }
 
 bool OutputOpen(const OutputFile& out) { return out.fd >= 0; }
@@ -146,7 +149,7 @@ bool CommitOutput(OutputFile& out) {
   if (close(fd) != 0 && errno != EINTR) Fail(out, errno);
   if (out.error) return false;
   if (!out.temp.empty()) {
-    if (std::rename(out.temp.c_str(), Resolved(out.path).c_str()) != 0) return Fail(out, errno);
+    if (std::rename(out.temp.c_str(), out.path.c_str()) != 0) return Fail(out, errno);
     out.temp.clear();
   }
   return true;
@@ -161,14 +164,22 @@ void AbandonOutput(OutputFile& out, bool keepPartial) {
   }
 }
 
+std::string OutputErrorText(int err) {
+  // The system's words for these name the mechanism, not what the user has to change.
+  if (err == ENXIO) return "the pipe has no reader";
+  if (err == EPIPE) return "the reader has gone (broken pipe)";
+  return std::strerror(err ? err : EIO);
+}
+
 std::string OutputFailureText(const OutputFile& out, const std::string& what) {
-  std::string text = "demo: cannot write " + what + " \"" + out.path +
-                     "\": " + std::strerror(out.error ? out.error : EIO);
+  std::string text = "demo: cannot write " + what + " \"" + out.path + "\": " + OutputErrorText(out.error);
   if (!out.temp.empty()) text += " (what was written is in \"" + out.temp + "\")";
   return text + "\n";
 }
 
-bool PathNamesDataFile(const std::string& path, const std::string& dataDir) {
+bool PathNamesDataFile(std::string path, const std::string& dataDir) {
+  // "NAME/" is read as NAME wherever a file of that name is opened.
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   std::error_code ec;
   const fs::path dir = fs::weakly_canonical(dataDir.empty() ? "." : dataDir, ec);
   if (ec) return false;
@@ -195,4 +206,16 @@ void OutputFailed(const std::string& text, bool interrupted) {
   }
   if (interrupted) EndProgram(ExitCode::kSuccess);
   EndProgram(ExitCode::kOutputFailure, MessageStream::kErr, text);
+}
+
+void OutputFailed(const OutputFile& out, const std::string& what) {
+  OutputFailed(OutputFailureText(out, what), out.error == EINTR && QuitRequested());
+}
+
+void OutputCannotStart(const OutputFile& out, const std::string& what) {
+  // A write that failed after a good open (a WAV file's header, say) is a failed write.
+  if (out.opened) OutputFailed(out, what);
+  EndProgram(ExitCode::kUsage, MessageStream::kErr,
+             "demo: cannot write " + what + " \"" + out.path + "\": " + OutputErrorText(out.error) +
+                 "\nsee --help\n");
 }

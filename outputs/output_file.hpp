@@ -14,10 +14,13 @@ struct OutputFile {
   std::string temp;  // where the bytes go until the commit; empty when written directly
   int error = 0;     // errno of the first failure, 0 while everything went well
   std::uint64_t written = 0;  // bytes WriteOutput has handed to the file
+  bool opened = false;  // the open succeeded: a later failure is one of writing
 };
 
 // Opens `path` for writing; false with `out.error` set when it cannot. Never blocks (a pipe
-// without a reader is a failure, ENXIO).
+// without a reader is a failure, ENXIO). A path that names a stream (a device, a pipe,
+// /dev/stdout) is written directly; any other output is a new file under a temporary name, and a
+// link under the final name is replaced by it, never written through.
 bool OpenOutput(OutputFile& out, const std::string& path);
 // Writes all `n` bytes at the end; false (and `out.error`) on failure. Nothing is written after
 // a failure.
@@ -38,13 +41,22 @@ bool OutputOpen(const OutputFile& out);
 // The one line that reports a failed output: the file, the error and, when the bytes written were
 // kept, where they are.
 std::string OutputFailureText(const OutputFile& out, const std::string& what);
+// What went wrong, in the user's terms: "the pipe has no reader" for ENXIO, and so on.
+std::string OutputErrorText(int err);
 
 // An output that cannot be written: ends the run with ExitCode::kOutputFailure and `text` on standard
 // error, or, on the program's way out, turns a success into that failure. A write cut short
 // because a signal asked the program to end (`interrupted`) is no failure: the run ends with
 // code 0, or keeps how it was already ending.
 void OutputFailed(const std::string& text, bool interrupted = false);
+// The same for `out` (`what`: "the trace", ...); a write cut short by the request to end is no
+// failure.
+void OutputFailed(const OutputFile& out, const std::string& what);
+// An output named on the command line (the trace, the timing file, the WAV file, the video, the
+// music of a capture) that could not be made or opened: the run ends with ExitCode::kUsage, as
+// for every such output, whenever the open comes.
+[[noreturn]] void OutputCannotStart(const OutputFile& out, const std::string& what);
 
 // True when `path` resolves to a file of the data directory that the demo reads (a name with a
 // data file's extension there, in any letter case, or the same file under another name).
-bool PathNamesDataFile(const std::string& path, const std::string& dataDir);
+bool PathNamesDataFile(std::string path, const std::string& dataDir);

@@ -1,9 +1,12 @@
 #include "outputs/screenshot.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "control/lifecycle.hpp"
+#include "outputs/output_file.hpp"
 #include "outputs/png_file.hpp"
 
 namespace {
@@ -23,6 +26,11 @@ void SaveScreenshot(const std::uint8_t* screen, const std::uint8_t* palette6) {
   ++nextNumber;
   // Written whole under a temporary name and renamed into place.
   WritePngOrEnd(name, screen, palette6, "the screenshot");
-  std::printf("%s\n", name);
-  std::fflush(stdout);
+  // The name is an output too: a standard output that cannot take it fails like any other.
+  if (std::printf("%s\n", name) < 0 || std::fflush(stdout) != 0) {
+    const int err = errno;
+    OutputFailed("demo: cannot write the name of \"" + std::string(name) +
+                     "\" to standard output: " + OutputErrorText(err) + "\n",
+                 err == EINTR && QuitRequested());
+  }
 }

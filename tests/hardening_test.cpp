@@ -5,9 +5,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -188,25 +191,33 @@ TEST(Hardening, TerminationEndsARunWithinASecondAndCompletesItsOutputs) {
 }
 
 TEST(Hardening, TerminationEndsARunBlockedOnAPipe) {
+  // Whichever output blocks, an interrupt ends the run the same way: code 0, at once.
+  const std::pair<const char*, int> cases[] = {
+      {"--trace", SIGTERM}, {"--trace", SIGINT}, {"--timing", SIGINT}, {"--wav", SIGINT}, {"--wav", SIGTERM}};
   TempDir dir;
   CopyDataFiles(dir, DataSetNames());
   const auto pipe = dir.path / "pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
-  // A reader that never reads: the trace fills the pipe and the next write blocks.
-  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  fcntl(reader, F_SETPIPE_SZ, 4096);
   ProcessControl control;
   control.signalAfterMs = 500;
   control.timeLimitMs = 10000;
-  const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace",
-                                 pipe.string(), "--dump-frames", (dir.path / "f").string()},
-                                kNoCard, control);
-  close(reader);
-  ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  ASSERT_GE(r.msAfterSignal, 0);
-  EXPECT_LT(r.msAfterSignal, 1000);
+  for (const auto& [option, signal] : cases) {
+    SCOPED_TRACE(std::string(option) + " " + strsignal(signal));
+    // A reader that never reads: the output fills the pipe and the next write blocks.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETPIPE_SZ, 4096);
+    control.signal = signal;
+    const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), option,
+                                   pipe.string(), "--dump-frames", (dir.path / "f").string()},
+                                  kCard, control);
+    close(reader);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_GE(r.msAfterSignal, 0);
+    EXPECT_LT(r.msAfterSignal, 1000);
+  }
 
   // Without a reader the pipe cannot be written at all: refused at the start, not waited on.
   const auto alone = RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace",
@@ -373,6 +384,330 @@ TEST(Hardening, EmptyAndUnusableOptionValues) {
   const auto r = RunDemoProcess({"--headless", "--data", ""}, kNoCard, here);
   EXPECT_EQ(r.exitCode, 100);
   EXPECT_NE(r.err.find("\"grey.col\" is too short"), std::string::npos) << r.err;
+}
+
+namespace {
+// A program of the tests' own under the encoder's name, first on the PATH the demo gets: `body`
+// runs after it has written its process id into "ffmpeg.pid" beside it.
+std::vector<std::string> FakeEncoder(const TempDir& dir, const std::string& body) {
+  fs::create_directories(dir.path / "bin");
+  const std::string script =
+      "#!/bin/sh\necho $$ > '" + (dir.path / "bin" / "ffmpeg.pid").string() + "'\n" + body + "\n";
+  dir.Write("bin/ffmpeg", std::vector<std::uint8_t>(script.begin(), script.end()));
+  fs::permissions(dir.path / "bin/ffmpeg", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  return {"PATH=" + (dir.path / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")};
+}
+
+// The real encoder's path, for a fake that hands over to it.
+std::string RealEncoder() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t pos = 0; pos <= dirs.size();) {
+    std::size_t end = dirs.find(':', pos);
+    if (end == std::string::npos) end = dirs.size();
+    const fs::path candidate = fs::path(dirs.substr(pos, end - pos)) / "ffmpeg";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    pos = end + 1;
+  }
+  return {};
+}
+
+// True while the process lives (a zombie waiting to be reaped counts as gone).
+bool Alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// The fake encoder's process is gone within a moment of the demo's end.
+void ExpectEncoderGone(const TempDir& dir) {
+  std::ifstream in(dir.path / "bin" / "ffmpeg.pid");
+  pid_t pid = 0;
+  ASSERT_TRUE(in >> pid) << "the encoder was started";
+  for (int i = 0; i < 50 && Alive(pid); ++i) usleep(10000);
+  EXPECT_FALSE(Alive(pid)) << "the encoder outlives the demo";
+  if (Alive(pid)) kill(pid, SIGKILL);
+}
+
+std::string Quoted(const std::string& s) {
+  std::string q(1, '"');
+  q.append(s).push_back('"');
+  return q;
+}
+
+std::vector<std::string> With(std::vector<std::string> env, const std::vector<std::string>& more) {
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
+std::vector<fs::path> Partials(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.path().string().find(".partial") != std::string::npos) found.push_back(e.path());
+  return found;
+}
+}  // namespace
+
+TEST(Hardening, OutputsNeverWriteThroughALink) {
+  TempDir data, out;
+  CopyDataFiles(data, DataSetNames());
+  const std::string before = data.Read("Scr.raw");
+  out.Write("mine.txt", {'m', 'i', 'n', 'e'});
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    fs::path link, target;
+  };
+  const Case cases[] = {
+      {"captured picture", {"--record", (out.path / "rec").string() + "/", "--record-events", "0-5"},
+       out.path / "rec" / "000003.png", data.path / "Scr.raw"},
+      {"dumped frame", {"--dump-frames", (out.path / "dump").string(), "--dump-events", "0-5"},
+       out.path / "dump" / "000002.png", data.path / "Scr.raw"},
+      {"captured music", {"--record", (out.path / "music").string() + "/", "--record-events", "0-5"},
+       out.path / "music" / "music.wav", out.path / "mine.txt"},
+      {"trace", {"--trace", (out.path / "t.txt").string()}, out.path / "t.txt", out.path / "mine.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(c.link.parent_path());
+    fs::create_symlink(c.target, c.link);
+    std::vector<std::string> args = {"--headless", "--data", data.path.string(), "--input", "0:esc-up"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunDemoProcess(args, kCard);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(fs::is_symlink(c.link)) << "the link itself is replaced by the output";
+    EXPECT_GT(fs::file_size(c.link), 0u);
+  }
+  EXPECT_EQ(data.Read("Scr.raw"), before);
+  EXPECT_EQ(out.Read("mine.txt"), "mine");
+  EXPECT_EQ(Partials(out.path), std::vector<fs::path>{});
+}
+
+TEST(Hardening, VideoNamesArePlainFileNamesToTheEncoder) {
+  if (RealEncoder().empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir dir;
+  CopyDataFiles(dir, DataSetNames());
+  dir.Write("file:clip.mp4", {'o', 'l', 'd'});  // replaced by a whole video
+  ProcessControl here;
+  here.workingDir = dir.path.string();
+  for (const std::string name : {"file:clip.mp4", "pipe:1.mkv", "cap-2026-12-25T10:00:00.mkv",
+                                 "-clip.mkv", "%d.mp4"}) {
+    SCOPED_TRACE(name);
+    const auto r = RunDemoProcess({"--data", ".", "--input", "0:esc-up", "--record", name,
+                                   "--record-events", "0-3"}, kCard, here);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "") << "nothing of the video on standard output";
+    ASSERT_TRUE(fs::exists(dir.path / name));
+    EXPECT_GT(fs::file_size(dir.path / name), 1000u);
+  }
+  EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
+}
+
+TEST(Hardening, TwoOutputsOnOneFileAreRefusedBeforeAnythingIsWritten) {
+  TempDir data, dir;
+  CopyDataFiles(data, DataSetNames());
+  dir.Write("x", {'o', 'l', 'd'});
+  fs::create_directory(dir.path / "sub");
+  const std::string d = dir.path.string();
+  const std::vector<std::vector<std::string>> cases = {
+      {"--record", d + "/x.mkv", "--trace", d + "/x.mkv"},
+      {"--trace", d + "/x", "--wav", d + "/x"},
+      {"--trace", d + "/x", "--timing", d + "/./x"},
+      {"--timing", d + "/x", "--trace", d + "/sub/../x"},
+      {"--record", d + "/rec/", "--trace", d + "/rec/music.wav"},
+      {"--record", d + "/rec/", "--timing", d + "/rec/000012.png"},
+      {"--dump-frames", d + "/rec", "--record", d + "/rec/"},
+      {"--dump-frames", d + "/rec", "--wav", d + "/rec/000000.png"},
+      {"--trace", "/dev/stdout", "--timing", "/dev/stdout"},  // one pipe
+  };
+  for (const auto& outputs : cases) {
+    SCOPED_TRACE(outputs[1] + " " + outputs[3]);
+    std::vector<std::string> args = {"--headless", "--data", data.path.string()};
+    args.insert(args.end(), outputs.begin(), outputs.end());
+    const auto r = RunDemoProcess(args, kCard);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find("both write"), std::string::npos) << r.err;
+    EXPECT_EQ(Lines(r.err), 2) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  // Screenshots go into the current directory under names of their own.
+  ProcessControl here;
+  here.workingDir = d;
+  const auto shot = RunDemoProcess({"--headless", "--data", data.path.string(), "--input", "3:f12",
+                                    "--trace", "screenshot-0001.png"}, kNoCard, here);
+  EXPECT_EQ(shot.exitCode, 2) << shot.err;
+  EXPECT_NE(shot.err.find("both write"), std::string::npos) << shot.err;
+  EXPECT_EQ(dir.Read("x"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2)
+      << "nothing was made or written";
+  // Devices take any number of outputs, and one output may be named twice over links.
+  const auto r = RunDemoProcess({"--headless", "--data", data.path.string(), "--input", "0:esc-up",
+                                 "--trace", "/dev/null", "--timing", "/dev/null", "--wav", "/dev/null"},
+                                kCard);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+namespace {
+// A capture of the whole run through the encoder `body` (see FakeEncoder), ended by `signal`
+// `afterMs` into it: the demo must be gone within a second, with code 0, and its encoder too.
+ProcessResult InterruptedCapture(const TempDir& dir, const std::string& body, int signal,
+                                 int afterMs, const fs::path& video) {
+  ProcessControl control;
+  control.signalAfterMs = afterMs;
+  control.signal = signal;
+  control.timeLimitMs = 60000;
+  const auto r = RunDemoProcess({"--data", dir.path.string(), "--record", video.string()},
+                                With(kCard, FakeEncoder(dir, body)), control);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_GE(r.msAfterSignal, 0);
+  EXPECT_LT(r.msAfterSignal, 1000);
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  ExpectEncoderGone(dir);
+  EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
+  return r;
+}
+}  // namespace
+
+TEST(Hardening, AnInterruptEndsACaptureAtOnceWhateverTheEncoderDoes) {
+  const std::pair<const char*, const char*> encoders[] = {
+      // Takes nothing and ignores the signals that end a program.
+      {"deaf", "trap '' TERM INT HUP PIPE\nexec sleep 30"},
+      {"stopped", "kill -STOP $$\nexec sleep 30"},
+  };
+  for (const auto& [what, body] : encoders) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+      SCOPED_TRACE(std::string(what) + " " + strsignal(signal));
+      TempDir dir;
+      CopyDataFiles(dir, DataSetNames());
+      const auto r = InterruptedCapture(dir, body, signal, 1000, dir.path / "v.mkv");
+      EXPECT_NE(r.err.find("nothing was kept"), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(dir.path / "v.mkv"));
+    }
+  }
+}
+
+TEST(Hardening, AnInterruptedCaptureIsKeptUnderANameOfItsOwn) {
+  // An encoder that completes its file as soon as its input ends, however busy the machine is.
+  const std::string prompt = "for out do :; done\ncat >/dev/null\nprintf shorter > \"${out#file:}\"";
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    CopyDataFiles(dir, DataSetNames());
+    dir.Write("v.mp4", {'o', 'l', 'd'});  // a complete video of an earlier run
+    dir.Write("v.interrupted.mp4", {'o', 'l', 'd'});  // and an interrupted one: kept as well
+    const auto r = InterruptedCapture(dir, prompt, signal, 1000, dir.path / "v.mp4");
+    EXPECT_EQ(dir.Read("v.mp4"), "old");
+    EXPECT_EQ(dir.Read("v.interrupted.mp4"), "old");
+    const auto kept = dir.path / "v.interrupted-2.mp4";
+    EXPECT_NE(r.err.find(Quoted(kept.string())), std::string::npos) << r.err;
+    EXPECT_EQ(dir.Read("v.interrupted-2.mp4"), "shorter");
+  }
+}
+
+TEST(Hardening, ABrokenPipeCompletesTheOtherOutputs) {
+  TempDir dir;
+  CopyDataFiles(dir, DataSetNames());
+  const auto wav = dir.path / "w.wav", timing = dir.path / "t.txt", err = dir.path / "err";
+  // The trace's reader goes away after the first lines of scene 3.
+  const std::string command = "cd '" + dir.path.string() + "' && BLASTER='A220 I5 D1 H5 T6' '" +
+                              DEMO_BINARY + "' --headless --data . --wav w.wav --timing t.txt " +
+                              "--trace /dev/stdout 2>err | grep -m1 -q 'scene 3'; " +
+                              "exit \\${PIPESTATUS[0]}";
+  const int status = std::system(("bash -c \"" + command + "\"").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  const std::string e = dir.Read("err");
+  EXPECT_NE(e.find("cannot write the trace \"/dev/stdout\": the reader has gone"), std::string::npos) << e;
+  EXPECT_EQ(Lines(e), 1) << e;
+  const std::string w = dir.Read("w.wav");
+  ASSERT_GT(w.size(), 44u);
+  EXPECT_EQ(Le32(w, 40), w.size() - 44) << "completed under its final name";
+  EXPECT_FALSE(ReadLines(timing).empty());
+  EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
+
+  // A screenshot's name printed into a pipe without a reader: the same.
+  ProcessControl control;
+  control.stdoutWithoutReader = true;
+  control.workingDir = dir.path.string();
+  const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), "--input", "3:f12",
+                                 "--trace", (dir.path / "trace").string()}, kNoCard, control);
+  EXPECT_EQ(r.exitCode, 5) << r.err;
+  EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the reader has gone"), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_TRUE(fs::exists(dir.path / "screenshot-0001.png"));
+  EXPECT_EQ(ReadLines(dir.path / "trace").back(), "exit 5");
+}
+
+TEST(Hardening, TheSameFaultGivesTheSameExitForEveryOutput) {
+  TempDir data, dir;
+  CopyDataFiles(data, DataSetNames());
+  ASSERT_EQ(mkfifo((dir.path / "pipe").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((dir.path / "pipe.mkv").c_str(), 0644), 0);
+  fs::create_directories(dir.path / "dir.mkv");
+  fs::create_directories(dir.path / "rec" / "music.wav");
+  struct Case {
+    const char* option;
+    const char* name;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--trace", "pipe", "the pipe has no reader"},
+      {"--timing", "pipe", "the pipe has no reader"},
+      {"--wav", "pipe", "the pipe has no reader"},
+      {"--record", "pipe.mkv", "the pipe has no reader"},
+      {"--trace", "dir.mkv", "Is a directory"},
+      {"--timing", "dir.mkv", "Is a directory"},
+      {"--wav", "dir.mkv", "Is a directory"},
+      {"--record", "dir.mkv", "Is a directory"},
+      {"--record", "rec/", "Is a directory"},  // its music.wav
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.name);
+    const auto r = RunDemoProcess({"--headless", "--data", data.path.string(), c.option,
+                                   (dir.path / c.name).string()}, kCard);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(Lines(r.err), 2) << r.err;
+  }
+
+  // A name as long as a name may be: the temporary name beside it is shortened to fit.
+  const std::string stem(250, 'n');
+  for (const std::string option : {"--trace", "--timing", "--wav", "--record"}) {
+    SCOPED_TRACE(option);
+    const std::string name = stem + (option == "--record" ? ".mkv" : ".txt");
+    std::vector<std::string> args = {"--headless", "--data", data.path.string(), "--input",
+                                     "0:esc-up", option, (dir.path / name).string()};
+    if (option == "--record") {
+      if (RealEncoder().empty()) continue;
+      args.insert(args.end(), {"--record-events", "0-3"});
+    }
+    const auto r = RunDemoProcess(args, kCard);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir.path / name));
+  }
+  EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
+}
+
+TEST(Hardening, AFullDiskUnderTheVideoIsOneLineAndAnOutputFailure) {
+  if (RealEncoder().empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir dir;
+  CopyDataFiles(dir, DataSetNames());
+  dir.Write("v.mkv", {'o', 'l', 'd'});
+  ProcessControl control;
+  control.fileSizeLimit = 200000;  // ffmpeg's writes past it fail as on a full disk
+  const auto r = RunDemoProcess({"--data", dir.path.string(), "--input", "0:esc-up", "--record",
+                                 (dir.path / "v.mkv").string()}, kCard, control);
+  EXPECT_EQ(r.exitCode, 5) << r.err;
+  EXPECT_EQ(r.err.rfind("demo: cannot write the capture \"" + (dir.path / "v.mkv").string() +
+                            "\": File too large", 0), 0u) << r.err;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_EQ(dir.Read("v.mkv"), "old");
+  EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
 }
 
 namespace {

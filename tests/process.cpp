@@ -56,9 +56,11 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
     std::erase_if(envStrings, [&](const std::string& s) { return s.rfind(name, 0) == 0; });
     if (entry.size() > name.size()) envStrings.push_back(entry);
   }
+  int noReader[2] = {-1, -1};
+  if (control.stdoutWithoutReader && pipe(noReader) == 0) close(noReader[0]);
   const pid_t pid = fork();
   if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = noReader[1] >= 0 ? noReader[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = open("/dev/null", O_RDONLY);
     dup2(out, 1);
@@ -86,6 +88,7 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
     execve(program, argv.data(), envp.data());
     _exit(127);
   }
+  if (noReader[1] >= 0) close(noReader[1]);
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   auto since = [](Clock::time_point t) {

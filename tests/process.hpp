@@ -24,6 +24,7 @@ struct ProcessControl {
   std::string workingDir;           // empty: the test's own
   bool asOrdinaryUser = false;      // when the test runs as root: the child runs as nobody
   std::string program;              // empty: build/demo
+  bool stdoutWithoutReader = false;  // standard output is a pipe whose reader has gone
 };
 
 // Runs the demo with these arguments; `env` entries ("NAME=value") are added to a clean copy of

@@ -389,7 +389,7 @@ TEST(Record, FailuresEndWithTheirCodes) {
        "nothing was recorded"},
       // It fails at the first frame or at the end, whichever it reaches first.
       {{"--record", video}, {failingEncoder}, 6, "the capture \"" + video + "\"\n"},
-      {{"--record", "/proc/run.mp4"}, {}, 5, "cannot write the capture \"/proc/run.mp4\""},
+      {{"--record", "/proc/run.mp4"}, {}, 2, "cannot write the capture \"/proc/run.mp4\""},
       {{"--record", "/proc/run/"}, {}, 2, "cannot make the capture directory \"/proc/run/\""},
       {{"--record", ""}, {}, 2, "--record needs a non-empty value"},
       {{"--record-events", "1-2"}, {}, 2, "--record-events needs --record"},
