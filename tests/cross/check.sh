@@ -10,7 +10,10 @@ target=${1:-}
 native=${2:-$ROOT/build}
 case "$target" in
   aarch64)
-    emulate=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+    # The arm64 libraries the program links against are Debian's own (multiarch, under /): the
+    # cross compiler's C library beside them under /usr/aarch64-linux-gnu is another build, and
+    # with it a new thread never starts (the picture capture encodes on threads).
+    emulate=(qemu-aarch64 -L /)
     demo=("${emulate[@]}" "$ROOT/build-aarch64/demo")
     kernel_tests=("${emulate[@]}" "$ROOT/build-aarch64/kernel_tests")
     ;;
