@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -22,7 +24,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The window, its renderer and the streaming texture the screen is scaled into; created by
-// Open, released by Close. The texture is remade when the size it is shown at changes.
+// Open, released by Close. The texture is remade when the size it is shown at changes. Without
+// a graphics device there is no renderer: the screen is scaled straight into the window's own
+// surface, the one copy a software display needs.
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
@@ -75,13 +79,29 @@ bool OnSoftwareGl() {
   return false;
 }
 
-bool MakeWindow(bool software) {
+// True when the machine has a graphics device that OpenGL could draw with.
+bool HaveGraphicsDevice() {
+  std::error_code error;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", error))
+    if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
+
+// A window whose pixels the demo writes itself: 32-bit pixels 0x..RRGGBB.
+bool SurfaceTakesPixels(const SDL_Surface* surface) {
+  return surface && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
+         surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
+}
+
+// `software`: no OpenGL; `surface`: no renderer either, when the window's surface takes pixels.
+bool MakeWindow(bool software, bool surface) {
   const int n = WindowScale();
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (Options().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window = SDL_CreateWindow("LUMEN DRIFT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             n * kScreenWidth, n * ShownHeightNow(), flags);
   if (!window) return false;
+  if (surface && SurfaceTakesPixels(SDL_GetWindowSurface(window))) return true;
   if (!software) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   return renderer != nullptr;
@@ -126,13 +146,21 @@ bool Open() {
   // monitor, or the 70 Hz clock would follow the monitor's rate.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  bool ok = MakeWindow(false);
-  // A renderer the user chose by name is kept as it is.
-  if (ok && !SDL_getenv("SDL_RENDER_DRIVER") && OnSoftwareGl()) {
-    DropWindow();
-    // The software renderer's window surface would otherwise be uploaded through OpenGL again.
+  // A renderer the user chose by name is kept as it is. Otherwise OpenGL is tried only where a
+  // graphics device could run it, and given up when it turns out to be a software rasteriser,
+  // which would only do the window surface's work at many times the cost; while it is tried it
+  // may start one thread of its own, not one per core.
+  const bool chosen = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+  const bool tryGl = chosen || HaveGraphicsDevice();
+  if (!chosen) {
+    // The window surface would otherwise be uploaded through OpenGL again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    ok = MakeWindow(true);
+    setenv("LP_NUM_THREADS", "1", 0);
+  }
+  bool ok = MakeWindow(!tryGl, !chosen && !tryGl);
+  if (ok && !chosen && tryGl && OnSoftwareGl()) {
+    DropWindow();
+    ok = MakeWindow(true, true);
   }
   if (!ok) {
     error = SDL_GetError();
@@ -163,8 +191,41 @@ SDL_Rect PictureRect(int outWidth, int outHeight) {
   return r;
 }
 
+// The palette and screen are what the window shows already (and nothing asks for it anew).
+bool ShowsAlready(const std::uint8_t* screen, const std::uint8_t* palette) {
+  return !windowStale && colours.valid &&
+         std::memcmp(colours.source.data(), palette, colours.source.size()) == 0 &&
+         std::memcmp(shownScreen.data(), screen, kScreenBytes) == 0;
+}
+
+// Without a renderer: the picture scaled into the window's surface, whole columns and every
+// row, centred on black.
+void PresentOnSurface(const std::uint8_t* screen, const std::uint8_t* palette) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!SurfaceTakesPixels(surface)) return;
+  const bool stale = windowStale;
+  if (ShowsAlready(screen, palette)) return;
+  windowStale = false;
+  std::memcpy(shownScreen.data(), screen, kScreenBytes);
+  UpdateRgbTable(colours, palette);
+  SDL_Rect dest = PictureRect(surface->w, surface->h);
+  dest.x += (dest.w - std::max(1, dest.w / kScreenWidth) * kScreenWidth) / 2;
+  dest.w = std::max(1, dest.w / kScreenWidth) * kScreenWidth;
+  if (dest.w > surface->w) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (stale) SDL_FillRect(surface, nullptr, 0);
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels) + dest.y * surface->pitch + dest.x * 4;
+  ScaleFrame(screen, colours, reinterpret_cast<std::uint32_t*>(pixels), dest.w, dest.h, surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (stale) SDL_UpdateWindowSurface(window);
+  else SDL_UpdateWindowSurfaceRects(window, &dest, 1);
+}
+
 void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
-  if (!renderer) return;
+  if (!renderer) {
+    if (window) PresentOnSurface(screen, palette);
+    return;
+  }
   int outWidth = 0, outHeight = 0;
   if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0) return;
   const SDL_Rect dest = PictureRect(outWidth, outHeight);
@@ -183,10 +244,7 @@ void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     windowStale = true;
   }
-  const bool samePicture = !windowStale && colours.valid &&
-                           std::memcmp(colours.source.data(), palette, colours.source.size()) == 0 &&
-                           std::memcmp(shownScreen.data(), screen, kScreenBytes) == 0;
-  if (samePicture) return;
+  if (ShowsAlready(screen, palette)) return;
   windowStale = false;
   std::memcpy(shownScreen.data(), screen, kScreenBytes);
   UpdateRgbTable(colours, palette);
