@@ -1,5 +1,5 @@
 // SDL's audio device: it pulls blocks on its own audio thread.
-#include <SDL.h>
+#include "machine/sdl_library.hpp"
 
 #include "machine/audio_device.hpp"
 
@@ -17,6 +17,7 @@ void Fill(void*, Uint8* stream, int length) {
 
 bool OpenAudioDevice(const PcmFormat& wanted, bool deviceChoosesChannels, AudioPull from,
                      PcmFormat& got, std::string& error) {
+  if (!LoadSdl(error)) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("cannot open the audio device: ") + SDL_GetError();
     return false;

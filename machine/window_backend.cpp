@@ -1,7 +1,7 @@
 // The real window: the screen shown through the palette at 4:3 with crisp pixels, paced by a
 // 70 Hz clock locked to wall time. Presenting never waits for the monitor, so the clock holds
 // on a 60 Hz or a 144 Hz display alike.
-#include <SDL.h>
+#include "machine/sdl_library.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -126,6 +126,7 @@ void Close() {
 
 bool Open() {
   if (window) return true;
+  if (!LoadSdl(error)) return false;
   // Without a Wayland session, do not let the Wayland driver probe (it reports on its own).
   if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY"))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
