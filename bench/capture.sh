@@ -4,7 +4,9 @@
 # headless run with the music (16-bit stereo) is captured at every quality; the picture sequence
 # (--record DIR/) is set beside ffmpeg writing the same frames as PNG files.
 # PSNR is in RGB against the exact frames, each source pixel compared with the decoded pixel at its
-# centre, as ffmpeg decodes the video (99 for an exact frame), averaged over every frame of the run.
+# centre, as ffmpeg decodes the video (99 for an exact frame), averaged over every frame of the run;
+# every frame of the file is decoded once, whatever the container's rounding of its times (WebM
+# keeps milliseconds, which a constant-rate decode would answer with repeated and dropped frames).
 # Also checks that each video's bytes are the same when the capture runs on two cores.
 # usage: bench/capture.sh [BUILD_DIR] [RUNS]    (a Release build; RUNS: best of, default 3)
 #        CORES=2 bench/capture.sh ...           every figure on two processors (taskset)
@@ -58,7 +60,7 @@ psnr() {
   size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$video")
   mkfifo "$work/ref.fifo" "$work/vid.fifo"
   "$real_ffmpeg" -v error -y -framerate 70 -i "$work/frames/%06d.png" -pix_fmt rgb24 -f rawvideo "$work/ref.fifo" &
-  "$real_ffmpeg" -v error -y -i "$video" -map 0:v -pix_fmt rgb24 -f rawvideo "$work/vid.fifo" &
+  "$real_ffmpeg" -v error -y -i "$video" -map 0:v -fps_mode passthrough -pix_fmt rgb24 -f rawvideo "$work/vid.fifo" &
   /usr/bin/python3 - "$size" "$work/ref.fifo" "$work/vid.fifo" <<'PY'
 import sys, numpy as np
 W, H = (int(v) for v in sys.argv[1].split("x"))
