@@ -53,11 +53,19 @@ void Work() {
   }
 }
 
+// A WebAssembly build without threads can start none, and cannot catch the failure to start one
+// either (it ends the program): its queuing thread encodes every picture itself.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kBuildHasThreads = false;
+#else
+constexpr bool kBuildHasThreads = true;
+#endif
+
 void Make() {
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   queue = new Queue;
   queue->slots = std::vector<Slot>(2 * workers);
-  for (unsigned i = 0; i < workers; ++i) {
+  for (unsigned i = 0; kBuildHasThreads && i < workers; ++i) {
     try {
       std::thread(Work).detach();
       ++queue->workers;
