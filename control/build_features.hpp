@@ -6,7 +6,8 @@
 #error "the build defines DEMO_HAS_DISPLAY and DEMO_HAS_VIDEO_CAPTURE"
 #endif
 
-// A display to show the run on (the window); without one every run is headless.
+// A display to show the run on (the window, or the web page); without one every run is
+// headless.
 inline constexpr bool kBuildHasDisplay = DEMO_HAS_DISPLAY;
 // Video capture through the ffmpeg program (--record FILE), and the child processes that it and
 // the capture's progress bar (its counting run) start.

@@ -12,8 +12,8 @@
 #include "control/options.hpp"
 #include "control/seek.hpp"
 #include "machine/headless_backend.hpp"
+#include "machine/display_backend.hpp"
 #include "machine/keyboard.hpp"
-#include "machine/window_backend.hpp"
 #include "outputs/capture.hpp"
 #include "outputs/frame_dump.hpp"
 #include "outputs/output_file.hpp"
@@ -103,13 +103,14 @@ void StartPlatform(int argc, char** argv) {
   if (!o.dumpDir.empty()) MakeOutputDirectory(o.dumpDir, "frame directory");
   if (RecordKindOf(o.recordPath) == RecordKind::kPictures)
     MakeOutputDirectory(o.recordPath, "capture directory");
-  // The one choice of the backend: the window, or none with --headless. (A window run with a
-  // later start is computed headless up to it; seeking then switches to the window.)
+  // The one choice of the backend: the window (the page in the browser build), or none with
+  // --headless. (A window run with a later start is computed headless up to it; seeking then
+  // switches to the window.)
   // The consumers of the display events follow, in the order they take each event: seeking
   // first, so the window is open before anything is shown or written of the start event; then
   // the outputs; the input script's keys last. (The WAV file joins them when the sound opens it.)
   if constexpr (kBuildHasDisplay) {
-    StartSeeking(o.headless ? HeadlessBackend() : WindowBackend());
+    StartSeeking(o.headless ? HeadlessBackend() : DisplayBackend());
   } else {
     StartSeeking(HeadlessBackend());  // a build without a window runs headless only
   }

@@ -1,7 +1,8 @@
 #pragma once
-// The two ways of showing the display: a real window (SDL2, window_backend.hpp) and headless
-// (no window, a virtual clock, headless_backend.hpp). Everything above this interface behaves
-// the same on both; active_backend.hpp holds the one in use.
+// The ways of showing the display: the build's own display (display_backend.hpp: a real window
+// with SDL2, or in the browser build the web page) and headless (no window, a virtual clock,
+// headless_backend.hpp). Everything above this interface behaves the same on all of them;
+// active_backend.hpp holds the one in use.
 #include <cstdint>
 
 struct Backend {

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "machine/window_backend.hpp"
 #include "machine/display.hpp"
+#include "machine/display_backend.hpp"
 #include "machine/frame_scale.hpp"
 #include "machine/keyboard.hpp"
 #include "control/lifecycle.hpp"
@@ -315,4 +315,4 @@ const char* Error() { return error.c_str(); }
 const Backend windowed{Open, Close, Present, WaitRefresh, Current, Pump, Error};
 }  // namespace
 
-const Backend& WindowBackend() { return windowed; }
+const Backend& DisplayBackend() { return windowed; }
