@@ -1,0 +1,344 @@
+// The page around the demo: the start screen, the screen's canvas, keys, full screen,
+// screenshots, a data folder of the user's own, the audio device, and the hooks that automated
+// runs read. The demo itself (demo.js and its wasm) calls the `lumenPage` object below.
+'use strict';
+
+(() => {
+  const params = new URLSearchParams(location.search);
+  // ?clock=fast: a virtual clock as fast as it goes, without sound.
+  const fastClock = params.get('clock') === 'fast';
+  // ?freeze=K,K,...: the run holds at these display events until lumenContinue() is called.
+  const freezeAt = new Set((params.get('freeze') || '').split(',').filter((s) => s !== '')
+    .map(Number));
+
+  const W = 320, H = 200;
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const picture = context.createImageData(W, H);
+  const start = document.getElementById('start');
+  const go = document.getElementById('go');
+  const pick = document.getElementById('pick');
+  const own = document.getElementById('own');
+  const messageBox = document.getElementById('message');
+  const ended = document.getElementById('ended');
+
+  const baseTitle = document.title;
+  let core = null;            // the demo's module, once instantiated
+  let userFiles = null;       // [{name, bytes}] of a picked or dropped data folder
+  let running = false;
+  let screenshots = 0;
+  window.lumenKeys = [];      // [display event, code] for every key the demo took
+  window.lumenTrace = null;
+  window.lumenEvents = 0;
+  // The demo's end unwinds the page's stack with this exception; it is the end, not an error.
+  const isExit = (e) => e && e.name === 'ExitStatus';
+  addEventListener('error', (e) => { if (isExit(e.error)) e.preventDefault(); });
+  addEventListener('unhandledrejection', (e) => { if (isExit(e.reason)) e.preventDefault(); });
+
+  // --- The screen --------------------------------------------------------------------------
+
+  // A whole multiple of 320 device pixels across, 4:3, as large as fits.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const n = Math.max(1, Math.floor(Math.min(innerWidth * ratio / W, innerHeight * ratio / 240)));
+    canvas.style.width = (n * W / ratio) + 'px';
+    canvas.style.height = (n * 240 / ratio) + 'px';
+  }
+  addEventListener('resize', fit);
+  fit();
+
+  let pendingPicture = false;
+  let clickedAt = 0;  // page time of the start click
+  // The screen as last drawn (for screenshots).
+  const shown = context.createImageData(W, H);
+  function draw() {
+    if (!pendingPicture) return;
+    pendingPicture = false;
+    context.putImageData(picture, 0, 0);
+    shown.data.set(picture.data);
+    // How long the first frame took from the click (the budgets' benchmark reads it).
+    if (window.lumenFirstFrameMs === undefined) {
+      window.lumenFirstFrameMs = performance.now() - clickedAt;
+    }
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+      return;
+    }
+    const stage = document.documentElement;
+    stage.requestFullscreen({ navigationUI: 'hide' }).then(() => {
+      // In full screen Esc belongs to the demo (held down, the browser still leaves).
+      if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']);
+    }).catch(() => {});
+  }
+  canvas.addEventListener('dblclick', toggleFullscreen);
+  // The pointer hides over the picture while it rests, as in the window.
+  let pointerTimer = 0;
+  function showPointer() {
+    canvas.style.cursor = '';
+    clearTimeout(pointerTimer);
+    pointerTimer = setTimeout(() => { if (running) canvas.style.cursor = 'none'; }, 2000);
+  }
+  canvas.addEventListener('pointermove', showPointer);
+
+  function saveScreenshot() {
+    // The frame on screen, pixel for pixel: the screen itself, never what the page draws over it.
+    const shot = document.createElement('canvas');
+    shot.width = W;
+    shot.height = H;
+    shot.getContext('2d').putImageData(shown, 0, 0);
+    shot.toBlob((blob) => {
+      const name = 'screenshot-' + String(++screenshots).padStart(4, '0') + '.png';
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      console.log(name);
+    }, 'image/png');
+  }
+
+  // --- Keys and clicks, queued for the demo, which takes them at its next display event -------
+  // Each is [kind, key, down, repeat, alt, x, y, width, height]: kind 1 a key (key: its index in
+  // keyNames, which the demo hands over, or -1 for any other key), 2 a click or a touch on the
+  // picture (x, y in its device pixels, of width x height).
+  const inputs = [];
+  let keyNames = [];
+
+  function onKey(e, down) {
+    if (!running) return;
+    if (down && (e.code === 'F11' || (e.code === 'Enter' && e.altKey))) {
+      e.preventDefault();
+      toggleFullscreen();
+    }
+    // Keys the browser would act on itself while they belong to the demo or the player.
+    if (keyNames.includes(e.code) && e.code !== 'F11') e.preventDefault();
+    inputs.push([1, keyNames.indexOf(e.code), down ? 1 : 0, e.repeat ? 1 : 0, e.altKey ? 1 : 0,
+      0, 0, 0, 0]);
+  }
+  addEventListener('keydown', (e) => onKey(e, true));
+  addEventListener('keyup', (e) => onKey(e, false));
+
+  // --- Messages -----------------------------------------------------------------------------
+
+  function message(line) {
+    messageBox.style.display = 'block';
+    messageBox.textContent += (messageBox.textContent ? '\n' : '') + line;
+  }
+
+  // --- A data folder of the user's own ---------------------------------------------------------
+
+  async function takeFiles(list) {
+    const files = [];
+    for (const f of list) {
+      // Only the folder's own files: the data set has no subfolders.
+      const depth = (f.webkitRelativePath || f.name).split('/').length;
+      if (depth > 2) continue;
+      files.push({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) });
+    }
+    userFiles = files;
+    own.textContent = files.length + ' files of your own will be used';
+  }
+  // The files being read; the start waits for them.
+  let reading = Promise.resolve();
+  pick.addEventListener('change', () => { reading = takeFiles(pick.files); });
+  pick.addEventListener('click', (e) => e.stopPropagation());
+  own.addEventListener('click', (e) => e.stopPropagation());
+
+  function readEntries(entry) {
+    return new Promise((resolve) => {
+      if (entry.isFile) { entry.file((f) => resolve([f]), () => resolve([])); return; }
+      const reader = entry.createReader();
+      const all = [];
+      const more = () => reader.readEntries((batch) => {
+        if (!batch.length) { resolve(all); return; }
+        for (const e of batch) if (e.isFile) all.push(new Promise((r) => e.file(r, () => r(null))));
+        more();
+      }, () => resolve(all));
+      more();
+    }).then((l) => Promise.all(l)).then((l) => l.filter(Boolean));
+  }
+  start.addEventListener('dragover', (e) => { e.preventDefault(); start.classList.add('drop'); });
+  start.addEventListener('dragleave', () => start.classList.remove('drop'));
+  start.addEventListener('drop', async (e) => {
+    e.preventDefault();
+    start.classList.remove('drop');
+    const entries = [...e.dataTransfer.items].map((i) => i.webkitGetAsEntry && i.webkitGetAsEntry())
+      .filter(Boolean);
+    const files = entries.length
+      ? (await Promise.all(entries.map(readEntries))).flat() : [...e.dataTransfer.files];
+    reading = takeFiles(files);
+  });
+
+  // --- The audio device --------------------------------------------------------------------
+
+  const audio = {
+    context: null,   // made at the click, where the browser allows sound to start
+    node: null,
+    taken: 0,        // source frames the worklet has played
+    starved: 0,
+    async prepare() {
+      const AC = window.AudioContext || window.webkitAudioContext;
+      if (!AC) return;
+      try {
+        this.context = new AC({ sampleRate: 20000, latencyHint: 'interactive' });
+      } catch (e) {
+        this.context = new AC({ latencyHint: 'interactive' });
+      }
+      try {
+        await this.context.audioWorklet.addModule('audio-worklet.js');
+      } catch (e) {
+        this.context = null;
+      }
+    },
+    open(rate, bits, channels) {
+      if (!this.context) return 0;
+      this.node = new AudioWorkletNode(this.context, 'lumen-music', {
+        numberOfInputs: 0, outputChannelCount: [2],
+        processorOptions: { rate, bits, channels },
+      });
+      this.node.port.onmessage = (e) => {
+        this.taken = e.data.taken;
+        this.starved = e.data.starved;
+      };
+      this.node.connect(this.context.destination);
+      this.context.resume();
+      return 1;
+    },
+    play(on) { if (this.node) this.node.port.postMessage({ playing: !!on }); },
+    block(bytes) {
+      if (this.node) this.node.port.postMessage({ block: bytes.buffer }, [bytes.buffer]);
+    },
+    flush() { if (this.node) this.node.port.postMessage({ flush: true }); },
+    close() {
+      if (this.node) this.node.disconnect();
+      this.node = null;
+    },
+  };
+  window.lumenAudio = audio;
+
+  // --- What the demo calls -----------------------------------------------------------------
+
+  const page = {
+    fastClock,
+    // The RGBA picture of the screen at `ptr` in the demo's memory; drawn at the next frame.
+    show(ptr) {
+      picture.data.set(core.HEAPU8.subarray(ptr, ptr + W * H * 4));
+      pendingPicture = true;
+    },
+    nextFrame() {
+      draw();
+      return new Promise((resolve) => requestAnimationFrame(resolve));
+    },
+    yieldNow() {
+      draw();
+      return new Promise((resolve) => setTimeout(resolve, 0));
+    },
+    // Display events the run has passed (the pacing tests read it).
+    eventsShown(n) { window.lumenEvents = n; },
+    // The DOM key codes the demo tells apart, in its own order.
+    setKeyNames(list) { keyNames = list.split(','); },
+    // The oldest input into `ptr` (nine 32-bit integers); false when there is none.
+    nextInput(ptr) {
+      if (!inputs.length) return 0;
+      core.HEAP32.set(inputs.shift(), ptr >> 2);
+      return 1;
+    },
+    saveShown: saveScreenshot,
+    keyTaken(event, code) { window.lumenKeys.push([event, code]); },
+    // A held event: shown until lumenContinue() lets the run go on.
+    holdsAt(event) {
+      if (!freezeAt.has(event)) return false;
+      this.holding = true;
+      document.title = baseTitle + ' [frozen ' + event + ']';
+      return true;
+    },
+    holding: false,
+    audioOpen(rate, bits, channels) { return audio.open(rate, bits, channels); },
+    audioPlay(on) { audio.play(on); },
+    audioBlock(ptr, bytes) { audio.block(core.HEAPU8.slice(ptr, ptr + bytes)); },
+    audioTaken() { return audio.taken; },
+    audioFlush() { audio.flush(); },
+    audioClose() { audio.close(); },
+  };
+  window.lumenContinue = () => {
+    document.title = baseTitle;
+    page.holding = false;
+  };
+
+  function finish(code) {
+    running = false;
+    audio.close();
+    try {
+      window.lumenTrace = core.FS.readFile('/out/trace.txt', { encoding: 'utf8' });
+    } catch (e) {
+      window.lumenTrace = '';
+    }
+    window.lumenExitCode = code;
+    ended.textContent = code === 0 ? 'The end. Click to watch again.' : 'Click to start again.';
+    ended.style.display = 'flex';
+    document.title = baseTitle + ' [done]';
+  }
+  ended.addEventListener('click', () => location.reload());
+
+  // --- Start-up ------------------------------------------------------------------------------
+
+  async function loadDataSet(FS) {
+    const names = await (await fetch('data/files.txt')).text();
+    FS.mkdir('/data');
+    await Promise.all(names.split('\n').filter(Boolean).map(async (name) => {
+      const response = await fetch('data/' + encodeURIComponent(name));
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      FS.writeFile('/data/' + name, bytes);
+    }));
+  }
+
+  async function load() {
+    core = await createLumen({
+      noInitialRun: true,
+      lumenPage: page,
+      print: message,
+      printErr: message,
+      onExit: finish,
+      // No card described on a fast clock: there is no music to keep up with.
+      preRun: [(m) => { if (fastClock) m.ENV.BLASTER = ''; }],
+    });
+    core.FS.mkdir('/out');
+    await loadDataSet(core.FS);
+  }
+
+  async function begin() {
+    if (running || !core) return;
+    running = true;
+    clickedAt = performance.now();
+    start.style.display = 'none';
+    await reading;
+    if (!fastClock) await audio.prepare();
+    let dir = '/data';
+    if (userFiles) {
+      dir = '/user';
+      core.FS.mkdir(dir);
+      for (const f of userFiles) core.FS.writeFile(dir + '/' + f.name, f.bytes);
+    }
+    try {
+      core.callMain(['--data', dir, '--trace', '/out/trace.txt', '--sound=auto']);
+    } catch (e) {
+      if (!isExit(e)) message(String(e));
+    }
+  }
+
+  start.addEventListener('click', begin);
+  start.addEventListener('keydown', (e) => {
+    if (e.code === 'Enter' || e.code === 'Space') begin();
+  });
+
+  load().then(() => {
+    go.disabled = false;
+    go.textContent = 'Click to start';
+  }).catch((e) => {
+    go.textContent = 'Cannot load the demo';
+    message(String(e));
+  });
+})();
