@@ -1,0 +1,211 @@
+// The web build in a real browser: Debian's chromium driven by playwright-core, the site served
+// on 127.0.0.1. Each check holds the page to the native program: the same trace, the same
+// frames, the same keys' effects, the same data files and messages.
+//   LUMEN_SITE  the built site (build-web/site)
+//   LUMEN_DEMO  the native program, LUMEN_DATA its generated data set
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { serveSite } from '../../scripts/serve-site.mjs';
+import { launchChromium } from './browser.mjs';
+import { readPng } from './png.mjs';
+
+const site = process.env.LUMEN_SITE, demo = process.env.LUMEN_DEMO, data = process.env.LUMEN_DATA;
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'lumen-web-'));
+let server, browser, origin;
+
+before(async () => {
+  server = await serveSite(site);
+  origin = `http://127.0.0.1:${server.address().port}`;
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+// The native program's trace of a headless run; `input` as its --input option.
+function nativeTrace(dir, input = '') {
+  const file = path.join(scratch, `native-${Math.random().toString(36).slice(2)}.txt`);
+  const args = ['--headless', '--data', dir, '--trace', file];
+  if (input) args.push('--input', input);
+  try {
+    // In the scratch folder: a scripted F12 saves its screenshot in the current directory.
+    execFileSync(demo, args, { stdio: ['ignore', 'pipe', 'pipe'], cwd: scratch });
+  } catch {
+    // A run that ends with an error still leaves its trace.
+  }
+  return fs.readFileSync(file, 'utf8');
+}
+
+function nativeFrame(k) {
+  const dir = path.join(scratch, `frames-${k}`);
+  execFileSync(demo,
+    ['--headless', '--data', data, '--dump-frames', dir, '--dump-events', `${k}-${k}`]);
+  return readPng(fs.readFileSync(path.join(dir, String(k).padStart(6, '0') + '.png')));
+}
+
+async function openPage(query = '') {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 960 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  await page.goto(`${origin}/index.html${query}`);
+  await page.waitForFunction(() => !document.getElementById('go').disabled);
+  return { page, errors };
+}
+
+async function runToEnd(page) {
+  await page.waitForFunction(() => document.title.endsWith('[done]'), null, { timeout: 300000 });
+  return page.evaluate(() => ({ trace: window.lumenTrace, code: window.lumenExitCode,
+    message: document.getElementById('message').textContent, keys: window.lumenKeys }));
+}
+
+// Traces compared line by line, so that a difference names its first line and not whole runs.
+function sameTrace(got, want, what = '') {
+  if (got === want) return;
+  const a = got.split('\n'), b = want.split('\n');
+  let i = 0;
+  while (i < a.length && a[i] === b[i]) ++i;
+  assert.fail(`${what} trace differs at line ${i + 1}: got "${a[i]}", native "${b[i]}" ` +
+    `(${a.length} and ${b.length} lines)`);
+}
+
+function inputScript(keys) {
+  const names = { 1: 'esc-down', 129: 'esc-up', 88: 'f12' };
+  return keys.filter(([, code]) => code !== 0xd8)
+    .map(([k, code]) => `${k}:${names[code] || 'other'}`).join(',');
+}
+
+async function canvasPixels(page) {
+  return Buffer.from(await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const rgb = [];
+    for (let i = 0; i < rgba.length; i += 4) rgb.push(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return rgb;
+  }));
+}
+
+test('a whole run on the fast clock gives the native trace', async () => {
+  const { page, errors } = await openPage('?clock=fast');
+  await page.click('#start');
+  const run = await runToEnd(page);
+  assert.equal(run.code, 0);
+  assert.ok(run.trace.endsWith('exit 0\n'));
+  sameTrace(run.trace, nativeTrace(data));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('frames held at events of several scenes are the native frames; F12 saves the one shown',
+  async () => {
+  const events = [650, 2300, 4200, 7000, 9800];
+  const { page } = await openPage(`?clock=fast&freeze=${events.join(',')}`);
+  await page.click('#start');
+  for (const k of events) {
+    await page.waitForFunction((t) => document.title.endsWith(t), `[frozen ${k}]`,
+      { timeout: 120000 });
+    const want = nativeFrame(k);
+    assert.ok((await canvasPixels(page)).equals(want.rgb), `event ${k}`);
+    if (k === events[0]) {
+      const download = page.waitForEvent('download');
+      await page.keyboard.press('F12');
+      const file = path.join(scratch, 'shot.png');
+      await (await download).saveAs(file);
+      const shot = readPng(fs.readFileSync(file));
+      assert.equal((await download).suggestedFilename(), 'screenshot-0001.png');
+      assert.deepEqual([shot.width, shot.height], [320, 200]);
+      assert.ok(shot.rgb.equals(want.rgb));
+    }
+    await page.evaluate(() => window.lumenContinue());
+  }
+  const run = await runToEnd(page);
+  // F12 is a key event like any other: the same run natively, with the key where it came.
+  sameTrace(run.trace, nativeTrace(data, inputScript(run.keys)));
+  await page.close();
+});
+
+test('Esc released cuts the running phase short, as natively', async () => {
+  const { page } = await openPage('?clock=fast&freeze=300');
+  await page.click('#start');
+  await page.waitForFunction(() => document.title.endsWith('[frozen 300]'));
+  await page.keyboard.down('Escape');
+  await page.keyboard.up('Escape');
+  await page.evaluate(() => window.lumenContinue());
+  const run = await runToEnd(page);
+  assert.deepEqual(run.keys, [[300, 0x01], [300, 0x81]]);
+  const whole = nativeTrace(data);
+  assert.ok(run.trace.split('\n').length < whole.split('\n').length / 2);
+  sameTrace(run.trace, nativeTrace(data, '300:esc-down,300:esc-up'));
+  await page.close();
+});
+
+test('the real clock: 70 display events a second, the music playing on the audio context',
+  async () => {
+  const { page, errors } = await openPage();
+  await page.click('#start');
+  await page.waitForFunction(() => window.lumenEvents > 0);
+  await page.waitForTimeout(500);
+  const at = () => page.evaluate(() => ({ t: performance.now(), events: window.lumenEvents,
+    state: window.lumenAudio.context?.state, rate: window.lumenAudio.context?.sampleRate,
+    taken: window.lumenAudio.taken, starved: window.lumenAudio.starved }));
+  const a = await at();
+  await page.waitForTimeout(5000);
+  const b = await at();
+  const perSecond = (b.events - a.events) / (b.t - a.t) * 1000;
+  assert.ok(Math.abs(perSecond - 70) <= 0.7, `${perSecond} display events a second`);
+  assert.equal(b.state, 'running');
+  assert.equal(b.rate, 20000);
+  // The worklet played about as much music as the time that passed, without running dry.
+  const played = (b.taken - a.taken) / 20000, passed = (b.t - a.t) / 1000;
+  assert.ok(Math.abs(played - passed) < 0.25, `${played} s of music in ${passed} s`);
+  assert.equal(b.starved, 0);
+  await page.screenshot({ path: path.join(scratch, 'page.png') });
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// A data folder of one's own: the generated set with every name in upper case and one palette
+// changed; then the same without a file, and with one cut short.
+function ownFolder(name, change) {
+  const dir = path.join(scratch, name);
+  fs.mkdirSync(dir);
+  for (const f of fs.readdirSync(data)) {
+    if (f.startsWith('.')) continue;
+    fs.copyFileSync(path.join(data, f), path.join(dir, f.toUpperCase()));
+  }
+  change(dir);
+  return dir;
+}
+
+test('a picked data folder is used, names matched in any letter case, with the native messages',
+  async () => {
+  const cases = [
+    { name: 'own', change: (d) => {
+      const p = path.join(d, 'MIXDD.COL');
+      fs.writeFileSync(p, Buffer.from(fs.readFileSync(p).map((v) => 63 - v)));
+    }, code: 0 },
+    { name: 'missing', change: (d) => fs.rmSync(path.join(d, 'TUN128.COL')), code: 1,
+      message: 'UseMem Error: File not found: "tun128.col"' },
+    { name: 'short', change: (d) => fs.truncateSync(path.join(d, 'END3.RAW'), 1000), code: 100,
+      message: 'end3.raw' },
+  ];
+  for (const c of cases) {
+    const dir = ownFolder(c.name, c.change);
+    const { page } = await openPage('?clock=fast');
+    await page.setInputFiles('#pick', dir);
+    await page.click('#start');
+    const run = await runToEnd(page);
+    assert.equal(run.code, c.code, c.name);
+    sameTrace(run.trace, nativeTrace(dir), c.name);
+    if (c.message) assert.ok(run.message.includes(c.message), `${c.name}: ${run.message}`);
+    if (c.name === 'own') assert.notEqual(run.trace, nativeTrace(data));
+    await page.close();
+  }
+});

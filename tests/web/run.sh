@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The page's tests: installs what they need (Debian's chromium, playwright-core from npm, which
+# downloads no browser of its own), then runs them in node's test runner against the built site
+# and the native build.
+# usage: tests/web/run.sh [NATIVE_BUILD_DIR]     (default: build; the site: build-web/site)
+set -u
+. "$(dirname "$0")/../../scripts/prepare.sh"
+native=${1:-$ROOT/build}
+prepare_packages chromium nodejs
+command -v npm >/dev/null || prepare_packages npm
+[ -f "$ROOT/build-web/site/demo.wasm" ] || { echo "no site: run scripts/build-site.sh first"; exit 1; }
+(cd "$ROOT/tests/web" && npm ci --no-audit --no-fund --silent) || exit 1
+LUMEN_SITE="$ROOT/build-web/site" LUMEN_DEMO="$native/demo" LUMEN_DATA="$native/data" \
+  node --test "$ROOT/tests/web/"
