@@ -11,7 +11,7 @@ void ApplyScriptedKeys(const DisplayEvent& e) {
   for (const ScriptedKey& key : Options().input) {
     if (key.afterEvent != e.index) continue;
     KeyEvent(key.code);
-    if (key.code == kF12Press) SaveScreenshot(e.screen, e.palette);
+    if (key.code == kF12Press && e.firstTime) SaveScreenshot(e.screen, e.palette);
   }
 }
 

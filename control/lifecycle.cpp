@@ -28,11 +28,19 @@ MessageStream endStream = MessageStream::kNone;
 std::string endText;
 // Set by SetExitHandler (fuzz harnesses only): takes the end of the program instead of exit.
 ExitHandler exitHandler = nullptr;
+// Lines for standard error after the end message; added by AddEndingNote.
+std::string endingNotes;
+// Set in a forked look-ahead copy: how it ends instead.
+void (*copyEnd)(int) = nullptr;
 
 void WriteMessage() {
-  if (endText.empty() || endStream == MessageStream::kNone) return;
-  std::FILE* to = endStream == MessageStream::kOut ? stdout : stderr;
-  std::fwrite(endText.data(), 1, endText.size(), to);
+  if (!endText.empty() && endStream != MessageStream::kNone) {
+    std::FILE* to = endStream == MessageStream::kOut ? stdout : stderr;
+    std::fwrite(endText.data(), 1, endText.size(), to);
+    // The message first, then the way out of it, also when both go to a terminal.
+    std::fflush(to);
+  }
+  std::fwrite(endingNotes.data(), 1, endingNotes.size(), stderr);
 }
 }  // namespace
 
@@ -41,9 +49,14 @@ void AddShutdownHook(void (*hook)()) {
   if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
 }
 
+void AddEndingNote(const std::string& text) { endingNotes += text; }
+
+void EndForkedCopyWith(void (*end)(int code)) { copyEnd = end; }
+
 void SetExitHandler(ExitHandler handler) { exitHandler = handler; }
 
 void EndProgram(ExitCode code, MessageStream stream, const std::string& text) {
+  if (copyEnd) copyEnd(static_cast<int>(code));
   if (ending) {
     // Only a hook could get here, and hooks report through ReportCloseFailure instead; should
     // one do it anyway, it must not run the hooks again.
@@ -64,6 +77,7 @@ void EndProgram(ExitCode code, MessageStream stream, const std::string& text) {
     endStream = MessageStream::kNone;
     endText.clear();
     quitRequested = false;
+    endingNotes.clear();
     exitHandler(finalCode, finalText);
   }
   WriteMessage();

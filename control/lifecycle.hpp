@@ -33,6 +33,15 @@ void ReportCloseFailure(ExitCode code, MessageStream stream, const std::string& 
 using ExitHandler = void (*)(int code, const std::string& text);
 void SetExitHandler(ExitHandler handler);
 
+// A line for standard error written after the end message (`text` includes its line ending):
+// the way out of what the message reports.
+void AddEndingNote(const std::string& text);
+
+// In a forked copy of the process that computes ahead for the player: the program ends there
+// at once through `end`, without the shut-down hooks (the window, the music and the outputs
+// belong to the process it was copied from). `end` must not return.
+void EndForkedCopyWith(void (*end)(int code));
+
 // The code the program is ending with, as far as it is known: for the trace's exit line.
 int EndingCode();
 // True while EndProgram runs the hooks.

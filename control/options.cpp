@@ -66,8 +66,9 @@ void AppendHelpEntry(std::string& out, std::string_view name, std::string_view t
   out += line + "\n";
 }
 
+// The one line that matters, and where the rest is.
 [[noreturn]] void UsageError(const std::string& what) {
-  EndProgram(ExitCode::kUsage, MessageStream::kErr, "demo: " + what + "\n\n" + UsageText());
+  EndProgram(ExitCode::kUsage, MessageStream::kErr, "demo: " + what + "\nsee --help\n");
 }
 
 // A build for another machine was made without the window or the video capture: a run that
@@ -89,6 +90,10 @@ void RefuseWhatTheBuildLacks(const PlatformOptions& o, bool windowOptionGiven) {
                  "WAV file\n");
   }
 }
+
+#ifndef DEMO_VERSION
+#define DEMO_VERSION "unknown"
+#endif
 }  // namespace
 
 const PlatformOptions& Options() { return options; }
@@ -153,6 +158,12 @@ void ParseOptions(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") {
       EndProgram(ExitCode::kSuccess, MessageStream::kOut, UsageText());
+    } else if (arg == "--version") {
+      EndProgram(ExitCode::kSuccess, MessageStream::kOut, std::string("LUMEN DRIFT ") + DEMO_VERSION + "\n");
+    } else if (arg == "--keys=player") {
+      options.keysToDemo = false;
+    } else if (arg == "--keys=demo") {
+      options.keysToDemo = true;
     } else if (arg == "--data") {
       // An empty directory name is the current directory, as without --data.
       const std::string dir = value("--data");

@@ -35,6 +35,7 @@ struct PlatformOptions {
   // The player's starting volume in percent: 100, or the settings file's `volume` in the
   // installed program's window runs. The player's volume control starts from it.
   int volume = 100;
+  bool keysToDemo = false;     // --keys=demo: every key reaches the demo's keyboard port
 };
 
 inline constexpr int kMaxScale = 16;
@@ -49,7 +50,8 @@ PlatformOptions& MutableOptions();
 // What ParseOptions starts from before the command line (the built-in defaults until set).
 void SetOptionDefaults(const PlatformOptions& base);
 
-// Parses argv. Prints the usage and exits 2 on an unknown option; --help prints it and exits 0.
+// Parses argv. An unknown or malformed option ends the program with exit code 2 and one line
+// (then "see --help"); --help prints the usage and --version the name and version, and exit 0.
 void ParseOptions(int argc, char** argv);
 // Parses an input script ("K:esc-down,K:esc-up,K:other"); false if malformed.
 bool ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out);

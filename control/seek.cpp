@@ -1,6 +1,10 @@
 #include "control/seek.hpp"
 
+#include <string>
+
+#include "control/lifecycle.hpp"
 #include "control/options.hpp"
+#include "control/player.hpp"
 #include "machine/active_backend.hpp"
 #include "machine/audio_output.hpp"
 #include "machine/display.hpp"
@@ -12,15 +16,20 @@ namespace {
 // begins (SeekSceneStart). A run without a start shows everything.
 std::int64_t start = 0;
 bool startKnown = true;
-// True from the beginning of a window run with a start until the start is reached (Arrive).
+// True from the beginning of a window run with a start until the start is reached, and from a
+// player's seek until its target (Arrive).
 bool fastForward = false;
+// The event the run is computed up to: the start, a seek's target, kNextSceneUnknown, or -1
+// while a start scene is not reached yet.
+std::int64_t target = -1;
 // The backend that shows the run from its start; set by StartSeeking.
 const Backend* shownBackend = &HeadlessBackend();
 
-// From here on in real time: the window takes over and opens on the screen as it is, the music
-// goes on from the run's position.
+// From here on in real time: the window takes over and opens on the screen as it is (or goes
+// on, its clock from now), the music goes on from the run's position.
 void Arrive() {
   fastForward = false;
+  target = -1;
   UseBackend(*shownBackend);
   ShowDisplayNow();
   ReleaseHeldAudio();
@@ -28,14 +37,25 @@ void Arrive() {
 
 // The run reaches display event `e`, before anything is shown or written of it.
 void SeekDisplayEvent(const DisplayEvent& e) {
-  if (fastForward && startKnown && e.index >= start) Arrive();
+  if (fastForward && target >= 0 && e.index >= target) Arrive();
 }
 
 void SeekSceneStart(int number, const char*) {
+  if (fastForward && target == kNextSceneUnknown) target = DisplayEventCount();
   if (startKnown || Options().startScene != number) return;
   start = DisplayEventCount();
   startKnown = true;
-  if (fastForward) Arrive();
+  if (fastForward) target = start;
+}
+
+// A start the run never reached is no success: it ends with a line that says so.
+void CheckStartReached() {
+  const PlatformOptions& o = Options();
+  if (o.startEvent < 0 || DisplayEventCount() > o.startEvent) return;
+  ReportCloseFailure(ExitCode::kUsage, MessageStream::kErr,
+                     "demo: --start-event " + std::to_string(o.startEvent) +
+                         " is past the run's last display event (" +
+                         std::to_string(DisplayEventCount() - 1) + ")\n");
 }
 
 // Seeking's place among the consumers of the display events: the first, so that the window is
@@ -47,13 +67,23 @@ void StartSeeking(const Backend& shown) {
   const PlatformOptions& o = Options();
   start = o.startEvent >= 0 ? o.startEvent : 0;
   startKnown = o.startEvent >= 0 || o.startScene == 0;
+  target = startKnown ? start : -1;
   shownBackend = &shown;
   fastForward = &shown != &HeadlessBackend() && !(startKnown && start == 0);
   UseBackend(fastForward ? HeadlessBackend() : shown);
   if (fastForward) HoldDeviceMusic();
+  if (o.startEvent >= 0) AddShutdownHook(CheckStartReached);
   AddEventConsumer(seekConsumer);
 }
+
+bool Seeking() { return fastForward; }
 
 std::int64_t StartEvent() { return startKnown ? start : -1; }
 
 bool FromStart(std::int64_t k) { return startKnown && k >= start; }
+
+void BeginSeek(std::int64_t to) {
+  fastForward = true;
+  target = to;
+  UseBackend(HeadlessBackend());
+}

@@ -1,9 +1,9 @@
 #pragma once
-// Seeking (--start-scene N, --start-event K): a window run is computed headless, as fast as it
-// goes and without showing anything, up to its start; from there on the window shows it in real
-// time, with the music at the same position. Every event is computed either way, so the trace
-// equals a whole run's. Headless runs compute the same; the start only bounds what is dumped
-// and recorded.
+// Seeking: a window run is computed headless, as fast as it goes and without showing anything,
+// up to the event it is to show from; from there on the window shows it in real time, with the
+// music at the same position. That is how a run starts at --start-scene N or --start-event K,
+// and how the player's seeks land. Every event is computed either way, so the trace equals a
+// whole run's. Headless runs compute the same; the start only bounds what is dumped and recorded.
 #include <cstdint>
 
 #include "machine/backend.hpp"
@@ -12,8 +12,19 @@
 // or the headless one up to a later start), and registers seeking as the first consumer of the
 // display events.
 void StartSeeking(const Backend& shown);
+// True while a window run is being computed up to where it is to be shown.
+bool Seeking();
 // The first display event shown, dumped and recorded: 0 without a start, -1 while a start
 // scene has not been reached yet.
 std::int64_t StartEvent();
 // True when display event `k` lies at or after the start.
 bool FromStart(std::int64_t k);
+
+// The player's seek: computes headless until display event `target` (or, for
+// kNextSceneUnknown, until the next scene starts), then shows from there.
+void BeginSeek(std::int64_t target);
+// Thrown by the player to have the driver put back the state kept at scene `scene`'s start and
+// run the scenes on from there (toward the seek's target).
+struct SeekToScene {
+  int scene;
+};

@@ -10,6 +10,7 @@
 #include "control/input_script.hpp"
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
+#include "control/play.hpp"
 #include "control/seek.hpp"
 #include "machine/headless_backend.hpp"
 #include "machine/display_backend.hpp"
@@ -98,6 +99,7 @@ void StartPlatform(int argc, char** argv) {
   // The services are told what the options say for them; they read no option themselves.
   SetDataDirectory(o.dataDir);
   SetDefaultCardWhenUnset(o.soundAuto);
+  SetCapturingMusic(!o.recordPath.empty() || !o.wavPath.empty());
   RefuseDataFileOutputs(o);
   RefuseClashingOutputs(o);
   if (!o.dumpDir.empty()) MakeOutputDirectory(o.dumpDir, "frame directory");
@@ -121,6 +123,8 @@ void StartPlatform(int argc, char** argv) {
   StartFrameDumps();
   StartCapture();
   StartInputScript();
+  // The viewer's keys after the script's, as they came in the run computed again by a seek.
+  StartPlayer();
   CatchTermination(SIGINT);
   CatchTermination(SIGTERM);
   // A closed terminal asks the program to end, like Ctrl+C.

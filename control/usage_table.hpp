@@ -44,11 +44,26 @@ inline constexpr OptionHelp kOptionHelp[] = {
     {"--record-events A-B", "with --record: capture only display events A to B"},
     {"--record-quality Q", "high (default: close to the frames), lossless (every frame exact) "
                            "or small"},
+    {"--keys=player", "the player's keys (below) are the player's and never reach the demo "
+                      "(default)"},
+    {"--keys=demo", "every key reaches the demo's keyboard port, as on the original machine; the "
+                    "window then has no player keys"},
+    {"--version", "print the program's name and version, and exit"},
     {"--help", "show this text (also -h)"},
 };
 
 inline constexpr KeyHelp kKeyHelp[] = {
-    {"Esc", "releasing it cuts the running scene phase short, until the next key event"},
+    {"Space, Pause", "pause and resume: the picture, the refresh clock and the music together"},
+    {". and ,", "one display event forward or back, and pause"},
+    {"Left, Right", "5 seconds back or forward"},
+    {"Page Up, Page Down", "the start of the scene shown (within its first second: of the one "
+                           "before), the start of the next scene"},
+    {"Home", "the start of the run"},
+    {"Up, Down, M", "volume up, down (steps of 10 %), mute"},
+    {"Tab", "the bar: scene, display event, time and length, and a timeline to click on"},
+    {"Q", "quit (exit code 0)"},
+    {"Esc", "releasing it cuts the running scene phase short, until the next key event; the keys "
+            "above are the player's and never reach the demo, every other key does"},
     {"F11, Alt+Enter", "full screen on and off"},
     {"F12", "save the frame on screen as screenshot-NNNN.png in the current directory"},
 };

@@ -4,6 +4,7 @@
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
 #include "control/startup.hpp"
+#include "services/data_files.hpp"
 #include "services/sound_setup.hpp"
 
 void RunProgram(int argc, char** argv) {
@@ -12,5 +13,6 @@ void RunProgram(int argc, char** argv) {
     // What SoundSetup would hand on at the driver's mixing rate; nothing is opened.
     EndProgram(ExitCode::kSuccess, MessageStream::kOut, SoundConfigText(ChosenSoundConfig(kMixingRate)));
   }
+  CheckDataDirectory();
   RunDemo();
 }

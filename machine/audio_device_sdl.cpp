@@ -1,4 +1,6 @@
 // SDL's audio device: it pulls blocks on its own audio thread.
+#include <dlfcn.h>
+
 #include "machine/sdl_library.hpp"
 
 #include "machine/audio_device.hpp"
@@ -13,10 +15,22 @@ std::size_t frameBytes = 1;
 void Fill(void*, Uint8* stream, int length) {
   pull(stream, static_cast<std::size_t>(length) / frameBytes);
 }
+
+// The audio library prints lines of its own on a machine without a sound card before SDL reports
+// the failure, which the demo then says in one line. Kept loaded, so that SDL opens this one.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void SilenceAudioLibrary() {
+  static void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!library) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  const auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(library, "snd_lib_error_set_handler"));
+  if (setHandler) setHandler(QuietAlsa);
+}
 }  // namespace
 
 bool OpenAudioDevice(const PcmFormat& wanted, bool deviceChoosesChannels, AudioPull from,
                      PcmFormat& got, std::string& error) {
+  SilenceAudioLibrary();
   if (!LoadSdl(error)) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("cannot open the audio device: ") + SDL_GetError();

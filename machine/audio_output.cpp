@@ -9,6 +9,7 @@
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
 #include "machine/pacing.hpp"
+#include "machine/render_ahead.hpp"
 #include "outputs/wav_writer.hpp"
 
 namespace {
@@ -42,10 +43,17 @@ bool holdAtStart = false;
 bool held = false;
 std::int64_t deviceStartEvent = 0;
 
-// The device's pull: the source's next frames, counted.
+// The device's place in the music (frames from its start): moved by the device's thread as it
+// plays, set by PlayAudioOutputAt while the device is paused. The volume in percent.
+std::atomic<std::uint64_t> playFrame{0};
+std::atomic<int> gain{100};
+
+// The device's pull: the music rendered ahead, from the device's place in it.
 void Pull(std::uint8_t* out, std::size_t frames) {
-  source(out, frames);
-  delivered += frames;
+  const std::uint64_t at = playFrame.load();
+  CopyRendered(at, out, frames, format.bits, gain.load());
+  playFrame = at + frames;
+  delivered = at + frames;
 }
 
 // Renders the music of the display events since the start that is not in the file yet.
@@ -128,11 +136,14 @@ void StartAudioOutput(AudioSource from) {
     captureStartEvent = DisplayEventCount();
     captureTaking = true;
   }
-  if (openSink == AudioSink::kDevice && holdAtStart) {
-    held = true;
+  if (openSink == AudioSink::kDevice) {
     deviceStartEvent = DisplayEventCount();
-  } else if (openSink == AudioSink::kDevice) {
-    RunAudioDevice(true);
+    StartRenderAhead(from, FrameBytes(format), static_cast<unsigned>(format.rate));
+    if (holdAtStart) {
+      held = true;
+    } else {
+      PlayAudioOutputAt(deviceStartEvent);
+    }
   }
   if (openSink == AudioSink::kWav) {
     wavStartEvent = DisplayEventCount();
@@ -147,25 +158,37 @@ void ReleaseHeldAudio() {
   holdAtStart = false;
   if (!held) return;
   held = false;
-  // The music of the events computed so far is rendered and dropped, so that it plays on from
-  // exactly where the run is.
-  std::uint64_t skip = FramesForEvents(DisplayEventCount() - deviceStartEvent,
-                                       static_cast<unsigned>(format.rate));
-  std::vector<std::uint8_t> buffer(4096 * FrameBytes(format));
-  while (skip > 0) {
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(4096, skip));
-    source(buffer.data(), n);
-    delivered += n;
-    skip -= n;
-  }
+  PlayAudioOutputAt(DisplayEventCount());
+}
+
+void HoldAudioOutput() {
+  if (openSink == AudioSink::kDevice) RunAudioDevice(false);
+}
+
+void PlayAudioOutputAt(std::int64_t event) {
+  if (openSink != AudioSink::kDevice || held) return;
+  // After the pause no pull is running while the place is set.
+  RunAudioDevice(false);
+  const std::uint64_t frame =
+      FramesForEvents(event - deviceStartEvent, static_cast<unsigned>(format.rate));
+  RenderUpTo(frame);
+  FlushAudioDevice();
+  playFrame = frame;
+  delivered = frame;
   RunAudioDevice(true);
 }
+
+void SetAudioOutputGain(int percent) { gain = std::clamp(percent, 0, 100); }
 
 bool StopAudioOutput(std::string&) {
   held = false;
   captureTaking = false;
-  // After the pause no render call is running.
-  if (openSink == AudioSink::kDevice) RunAudioDevice(false);
+  // After the pause no pull is running; then the render thread stops and the source is no
+  // longer called.
+  if (openSink == AudioSink::kDevice) {
+    RunAudioDevice(false);
+    StopRenderAhead();
+  }
   if (openSink == AudioSink::kWav && wavTaking) {
     wavTaking = false;
     if (!WriteRunToWav()) WavFailed();

@@ -33,6 +33,13 @@ void HoldDeviceMusic();
 // The run has reached its start: the music of the events computed so far is skipped and the
 // device starts playing.
 void ReleaseHeldAudio();
+// The device stops playing where it is (a pause, a seek) ...
+void HoldAudioOutput();
+// ... and plays again from where display event `event` lies in the music (`event` - the music's
+// start event, on the 70 Hz clock). The music is rendered ahead, so this is at once.
+void PlayAudioOutputAt(std::int64_t event);
+// The device's volume in percent (0 silent, 100 the music as rendered).
+void SetAudioOutputGain(int percent);
 // Stops taking blocks; after it returns no call of the source is running. The WAV file then
 // receives the rest of the music of the display events since the start.
 bool StopAudioOutput(std::string& error);

@@ -5,6 +5,19 @@
 // active_backend.hpp holds the one in use.
 #include <cstdint>
 
+#include "control/player.hpp"
+#include "machine/bar.hpp"
+
+// A key or a click in the window, queued for the player, which takes it at a display event.
+struct InputEvent {
+  KeyName key = KeyName::kOther;
+  bool down = false;
+  bool repeat = false;     // held down: the keyboard's own repeat
+  std::uint8_t port = 0;   // the byte the demo's keyboard port receives for it
+  bool click = false;      // a left click at (x, y) of a picture `width` x `height` as shown
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct Backend {
   // Opens the display; false when it cannot (the caller reports it).
   bool (*open)();
@@ -19,6 +32,17 @@ struct Backend {
   void (*pump)();
   // Why the display could not be opened.
   const char* (*error)();
+  // The refresh clock goes on from now: the next refresh one period away (after a pause or a
+  // seek, which the clock must not count).
+  void (*resync)();
+  // While paused: about one refresh's sleep, then the window's events.
+  void (*idle)();
+  // The player's bar over the picture from the next present on; null hides it.
+  void (*showBar)(const BarView* view);
+  // The oldest key or click not yet taken; false when there is none.
+  bool (*nextInput)(InputEvent& event);
+  // Saves the frame on screen as a screenshot (F12).
+  void (*saveShown)();
 };
 
 // The refresh a wait returns at: the next one to start after `now`, and never one that an

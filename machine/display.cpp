@@ -76,6 +76,13 @@ void SendPaletteByte(std::uint8_t value) {
   dacWrite = (dacWrite + 1) % 768;
 }
 
+int PaletteWritePosition() { return dacWrite; }
+
+void RestoreDisplayPalette(const Palette& palette, int writePosition) {
+  dac = palette;
+  dacWrite = writePosition % 768;
+}
+
 void SendPalette(const std::uint8_t* bytes, int count) {
   // One burst from entry 0, byte for byte as SendPaletteByte takes them, with the write position
   // kept in a register for the burst.

@@ -29,6 +29,10 @@ void SendPalette(const std::uint8_t* bytes, int count = 768);
 // Writes one palette byte at the DAC's write position and advances it (GreyRamp streams this way).
 void SelectPaletteWrite(int index);
 void SendPaletteByte(std::uint8_t value);
+// The DAC's write position (a byte, 0..767), and the palette and position put back as they were
+// (a seek returns the display to a scene's start).
+int PaletteWritePosition();
+void RestoreDisplayPalette(const Palette& palette, int writePosition);
 
 // 13h: opens the display, clears the screen, loads the default 256-colour palette.
 // 3: the text mode: the display is closed.

@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "control/scene_states.hpp"
 #include "machine/display.hpp"
 
 namespace {
 // Display events recorded so far in the run; written only by RecordDisplayEvent.
 std::int64_t eventCount = 0;
+// The last display event the run's outputs hold (-1: none): a seek back computes its way to the
+// target again without writing what was written, so each event is written once, as if no seek
+// had happened.
+std::int64_t written = -1;
+
+bool FirstTime(std::int64_t k) { return k > written && !LookingAhead(); }
 // The registered consumers, in the order they registered.
 std::vector<const EventConsumer*>& Consumers() {
   static std::vector<const EventConsumer*> consumers;
@@ -22,7 +29,10 @@ void AddEventConsumer(const EventConsumer& consumer) {
 }
 
 std::int64_t RecordDisplayEvent(char kind) {
-  const DisplayEvent event{eventCount++, kind, ScreenMemory().data(), DisplayPalette().data()};
+  const std::int64_t k = eventCount++;
+  const bool first = FirstTime(k);
+  if (first) written = k;
+  const DisplayEvent event{k, kind, ScreenMemory().data(), DisplayPalette().data(), first};
   // By index: a consumer may register another while it takes an event.
   const auto& consumers = Consumers();
   for (std::size_t i = 0; i < consumers.size(); ++i)
@@ -43,3 +53,11 @@ void MarkSceneStart(int number, const char* name) {
 }
 
 std::int64_t DisplayEventCount() { return eventCount; }
+
+bool NextEventIsFirstTime() { return FirstTime(eventCount); }
+
+void SetDisplayEventCount(std::int64_t count) { eventCount = count; }
+
+void RewriteAfter(std::int64_t k) {
+  if (k < written) written = k;
+}

@@ -10,6 +10,10 @@ struct DisplayEvent {
   char kind;                      // 'R' or 'U'
   const std::uint8_t* screen;     // the visible screen as the event finds it
   const std::uint8_t* palette;    // the display palette, 6-bit components
+  // The first time the run as it stands computes this event: what writes the run's outputs
+  // (trace, frames, screenshots) writes it. False on a seek's way back to its target over events
+  // already written, and in the player's look-ahead copy, whose outputs are the run's.
+  bool firstTime;
 };
 
 // What one consumer takes; any of the three may be null.
@@ -34,3 +38,10 @@ void DisplayEventShown();
 void MarkSceneStart(int number, const char* name);
 // Events recorded so far.
 std::int64_t DisplayEventCount();
+// True when the next event is computed for the first time (a scene starting there is new).
+bool NextEventIsFirstTime();
+// A seek put back the state at a scene's start: the run goes on from event `count`.
+void SetDisplayEventCount(std::int64_t count);
+// A key that reached the demo after event `k` may make what follows differ from what the
+// outputs already hold after it: those events count as first computed again.
+void RewriteAfter(std::int64_t k);

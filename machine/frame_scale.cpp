@@ -1,5 +1,6 @@
 #include "machine/frame_scale.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "machine/backend.hpp"
@@ -112,4 +113,26 @@ void ScaleFrame(const std::uint8_t* screen, const RgbTable& table, std::uint32_t
 void ScalePlane(const std::uint8_t* screen, const std::uint8_t* table, std::uint8_t* out, int width,
                 int height, int pitch) {
   Scale(screen, table, out, width, height, pitch);
+}
+
+PictureArea PictureAreaFor(int outWidth, int outHeight, bool squarePixels) {
+  const int shown = ShownHeight(squarePixels);
+  PictureArea a;
+  const int n = std::min(outWidth / kScreenWidth, outHeight / shown);
+  if (n >= 1) {
+    a.width = n * kScreenWidth;
+    a.height = n * shown;
+  } else {
+    a.width = outWidth;
+    a.height = outWidth * shown / kScreenWidth;
+    if (a.height > outHeight) {
+      a.height = outHeight;
+      a.width = outHeight * kScreenWidth / shown;
+    }
+    a.width = std::max(a.width, 1);
+    a.height = std::max(a.height, 1);
+  }
+  a.x = (outWidth - a.width) / 2;
+  a.y = (outHeight - a.height) / 2;
+  return a;
 }

@@ -22,6 +22,14 @@ constexpr int ShownHeight(bool squarePixels) {
   return squarePixels ? kScreenHeight : kScreenWidth * 3 / 4;
 }
 
+// Where the picture lies in an output of `outWidth` x `outHeight` pixels: the largest whole
+// multiple of 320 x 240 (4:3) or 320 x 200 (square pixels) that fits, centred, the rest black;
+// an output smaller than one such picture shows it shrunk to fit.
+struct PictureArea {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+PictureArea PictureAreaFor(int outWidth, int outHeight, bool squarePixels);
+
 // Writes the screen into `out`: `height` rows of `width` pixels, `pitch` bytes apart. `width`
 // must be a whole multiple of kScreenWidth; `height` may be anything from 1.
 void ScaleFrame(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out, int width,

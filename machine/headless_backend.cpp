@@ -14,8 +14,14 @@ std::uint64_t WaitRefresh(std::uint64_t last) {
 std::uint64_t CurrentRefresh() { return virtualRefresh; }
 void Pump() {}
 const char* Error() { return ""; }
+void Resync() {}
+void Idle() {}
+void ShowBar(const BarView*) {}
+bool NextInput(InputEvent&) { return false; }
+void SaveShown() {}
 
-const Backend headless{Open, Close, Present, WaitRefresh, CurrentRefresh, Pump, Error};
+const Backend headless{Open,  Close,  Present, WaitRefresh, CurrentRefresh, Pump,
+                       Error, Resync, Idle,    ShowBar,     NextInput,      SaveShown};
 }  // namespace
 
 const Backend& HeadlessBackend() { return headless; }

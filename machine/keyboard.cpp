@@ -8,3 +8,5 @@ std::uint8_t keyPort = 0;
 bool EscReleased() { return keyPort == kEscRelease; }
 
 void KeyEvent(std::uint8_t code) { keyPort = code; }
+
+std::uint8_t KeyPort() { return keyPort; }

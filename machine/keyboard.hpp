@@ -15,3 +15,5 @@ inline constexpr std::uint8_t kF12Release = 0xD8;
 bool EscReleased();
 // A key event arriving at the controller (from the window or the input script).
 void KeyEvent(std::uint8_t code);
+// The byte the port holds now (0: no key yet).
+std::uint8_t KeyPort();

@@ -17,7 +17,10 @@
   X(SDL_QuitSubSystem) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_SetHint)  \
   X(SDL_SetRenderDrawColor) X(SDL_SetTextureBlendMode) X(SDL_SetTextureScaleMode)                \
   X(SDL_SetWindowFullscreen) X(SDL_ShowCursor) X(SDL_UnlockSurface) X(SDL_UnlockTexture)         \
-  X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects) X(SDL_WasInit) X(SDL_getenv)
+  X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects) X(SDL_WasInit) X(SDL_getenv)      \
+  X(SDL_GetDisplayBounds) X(SDL_GetWindowBordersSize) X(SDL_GetWindowDisplayIndex)               \
+  X(SDL_GetWindowPosition) X(SDL_GetWindowSize) X(SDL_SetWindowBordered)                         \
+  X(SDL_SetWindowPosition) X(SDL_SetWindowSize) X(SDL_ShowWindow)
 
 // The library's functions, filled by LoadSdl.
 struct SdlFunctions {
@@ -71,4 +74,13 @@ bool LoadSdl(std::string& error);
 #define SDL_UpdateWindowSurfaceRects sdl.SDL_UpdateWindowSurfaceRects
 #define SDL_WasInit sdl.SDL_WasInit
 #define SDL_getenv sdl.SDL_getenv
+#define SDL_GetDisplayBounds sdl.SDL_GetDisplayBounds
+#define SDL_GetWindowBordersSize sdl.SDL_GetWindowBordersSize
+#define SDL_GetWindowDisplayIndex sdl.SDL_GetWindowDisplayIndex
+#define SDL_GetWindowPosition sdl.SDL_GetWindowPosition
+#define SDL_GetWindowSize sdl.SDL_GetWindowSize
+#define SDL_SetWindowBordered sdl.SDL_SetWindowBordered
+#define SDL_SetWindowPosition sdl.SDL_SetWindowPosition
+#define SDL_SetWindowSize sdl.SDL_SetWindowSize
+#define SDL_ShowWindow sdl.SDL_ShowWindow
 #endif

@@ -150,7 +150,15 @@ std::uint64_t CurrentRefresh() {
 
 const char* Error() { return ""; }
 
-const Backend page{Open, Close, Present, WaitRefresh, CurrentRefresh, Pump, Error};
+// The player's window controls are the page's own: nothing is queued here.
+void Resync() {}
+void Idle() {}
+void ShowBar(const BarView*) {}
+bool NextInput(InputEvent&) { return false; }
+void SaveShown() {}
+
+const Backend page{Open,  Close,  Present, WaitRefresh, CurrentRefresh, Pump,
+                   Error, Resync, Idle,    ShowBar,     NextInput,      SaveShown};
 }  // namespace
 
 const Backend& DisplayBackend() { return page; }

@@ -1,16 +1,21 @@
 // The real window: the screen shown through the palette at 4:3 with crisp pixels, paced by a
 // 70 Hz clock locked to wall time. Presenting never waits for the monitor, so the clock holds
-// on a 60 Hz or a 144 Hz display alike.
+// on a 60 Hz or a 144 Hz display alike. Keys and clicks are queued for the player, which takes
+// them at the display events; the player's bar is drawn over the picture as shown.
 #include "machine/sdl_library.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "machine/backend.hpp"
+#include "machine/bar.hpp"
 #include "machine/display.hpp"
 #include "machine/display_backend.hpp"
 #include "machine/frame_scale.hpp"
@@ -41,6 +46,14 @@ bool windowStale = true;
 Clock::time_point start;
 // Why the window could not be opened; written by Open.
 std::string error;
+// Keys and clicks not yet taken by the player, oldest first; filled by Pump.
+std::deque<InputEvent> input;
+// The bar the player shows over the picture; empty while it is hidden.
+std::optional<BarView> bar;
+// The window's place and size before it went full screen, put back when it leaves it.
+SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0};
+// The picture's place in the output, as last presented (clicks are mapped through it).
+PictureArea area{};
 
 Clock::time_point RefreshTime(std::uint64_t n) {
   return start + std::chrono::nanoseconds(static_cast<std::int64_t>(n * 1000000000ull / kRefreshRate));
@@ -96,10 +109,11 @@ bool SurfaceTakesPixels(const SDL_Surface* surface) {
 // `software`: no OpenGL; `surface`: no renderer either, when the window's surface takes pixels.
 bool MakeWindow(bool software, bool surface) {
   const int n = WindowScale();
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (Options().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window = SDL_CreateWindow("LUMEN DRIFT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            n * kScreenWidth, n * ShownHeightNow(), flags);
+  // Hidden until its renderer is chosen: a window made again for another renderer never flashes
+  // up, and what looks for the window finds the one that stays.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  windowed = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, n * kScreenWidth, n * ShownHeightNow()};
+  window = SDL_CreateWindow("LUMEN DRIFT", windowed.x, windowed.y, windowed.w, windowed.h, flags);
   if (!window) return false;
   if (surface && SurfaceTakesPixels(SDL_GetWindowSurface(window))) return true;
   if (!software) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
@@ -124,8 +138,65 @@ void Close() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
+// True when a window manager looks after the window: it then has a frame around it. Without one
+// (a bare X server), SDL's full screen asks a manager that is not there, keeps the window as it
+// was and draws as if it were full screen.
+bool Managed() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string(driver) != "x11") return true;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  return SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+         top + left + bottom + right > 0;
+}
+
+// Full screen at the largest whole scale, centred on black (Present does that for any output);
+// leaving it puts the window back where and as large as it was, which a window manager may not
+// do, and without one nothing does. Without a manager, full screen is the window itself made to
+// cover the display.
+bool fullScreen = false;
+bool coveringByHand = false;
+
+void ToggleFullScreen() {
+  if (!fullScreen) {
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+    coveringByHand = !Managed();
+    if (coveringByHand) {
+      SDL_Rect bounds{};
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds);
+      SDL_SetWindowBordered(window, SDL_FALSE);
+      SDL_SetWindowPosition(window, bounds.x, bounds.y);
+      SDL_SetWindowSize(window, bounds.w, bounds.h);
+    } else {
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    fullScreen = true;
+  } else {
+    if (coveringByHand) {
+      SDL_SetWindowBordered(window, SDL_TRUE);
+    } else {
+      SDL_SetWindowFullscreen(window, 0);
+    }
+    SDL_SetWindowSize(window, windowed.w, windowed.h);
+    SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    fullScreen = false;
+  }
+  windowStale = true;
+}
+
+// The refresh clock goes on from the refresh the run is at: the next frame comes one refresh from
+// now, not after the time a computed stretch, a pause or a seek took.
+void Resync() {
+  start = Clock::now() - std::chrono::nanoseconds(static_cast<std::int64_t>(
+                             RefreshCount() * 1000000000ull / kRefreshRate));
+}
+
 bool Open() {
-  if (window) return true;
+  if (window) {
+    Resync();
+    windowStale = true;
+    return true;
+  }
   if (!LoadSdl(error)) return false;
   // Without a Wayland session, do not let the Wayland driver probe (it reports on its own).
   if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY"))
@@ -168,28 +239,18 @@ bool Open() {
     Close();
     return false;
   }
+  SDL_ShowWindow(window);
   SDL_ShowCursor(SDL_DISABLE);
   windowStale = true;
-  // The clock goes on from the refresh the run is at: a run computed up to a later start shows
-  // its next frame at once, not after the time the computed part would have taken.
-  start = Clock::now() - std::chrono::nanoseconds(static_cast<std::int64_t>(
-                             RefreshCount() * 1000000000ull / kRefreshRate));
+  if (Options().fullscreen) ToggleFullScreen();
+  Resync();
   return true;
 }
 
-// The largest picture of the screen's shape that fits the output, centred.
+// The largest whole-scale picture of the screen's shape that fits the output, centred.
 SDL_Rect PictureRect(int outWidth, int outHeight) {
-  const int shown = ShownHeightNow();
-  SDL_Rect r{0, 0, outWidth, outWidth * shown / kScreenWidth};
-  if (r.h > outHeight) {
-    r.h = outHeight;
-    r.w = outHeight * kScreenWidth / shown;
-  }
-  r.w = std::max(r.w, 1);
-  r.h = std::max(r.h, 1);
-  r.x = (outWidth - r.w) / 2;
-  r.y = (outHeight - r.h) / 2;
-  return r;
+  area = PictureAreaFor(outWidth, outHeight, Options().squarePixels);
+  return SDL_Rect{area.x, area.y, area.width, area.height};
 }
 
 // The palette and screen are what the window shows already (and nothing asks for it anew).
@@ -217,6 +278,7 @@ void PresentOnSurface(const std::uint8_t* screen, const std::uint8_t* palette) {
   if (stale) SDL_FillRect(surface, nullptr, 0);
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels) + dest.y * surface->pitch + dest.x * 4;
   ScaleFrame(screen, colours, reinterpret_cast<std::uint32_t*>(pixels), dest.w, dest.h, surface->pitch);
+  if (bar) DrawBar(reinterpret_cast<std::uint32_t*>(pixels), dest.w, dest.h, surface->pitch, *bar);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (stale) SDL_UpdateWindowSurface(window);
   else SDL_UpdateWindowSurfaceRects(window, &dest, 1);
@@ -229,9 +291,10 @@ void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
   }
   int outWidth = 0, outHeight = 0;
   if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0) return;
-  const SDL_Rect dest = PictureRect(outWidth, outHeight);
+  area = PictureAreaFor(outWidth, outHeight, Options().squarePixels);
+  const SDL_Rect dest{area.x, area.y, area.width, area.height};
   // Whole columns, and every row of the output: SDL has nothing left to stretch unless the
-  // width is not a whole multiple of the screen's.
+  // output is smaller than the screen.
   const int width = std::max(1, dest.w / kScreenWidth) * kScreenWidth, height = dest.h;
   if (!texture || width != textureWidth || height != textureHeight) {
     if (texture) SDL_DestroyTexture(texture);
@@ -253,6 +316,7 @@ void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
   int pitch = 0;
   if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
   ScaleFrame(screen, colours, static_cast<std::uint32_t*>(pixels), width, height, pitch);
+  if (bar) DrawBar(static_cast<std::uint32_t*>(pixels), width, height, pitch, *bar);
   SDL_UnlockTexture(texture);
   if (dest.w != outWidth || dest.h != outHeight) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -268,6 +332,49 @@ std::uint8_t KeyCode(SDL_Scancode key, bool down) {
   return down ? kOtherPress : kOtherRelease;
 }
 
+KeyName NameOf(const SDL_Keysym& key) {
+  switch (key.scancode) {
+    case SDL_SCANCODE_ESCAPE: return KeyName::kEscape;
+    case SDL_SCANCODE_SPACE: return KeyName::kSpace;
+    case SDL_SCANCODE_PAUSE: return KeyName::kPause;
+    case SDL_SCANCODE_PERIOD: return KeyName::kPeriod;
+    case SDL_SCANCODE_COMMA: return KeyName::kComma;
+    case SDL_SCANCODE_LEFT: return KeyName::kLeft;
+    case SDL_SCANCODE_RIGHT: return KeyName::kRight;
+    case SDL_SCANCODE_PAGEUP: return KeyName::kPageUp;
+    case SDL_SCANCODE_PAGEDOWN: return KeyName::kPageDown;
+    case SDL_SCANCODE_HOME: return KeyName::kHome;
+    case SDL_SCANCODE_Q: return KeyName::kQ;
+    case SDL_SCANCODE_UP: return KeyName::kUp;
+    case SDL_SCANCODE_DOWN: return KeyName::kDown;
+    case SDL_SCANCODE_M: return KeyName::kM;
+    case SDL_SCANCODE_TAB: return KeyName::kTab;
+    case SDL_SCANCODE_F11: return KeyName::kF11;
+    case SDL_SCANCODE_F12: return KeyName::kF12;
+    case SDL_SCANCODE_RETURN: return (key.mod & KMOD_ALT) ? KeyName::kAltEnter : KeyName::kOther;
+    default: return KeyName::kOther;
+  }
+}
+
+// A click, from window coordinates to the picture's pixels.
+void Clicked(int x, int y) {
+  int windowWidth = 0, windowHeight = 0, outWidth = 0, outHeight = 0;
+  SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+  // The picture lies in the renderer's output, or without a renderer in the window's surface.
+  if (renderer ? SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0
+               : (outWidth = windowWidth, outHeight = windowHeight, false))
+    return;
+  if (windowWidth <= 0 || windowHeight <= 0 || area.width <= 0) return;
+  InputEvent e;
+  e.click = true;
+  e.x = static_cast<int>(static_cast<long>(x) * outWidth / windowWidth) - area.x;
+  e.y = static_cast<int>(static_cast<long>(y) * outHeight / windowHeight) - area.y;
+  e.width = area.width;
+  e.height = area.height;
+  // The picture is drawn at whole columns; the texture may be a little narrower than the area.
+  input.push_back(e);
+}
+
 void Pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -279,25 +386,53 @@ void Pump() {
         windowStale = true;
         break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
-                              (e.key.keysym.scancode == SDL_SCANCODE_RETURN &&
-                               (e.key.keysym.mod & KMOD_ALT)))) {
-          const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-          SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        }
-        // The frame on screen, which in a free-running phase may be older than the screen.
-        if (!e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F12 && colours.valid)
-          SaveScreenshot(shownScreen.data(), colours.source.data());
-        // Every key reaches the keyboard port, as on the machine the demo was made for.
-        KeyEvent(KeyCode(e.key.keysym.scancode, true));
+      case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        InputEvent in;
+        in.key = NameOf(e.key.keysym);
+        in.down = down;
+        in.repeat = e.key.repeat != 0;
+        in.port = KeyCode(e.key.keysym.scancode, down);
+        if (down && !in.repeat && (in.key == KeyName::kF11 || in.key == KeyName::kAltEnter)) ToggleFullScreen();
+        input.push_back(in);
         break;
-      case SDL_KEYUP:
-        KeyEvent(KeyCode(e.key.keysym.scancode, false));
+      }
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) Clicked(e.button.x, e.button.y);
         break;
       default:
         break;
     }
   }
+}
+
+bool NextInput(InputEvent& e) {
+  if (input.empty()) return false;
+  e = input.front();
+  input.pop_front();
+  return true;
+}
+
+void ShowBar(const BarView* view) {
+  const bool was = bar.has_value();
+  if (view) {
+    bar = *view;
+  } else {
+    bar.reset();
+  }
+  windowStale = true;
+  if (was != bar.has_value()) SDL_ShowCursor(bar ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// The frame on screen, which in a free-running phase may be older than the screen.
+void SaveShown() {
+  if (colours.valid) SaveScreenshot(shownScreen.data(), colours.source.data());
+}
+
+// While paused: one refresh's sleep, then the window's events.
+void Idle() {
+  std::this_thread::sleep_for(std::chrono::nanoseconds(1000000000ll / kRefreshRate));
+  Pump();
 }
 
 std::uint64_t WaitRefresh(std::uint64_t last) {
@@ -312,7 +447,8 @@ std::uint64_t WaitRefresh(std::uint64_t last) {
 
 const char* Error() { return error.c_str(); }
 
-const Backend windowed{Open, Close, Present, WaitRefresh, Current, Pump, Error};
+const Backend windowBackend{Open,  Close,   Present, WaitRefresh, Current,  Pump,
+                            Error, Resync,  Idle,    ShowBar,     NextInput, SaveShown};
 }  // namespace
 
-const Backend& DisplayBackend() { return windowed; }
+const Backend& DisplayBackend() { return windowBackend; }

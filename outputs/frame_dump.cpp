@@ -11,7 +11,8 @@ namespace {
 void DumpFrame(const DisplayEvent& e) {
   const PlatformOptions& o = Options();
   const std::int64_t k = e.index;
-  if (o.dumpDir.empty() || k < o.dumpFrom || (o.dumpTo >= 0 && k > o.dumpTo) || !FromStart(k))
+  if (!e.firstTime || o.dumpDir.empty() || k < o.dumpFrom || (o.dumpTo >= 0 && k > o.dumpTo) ||
+      !FromStart(k))
     return;
   char name[32];
   std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(k));

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "control/scene_states.hpp"
+#include "control/seek.hpp"
 #include "control/lifecycle.hpp"
 #include "machine/audio_output.hpp"
 #include "machine/display_events.hpp"
@@ -20,7 +22,9 @@ Clock::time_point startUp;
 void CloseTimingOnExit() { CommitBuffered(timing); }
 
 void TimeShownEvent(std::int64_t k) {
-  if (!BufferedOpen(timing)) return;
+  // Only what reaches the display: not the events a seek computes on its way, nor the look-ahead
+  // copy's (the file is the run's).
+  if (!BufferedOpen(timing) || LookingAhead() || Seeking()) return;
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - startUp).count();
   char line[96];
   int n = std::snprintf(line, sizeof line, "%lld %lld.%06lld\n", static_cast<long long>(k),

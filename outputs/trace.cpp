@@ -4,6 +4,7 @@
 #include <string>
 
 #include "control/lifecycle.hpp"
+#include "control/scene_states.hpp"
 #include "machine/display.hpp"
 #include "machine/display_events.hpp"
 #include "outputs/buffered_output.hpp"
@@ -17,7 +18,7 @@ BufferedOutput trace{"the trace", {}, {}};
 void CloseTraceOnExit() { CloseTrace(EndingCode()); }
 
 void TraceEvent(const DisplayEvent& e) {
-  if (!BufferedOpen(trace)) return;
+  if (!BufferedOpen(trace) || !e.firstTime) return;
   char line[64];
   const int n = std::snprintf(line, sizeof line, "%lld %c %08x %08x\n",
                               static_cast<long long>(e.index), e.kind,
@@ -26,7 +27,8 @@ void TraceEvent(const DisplayEvent& e) {
 }
 
 void TraceSceneStart(int number, const char* name) {
-  TraceLine(("scene " + std::to_string(number) + " " + name).c_str());
+  // Written with the scene's first event: when that is written.
+  if (NextEventIsFirstTime()) TraceLine(("scene " + std::to_string(number) + " " + name).c_str());
 }
 
 // The trace's place among the consumers of the display events.
@@ -39,7 +41,9 @@ bool OpenTrace(const char* path) {
   return OpenBuffered(trace, path);
 }
 
-void TraceLine(const char* line) { AddText(trace, std::string(line) + "\n"); }
+void TraceLine(const char* line) {
+  if (!LookingAhead()) AddText(trace, std::string(line) + "\n");
+}
 
 void CloseTrace(int exitCode) {
   if (!BufferedOpen(trace)) return;

@@ -10,8 +10,9 @@ libgtest-dev libbenchmark-dev"
 # What the tests need beyond the build: the second compiler, a virtual X server for the window
 # tests, ffmpeg (with ffprobe) for the video capture tests, and for the installation and package
 # tests: cpack's helpers (dpkg-shlibdeps, file), lintian, and the desktop entry's, the
-# metainfo's and the manual page's checkers.
-TEST_PACKAGES="clang xvfb xauth ffmpeg dpkg-dev file lintian desktop-file-utils appstream man-db"
+# metainfo's and the manual page's checkers; xdotool and openbox for the player's window tests
+# (keys and clicks sent to the window, full screen with and without a window manager).
+TEST_PACKAGES="clang xvfb xauth ffmpeg dpkg-dev file lintian desktop-file-utils appstream man-db xdotool openbox"
 
 prepare_packages() {
   local missing=()

@@ -18,6 +18,15 @@
 #include "services/segment_pool.hpp"
 
 namespace {
+// The data directory; set at start-up by SetDataDirectory.
+std::string dataDirectory = ".";
+
+#ifdef DEMO_GENERATED_DATA_DIR
+constexpr char kGeneratedDataDir[] = DEMO_GENERATED_DATA_DIR;
+#else
+constexpr char kGeneratedDataDir[] = "";
+#endif
+
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -27,11 +36,39 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+namespace fs = std::filesystem;
+
+// The data directory as a user recognises it.
+std::string DataDirectoryText() {
+  const std::string& dir = dataDirectory;
+  std::error_code ec;
+  if (dir == ".") return "the current directory (" + fs::current_path(ec).string() + ")";
+  return "\"" + dir + "\"";
+}
+
+// How to run on the data set the build generated, when the data directory is another one and
+// that set is there: "; the generated data set is in build/data: run with --data build/data".
+std::string GeneratedSetHint() {
+  const fs::path generated = kGeneratedDataDir;
+  std::error_code ec;
+  if (generated.empty() || !fs::is_directory(generated, ec)) return {};
+  if (fs::equivalent(dataDirectory, generated, ec)) return {};
+  // Short when run from near the build (the repository's root gives build/data).
+  std::string shown = generated.string();
+  const fs::path relative = fs::relative(generated, fs::current_path(ec), ec);
+  if (!ec && !relative.empty() && relative.string().rfind("..", 0) != 0) shown = relative.string();
+  return "; the generated data set is in " + shown + ": run with --data " + shown;
+}
+
 int OpenOrFail(const std::string& name) {
   const std::string path = FindDataFile(name);
   errno = ENOENT;
   const int fd = path.empty() ? -1 : OpenRegularFile(path);
-  if (fd < 0) FatalError("File not found: \"" + name + "\"" + OpenFailureDetail(errno) + "\r\n");
+  if (fd < 0) {
+    const std::string why = OpenFailureDetail(errno);
+    NoteDataFileNotFound();
+    FatalError("File not found: \"" + name + "\"" + why + "\r\n");
+  }
   return fd;
 }
 
@@ -64,15 +101,23 @@ void ReadExactly(int fd, const std::string& name, std::uint8_t* out, std::size_t
 }
 }  // namespace
 
-namespace {
-// The data directory; set at start-up by SetDataDirectory.
-std::string dataDirectory = ".";
-}  // namespace
-
 void SetDataDirectory(const std::string& dir) { dataDirectory = dir; }
 
+void NoteDataFileNotFound() {
+  AddEndingNote("demo: looked for it in " + DataDirectoryText() + GeneratedSetHint() + "\n");
+}
+
+void CheckDataDirectory() {
+  const std::string& dir = dataDirectory;
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) return;
+  const bool exists = fs::exists(fs::symlink_status(dir, ec));
+  EndProgram(ExitCode::kUseMemError, MessageStream::kErr,
+             "demo: the data directory \"" + dir + "\" " +
+                 (exists ? "is not a directory" : "does not exist") + GeneratedSetHint() + "\n");
+}
+
 std::string FindDataFile(const std::string& name) {
-  namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path dir = dataDirectory;
   std::vector<std::string> matches;

@@ -4,6 +4,14 @@
 #include <cstdint>
 #include <string>
 
+// A data directory that does not exist (or is not a directory) ends the program at once with
+// exit code 1 and one line that says so, before any sound set-up or window.
+void CheckDataDirectory();
+
+// For a data file that is not found: a line on standard error after the program's last message,
+// naming the directory looked in and, when that is not the generated data set, the way to it.
+void NoteDataFileNotFound();
+
 void LoadRaw(std::uint16_t handle, std::uint16_t size, const std::string& name);
 void LoadPalette(const std::string& name);
 

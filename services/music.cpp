@@ -44,6 +44,7 @@ std::vector<std::uint8_t> ReadModuleFile(const char* name) {
   const int fd = path.empty() ? -1 : OpenRegularFile(path);
   if (fd < 0) {
     const std::string why = OpenFailureDetail(errno);
+    NoteDataFileNotFound();
     SoundFailure("module " + Quoted(name) + (why.empty() ? " not found" : " cannot be opened" + why));
   }
   // Room for what the file says it holds, up to one byte past the limit: no growth on the way.

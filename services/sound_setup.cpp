@@ -1,5 +1,6 @@
 #include "services/sound_setup.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -165,14 +166,17 @@ std::string SoundConfigText(const SoundConfig& config) {
 }
 
 namespace {
-// Set at start-up by SetDefaultCardWhenUnset (--sound=auto).
+// Set at start-up by SetDefaultCardWhenUnset (--sound=auto) and SetCapturingMusic.
 bool defaultCardWhenUnset = false;
+bool capturing = false;
 }  // namespace
 
 void SetDefaultCardWhenUnset(bool use) { defaultCardWhenUnset = use; }
 
+void SetCapturingMusic(bool capture) { capturing = capture; }
+
 bool UsingDefaultCard() {
-  return defaultCardWhenUnset && !std::getenv("BLASTER") && !std::getenv("GUS");
+  return (defaultCardWhenUnset || capturing) && !std::getenv("BLASTER") && !std::getenv("GUS");
 }
 
 SoundConfig ChosenSoundConfig(std::uint16_t mixingRate) {
@@ -183,6 +187,12 @@ SoundConfig ChosenSoundConfig(std::uint16_t mixingRate) {
 std::uint8_t SoundSetup(std::uint16_t mixingRate) {
   ResetSoundSystem();
   const SoundConfig config = ChosenSoundConfig(mixingRate);
+  // A capture says what it records the music as when the user described no card.
+  if (capturing && UsingDefaultCard())
+    std::fprintf(stderr, "demo: no sound card described (BLASTER, GUS): the music is recorded "
+                         "as on the default card %s (16-bit stereo)\n", kDefaultCard);
+  else if (capturing && config.result == 1)
+    std::fprintf(stderr, "demo: BLASTER and GUS describe no sound card: the capture has no sound\n");
   // The default card is the run command's choice, not the user's: without an audio device the
   // demo plays silently instead of failing.
   if (config.result == 0) InitSoundSystem(config.settings, UsingDefaultCard());

@@ -20,12 +20,16 @@ SoundConfig ReadSoundConfig(std::uint16_t mixingRate);
 // mode.
 std::string SoundConfigText(const SoundConfig& config);
 
-// The card --sound=auto describes when neither BLASTER nor GUS is set: 16-bit stereo.
+// The card --sound=auto, --record and --wav take when neither BLASTER nor GUS is set: 16-bit
+// stereo.
 inline constexpr char kDefaultCard[] = "A220 I5 D1 H5 T6";
 // Told once at start-up (--sound=auto): the default card stands in when neither BLASTER nor GUS
 // is set. Without it, no variable means no card.
 void SetDefaultCardWhenUnset(bool use);
-// True when the run plays on that default card.
+// Told once at start-up (--record, --wav): the music is captured, so the default card stands in
+// as with --sound=auto, and SoundSetup says in one line what the capture's music is.
+void SetCapturingMusic(bool capture);
+// True when the run plays or records on that default card.
 bool UsingDefaultCard();
 // What the environment gives, or the default card with --sound=auto and neither variable set.
 SoundConfig ChosenSoundConfig(std::uint16_t mixingRate);

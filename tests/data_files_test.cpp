@@ -76,5 +76,5 @@ TEST_F(DataFiles, LoadPaletteShowsAtOnceButLeavesTheWorkingCopy) {
 
 TEST_F(DataFiles, MissingFileIsFatal) {
   EXPECT_EXIT((dup2(2, 1), LoadPalette("grey.col")), ::testing::ExitedWithCode(1),
-              "^UseMem Error: File not found: \"grey.col\"\r\n\r\n$");
+              "^UseMem Error: File not found: \"grey.col\"\r\n\r\ndemo: looked for it in ");
 }

@@ -8,19 +8,29 @@
 #include "tests/process.hpp"
 
 TEST(Program, UsageErrorsAndHelp) {
-  for (const char* bad : {"--bogus", "--unpaced=sometimes", "--data", "--dump-events"}) {
-    const auto r = RunDemoProcess({bad});
-    EXPECT_EQ(r.exitCode, 2) << bad;
-    EXPECT_NE(r.err.find("usage: demo"), std::string::npos) << bad;
+  // The one line that matters, and where the rest is.
+  const std::pair<const char*, const char*> bad[] = {{"--bogus", "demo: unknown option: --bogus\n"},
+                                                     {"--unpaced=sometimes", "demo: unknown option: --unpaced=sometimes\n"},
+                                                     {"--data", "demo: --data needs a value\n"},
+                                                     {"--keys=all", "demo: unknown option: --keys=all\n"}};
+  for (const auto& [arg, line] : bad) {
+    const auto r = RunDemoProcess({arg});
+    EXPECT_EQ(r.exitCode, 2) << arg;
+    EXPECT_EQ(r.err, std::string(line) + "see --help\n");
   }
+  const auto version = RunDemoProcess({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("LUMEN DRIFT [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
   const auto r = RunDemoProcess({"--headless", "--input", "3:esc"});
   EXPECT_EQ(r.exitCode, 2);
   const auto help = RunDemoProcess({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
-  EXPECT_NE(help.out.find("\nkeys in the window:\n  Esc "), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("\nkeys in the window:\n  Space, Pause "), std::string::npos) << help.out;
   for (std::size_t at = 0, end; (end = help.out.find('\n', at)) != std::string::npos; at = end + 1)
     EXPECT_LE(end - at, 80u) << help.out.substr(at, end - at);
+  for (const char* key : {"Space, Pause", "Left, Right", "Page Up, Page Down", "Home", "Tab", "Q ", "F11", "F12", "Esc", "--keys=demo"})
+    EXPECT_NE(help.out.find(key), std::string::npos) << key;
 }
 
 TEST(Program, WithoutADisplayPointsToHeadless) {
@@ -101,4 +111,39 @@ TEST(Program, TraceRecordsScenesEventsAndExit) {
   }
   EXPECT_FALSE(std::filesystem::exists(frames / "000000.png"));
   EXPECT_FALSE(std::filesystem::exists(frames / "000003.png"));
+}
+
+TEST(Program, DataNotFoundNamesWhereItLookedAndTheGeneratedSet) {
+  TempDir dir;
+  dir.Write("file", {1});
+  // From the build directory the generated set is "data".
+  const std::filesystem::path generated = DEMO_DATA_DIR;
+  ProcessControl inBuild;
+  inBuild.workingDir = generated.parent_path().string();
+  const std::string hint = "; the generated data set is in data: run with --data data\n";
+  const std::string notFound = "UseMem Error: File not found: \"grey.col\"\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string out, err;
+  };
+  const std::string d = dir.path.string();
+  const Case cases[] = {
+      {"empty directory", {"--data", d}, {}, notFound, "demo: looked for it in \"" + d + "\"" + hint},
+      {"the current directory", {}, {}, notFound,
+       "demo: looked for it in the current directory (" + inBuild.workingDir + ")" + hint},
+      // Reported as what it is, before the sound system is set up for the card.
+      {"missing directory", {"--data", d + "/none"}, {"BLASTER=A220 I5 D1 H5 T6"}, "",
+       "demo: the data directory \"" + d + "/none\" does not exist" + hint},
+      {"a file", {"--data", d + "/file"}, {}, "", "demo: the data directory \"" + d + "/file\" is not a directory" + hint},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunDemoProcess(args, c.env, inBuild);
+    EXPECT_EQ(r.exitCode, 1) << c.what;
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+  }
 }

@@ -104,3 +104,25 @@ TEST(FrameScale, PaletteTableFollowsThePalette) {
   UpdateRgbTable(t, palette);
   EXPECT_EQ(t.colour[1], 0xFFFF0082u);
 }
+
+TEST(FrameScale, PictureAreaIsTheLargestWholeScaleCentredOnBlack) {
+  struct Case {
+    int outWidth, outHeight;
+    bool square;
+    PictureArea area;
+  };
+  const Case cases[] = {
+      {1920, 1080, false, {320, 60, 1280, 960}},  // full screen on a 1080p desktop: 4x, borders
+      {1920, 1080, true, {160, 40, 1600, 1000}},  // square pixels: 5x
+      {640, 480, false, {0, 0, 640, 480}},        // a window at its own scale: all of it
+      {1000, 700, false, {180, 110, 640, 480}},   // resized: the largest whole scale, centred
+      {300, 200, false, {17, 0, 266, 200}},       // smaller than one picture: shrunk to fit
+  };
+  for (const auto& c : cases) {
+    const PictureArea a = PictureAreaFor(c.outWidth, c.outHeight, c.square);
+    EXPECT_EQ(a.x, c.area.x) << c.outWidth << "x" << c.outHeight;
+    EXPECT_EQ(a.y, c.area.y) << c.outWidth << "x" << c.outHeight;
+    EXPECT_EQ(a.width, c.area.width) << c.outWidth << "x" << c.outHeight;
+    EXPECT_EQ(a.height, c.area.height) << c.outWidth << "x" << c.outHeight;
+  }
+}

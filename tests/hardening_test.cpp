@@ -362,7 +362,7 @@ TEST(Hardening, EmptyAndUnusableOptionValues) {
     const auto r = RunDemoProcess(args, kNoCard);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("usage: demo"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\nsee --help\n"), std::string::npos) << r.err;
   }
 
   TempDir dir;

@@ -68,7 +68,11 @@ struct FakeDisplay {
   static std::uint64_t Current() { return now; }
   static void Pump() {}
   static const char* Error() { return ""; }
-  static inline const Backend backend{Open, Close, Present, WaitRefresh, Current, Pump, Error};
+  static void Nothing() {}
+  static void ShowBar(const BarView*) {}
+  static bool NextInput(InputEvent&) { return false; }
+  static inline const Backend backend{Open,  Close,   Present, WaitRefresh, Current,   Pump,
+                                      Error, Nothing, Nothing, ShowBar,     NextInput, Nothing};
 };
 }  // namespace
 

@@ -268,12 +268,12 @@ void WriteDataSet(const TempDir& dir, const std::vector<std::string>& leaveOut =
 }
 
 ProcessResult RunWithWav(const TempDir& dir, const std::string& trace,
-                         const std::vector<std::string>& env) {
+                         const std::vector<std::string>& env, const ProcessControl& control = {}) {
   // An Esc release at the start keeps the run short; every scene still runs.
   return RunDemoProcess({"--headless", "--data", dir.path.string(), "--wav",
                          (dir.path / "run.wav").string(), "--trace", (dir.path / trace).string(),
                          "--input", "0:esc-down,0:esc-up"},
-                        env);
+                        env, control);
 }
 
 TEST(MusicRun, WavCoversTheRunAndMusicChangesNoTrace) {
@@ -287,10 +287,21 @@ TEST(MusicRun, WavCoversTheRunAndMusicChangesNoTrace) {
   ExpectSounding(w);
   std::filesystem::remove(dir.path / "run.wav");
 
-  const auto silent = RunWithWav(dir, "silent.trace", {"BLASTER=", "GUS="});
+  // BLASTER set but empty: a silent run, and one line that says so.
+  ProcessControl empty;
+  empty.emptyEnv = {"BLASTER"};
+  const auto silent = RunWithWav(dir, "silent.trace", {"GUS="}, empty);
   EXPECT_EQ(silent.exitCode, 0);
+  EXPECT_EQ(silent.err, "demo: BLASTER and GUS describe no sound card: the capture has no sound\n");
   EXPECT_EQ(ReadLines(dir.path / "silent.trace"), trace);
   EXPECT_FALSE(std::filesystem::exists(dir.path / "run.wav")) << "no card described, no music";
+
+  // Neither variable set: the default card, 16-bit stereo, and one line that says so.
+  const auto byDefault = RunWithWav(dir, "default.trace", {"BLASTER=", "GUS="});
+  EXPECT_EQ(byDefault.exitCode, 0);
+  EXPECT_EQ(byDefault.err, "demo: no sound card described (BLASTER, GUS): the music is recorded as on "
+                           "the default card A220 I5 D1 H5 T6 (16-bit stereo)\n");
+  ExpectWavShape(ReadWav(dir.path / "run.wav"), 2, 16, FramesForEvents(EventLines(trace)));
 }
 
 TEST(MusicRun, FatalErrorRunStillCompletesTheWav) {

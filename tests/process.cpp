@@ -58,6 +58,10 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
   }
   int noReader[2] = {-1, -1};
   if (control.stdoutWithoutReader && pipe(noReader) == 0) close(noReader[0]);
+  for (const auto& name : control.emptyEnv) {
+    std::erase_if(envStrings, [&](const std::string& s) { return s.rfind(name + "=", 0) == 0; });
+    envStrings.push_back(name + "=");
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     const int out = noReader[1] >= 0 ? noReader[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -165,7 +169,9 @@ std::string WindowLeakCheckEnv() {
          PreloadedLibraries() + "' ";
 }
 
-std::string XvfbRun() {
+std::string XvfbRun() { return XvfbRun(""); }
+
+std::string XvfbRun(const std::string& serverArgs) {
   const long first = 100 + (static_cast<long>(getpid()) % 2000) * 4;
-  return "xvfb-run -a -n " + std::to_string(first) + " env " + WindowLeakCheckEnv();
+  return "xvfb-run -a -n " + std::to_string(first) + " " + serverArgs + " env " + WindowLeakCheckEnv();
 }

@@ -25,6 +25,7 @@ struct ProcessControl {
   bool asOrdinaryUser = false;      // when the test runs as root: the child runs as nobody
   std::string program;              // empty: build/demo
   bool stdoutWithoutReader = false;  // standard output is a pipe whose reader has gone
+  std::vector<std::string> emptyEnv;  // variables set, but to the empty string
 };
 
 // Runs the demo with these arguments; `env` entries ("NAME=value") are added to a clean copy of
@@ -60,3 +61,5 @@ std::string WindowLeakCheckEnv();
 // (window tests run in parallel, and two xvfb-run -a from the same number race for a display),
 // and the settings reach only that command, not xvfb-run's own helpers (the X server, xauth, rm).
 std::string XvfbRun();
+// The same with arguments for the X server ("-s '-screen 0 1920x1080x24'").
+std::string XvfbRun(const std::string& serverArgs);

@@ -30,7 +30,11 @@ struct RecordingWindow {
   static std::uint64_t Current() { return now; }
   static void Pump() {}
   static const char* Error() { return ""; }
-  static inline const Backend backend{Open, Close, Present, WaitRefresh, Current, Pump, Error};
+  static void Nothing() {}
+  static void ShowBar(const BarView*) {}
+  static bool NextInput(InputEvent&) { return false; }
+  static inline const Backend backend{Open,  Close,   Present, WaitRefresh, Current,   Pump,
+                                      Error, Nothing, Nothing, ShowBar,     NextInput, Nothing};
 };
 
 // Scene 2, all of it unpaced frames, runs on its own from the data set.

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/picture_crcs.hpp"
 #include "tests/process.hpp"
 
 namespace {
@@ -213,24 +214,6 @@ namespace {
 // A run of some 70 events: the first phase runs 60 frames, then Esc cuts every later phase.
 const char kShortRun[] = "60:esc-down,60:esc-up";
 const std::string kCard = "BLASTER=A220 I5 D1 H5 T6";
-
-// A PNG's palette indices and its palette narrowed back to 6 bits, as CRC-32s in the trace's
-// form ("SSSSSSSS PPPPPPPP").
-std::string PictureCrcs(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return "unreadable";
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image)), colours(PNG_IMAGE_COLORMAP_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, colours.data())) return "unreadable";
-  std::vector<std::uint8_t> palette(768, 0);
-  for (std::size_t i = 0; i < colours.size() && i < palette.size(); ++i) palette[i] = colours[i] >> 2;
-  char text[32];
-  std::snprintf(text, sizeof text, "%08lx %08lx",
-                crc32(0, pixels.data(), static_cast<unsigned>(pixels.size())),
-                crc32(0, palette.data(), static_cast<unsigned>(palette.size())));
-  return text;
-}
 
 // The two CRCs of a trace's event line.
 std::string Crcs(const std::string& event) { return event.substr(event.find(' ', event.find(' ') + 1) + 1); }

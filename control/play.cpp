@@ -1,0 +1,271 @@
+#include "control/play.hpp"
+
+#include <string>
+#include <vector>
+
+#include "control/lifecycle.hpp"
+#include "control/options.hpp"
+#include "control/scene_states.hpp"
+#include "control/seek.hpp"
+#include "machine/audio_output.hpp"
+#include "machine/active_backend.hpp"
+#include "machine/headless_backend.hpp"
+#include "machine/display.hpp"
+#include "machine/keyboard.hpp"
+#include "machine/display_events.hpp"
+#include "outputs/trace.hpp"
+
+namespace {
+// The viewer's state: set by the keys and clicks, read by the run after every event.
+bool paused = false;
+// One event on, then the pause goes on (the `.` key).
+bool stepping = false;
+// The event a seek goes to, kNoSeek while none is asked for.
+std::int64_t request = kNoSeek;
+// True while the music and the refresh clock are held (a pause, a seek).
+bool held = false;
+bool barShown = false;
+int volume = 100;
+bool muted = false;
+// The display event on screen.
+std::int64_t shown = 0;
+// What is known of the run's shape: the scene starts the run has passed, those the look-ahead
+// found, and the run's length once the look-ahead has reached the end.
+RunLayout layout;
+// The scenes' procedure names, as the run reaches them.
+const char* names[kLayoutScenes] = {};
+// A look-ahead is due from the next event shown (at the start, and after a key that reached
+// the demo made the computed future stale).
+bool lookAheadDue = true;
+
+// The keys the viewer gave the demo, each after the display event it followed: a seek back
+// computes the run again under them.
+struct DemoKey {
+  std::int64_t after;
+  std::uint8_t code;
+};
+std::vector<DemoKey> demoKeys;
+
+// A window run whose viewer has the player's keys (not --keys=demo); never in the look-ahead.
+bool PlayerOn() { return !Options().headless && !LookingAhead(); }
+bool KeysArePlayers() { return PlayerOn() && !Options().keysToDemo; }
+
+void CopyEnds(int) { EndLookAhead(DisplayEventCount()); }
+
+void StopLookAheadOnExit() { StopLookAhead(); }
+
+// Everything the run computed after event `k` was computed without what comes now.
+void FutureChangesAfter(std::int64_t k) {
+  ForgetAfter(k);
+  // The scene starts to come are found again; the length stays as it was until then, for the
+  // timeline (a key seldom changes it).
+  for (auto& start : layout.sceneStart)
+    if (start > k) start = -1;
+  RewriteAfter(k);
+  lookAheadDue = true;
+}
+
+void Hold() {
+  if (held) return;
+  held = true;
+  HoldAudioOutput();
+}
+
+// The run goes on after event `k`: the next event comes one refresh from now, and the music
+// plays from where that event lies in the run.
+void GoOn(std::int64_t k) {
+  if (!held) return;
+  held = false;
+  ActiveBackend().resync();
+  PlayAudioOutputAt(k + 1);
+}
+
+void UpdateBar() {
+  static BarView view;
+  view = CurrentBarView();
+  ActiveBackend().showBar(barShown ? &view : nullptr);
+}
+
+// Jumps to event `t` from the event shown. A target behind (or a kept scene start ahead) puts
+// back the state of the last scene start before it and computes from there; otherwise the run
+// computes on from here. Nothing is shown, written or played until `t`.
+void Seek(std::int64_t t) {
+  if (t == shown) return;
+  TraceLine(("seek " + std::to_string(shown) + " " + std::to_string(t)).c_str());
+  Hold();
+  if (t == kNextSceneUnknown) {
+    BeginSeek(t);
+    return;
+  }
+  if (t < shown) {
+    // The viewer's keys after the target are undone with the time they came in.
+    const auto later = [t](const DemoKey& key) { return key.after >= t; };
+    if (std::erase_if(demoKeys, later) > 0) FutureChangesAfter(t);
+  }
+  const int scene = t < shown ? KeptSceneIn(-1, t) : KeptSceneIn(shown, t);
+  // Without kept states (no shared memory) there is no way back.
+  if (t < shown && scene == 0) return;
+  BeginSeek(t);
+  if (scene > 0) throw SeekToScene{scene};
+}
+
+// Takes in what the look-ahead found, and starts one from event `k` when it is due. True in the
+// look-ahead copy, which then computes on, without keys, pauses or seeks, to the run's end.
+bool LookAheadFromHere(std::int64_t k) {
+  PollLookAhead(layout, k);
+  if (!lookAheadDue) return false;
+  lookAheadDue = false;
+  static bool hookAdded = false;
+  if (!hookAdded) {
+    AddShutdownHook(StopLookAheadOnExit);
+    hookAdded = true;
+  }
+  if (!StartLookAhead() || !LookingAhead()) return false;
+  // The copy shows, plays and waits for nothing.
+  UseBackend(HeadlessBackend());
+  EndForkedCopyWith(CopyEnds);
+  return true;
+}
+
+// Takes the window's input in order; stops at one the run must act on first (the rest waits
+// for the next event).
+void TakeInput() {
+  InputEvent in;
+  while (ActiveBackend().nextInput(in)) {
+    if (in.click) {
+      const std::int64_t t = barShown ? TimelineEventAt(in.x, in.y, in.width, in.height, layout) : -1;
+      if (t >= 0) {
+        request = t;
+        return;
+      }
+      continue;
+    }
+    const PlayerKey key = KeysArePlayers() ? PlayerKeyFor(in.key) : PlayerKey::kNone;
+    if (key == PlayerKey::kNone) {
+      // The demo's key: F12 also saves the frame on screen, which a seek may be about to change.
+      if (in.down && !in.repeat && in.key == KeyName::kF12) ActiveBackend().saveShown();
+      const bool escWasReleased = KeyPort() == kEscRelease;
+      KeyEvent(in.port);
+      NoteDemoKey(in.port, escWasReleased);
+      continue;
+    }
+    if (!in.down) continue;  // a player's key acts when pressed
+    // Held down, only the seeks and the volume go on.
+    const bool repeats = key != PlayerKey::kPause && key != PlayerKey::kQuit && key != PlayerKey::kMute &&
+                         key != PlayerKey::kBar;
+    if (in.repeat && !repeats) continue;
+    switch (key) {
+      case PlayerKey::kPause: paused = !paused; UpdateBar(); return;
+      case PlayerKey::kStepForward: paused = true; stepping = true; return;
+      case PlayerKey::kQuit: RequestQuit(); return;
+      case PlayerKey::kVolumeUp:
+      case PlayerKey::kVolumeDown: volume = StepVolume(volume, key); break;
+      case PlayerKey::kMute: muted = !muted; break;
+      case PlayerKey::kBar: barShown = !barShown; break;
+      default: {
+        if (key == PlayerKey::kStepBack) paused = true;
+        const std::int64_t t = SeekTarget(key, shown, layout);
+        if (t != kNoSeek) {
+          request = t;
+          return;
+        }
+      }
+    }
+    SetAudioOutputGain(muted ? 0 : volume);
+    UpdateBar();
+  }
+}
+}  // namespace
+
+void NoteDemoKey(std::uint8_t code, bool escWasReleased) {
+  if (!PlayerOn()) return;
+  const std::int64_t k = DisplayEventCount() - 1;
+  demoKeys.push_back({k, code});
+  // The run reads the port only as "Esc released or not": a key that leaves that as it was
+  // (F12 after any key but Esc, say) changes nothing of what follows.
+  if (escWasReleased != (code == kEscRelease)) FutureChangesAfter(k);
+}
+
+
+void PlayerAfterEvent(std::int64_t k) {
+  if (!PlayerOn() || Seeking()) return;
+  shown = k;
+  for (;;) {
+    if (LookAheadFromHere(k)) return;
+    TakeInput();
+    CheckQuitRequest();
+    if (request != kNoSeek) {
+      const std::int64_t t = request;
+      request = kNoSeek;
+      Seek(t);
+      return;
+    }
+    if (stepping) {
+      stepping = false;
+      return;
+    }
+    if (!paused) {
+      GoOn(k);
+      return;
+    }
+    Hold();
+    UpdateBar();
+    ActiveBackend().present(ScreenMemory().data(), DisplayPalette().data());
+    ActiveBackend().idle();
+  }
+}
+
+void PlayerShows(std::int64_t k) {
+  if (!PlayerOn() || Seeking()) return;
+  shown = k;
+  if (barShown) UpdateBar();
+}
+
+bool BarShown() { return barShown; }
+
+BarView CurrentBarView() {
+  static BarView view;
+  view.scene = SceneAt(shown, layout);
+  view.sceneName = view.scene > 0 && names[view.scene - 1] ? names[view.scene - 1] : "";
+  view.event = shown;
+  view.layout = layout;
+  view.paused = paused;
+  view.volume = volume;
+  view.muted = muted;
+  return view;
+}
+
+int PlayerVolume() { return volume; }
+bool PlayerMuted() { return muted; }
+
+namespace {
+// While a seek computes the run again, the viewer's keys reach the port after the events they
+// followed, as they did the first time. Otherwise the event is about to be shown: the bar tells
+// of it.
+void EventRecorded(const DisplayEvent& e) {
+  if (Seeking()) {
+    for (const DemoKey& key : demoKeys)
+      if (key.after == e.index) KeyEvent(key.code);
+    return;
+  }
+  PlayerShows(e.index);
+}
+
+void SceneStarts(int number, const char* name) {
+  if (number < 1 || number > kLayoutScenes) return;
+  names[number - 1] = name;
+  layout.sceneStart[number - 1] = DisplayEventCount();
+}
+
+// The player's place among the consumers of the display events: after the input script, and
+// after the timing file has the event's time (a pause comes after the event shown).
+const EventConsumer playerConsumer{EventRecorded, PlayerAfterEvent, SceneStarts};
+}  // namespace
+
+void StartPlayer() {
+  if (Options().headless) return;
+  // The settings file of the installed program may start it lower.
+  volume = StepVolume(Options().volume, PlayerKey::kNone);
+  SetAudioOutputGain(volume);
+  AddEventConsumer(playerConsumer);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The player in the window: the viewer's keys and clicks, the pause, the steps and seeks, the
+// volume and the bar. The window hands it its keys and clicks and draws the bar it describes;
+// the pacing calls it after every display event shown.
+#include <cstdint>
+
+#include "control/player.hpp"
+#include "machine/bar.hpp"
+
+// A key event that reached the demo's port after the event shown (`escWasReleased`: the port
+// held the release of Esc before it): kept, so that a seek back computes the run again under
+// the same keys; when it changes what the run reads, what the look-ahead computed no longer holds.
+void NoteDemoKey(std::uint8_t code, bool escWasReleased);
+// Registers the player among the consumers of the display events (window runs): it puts the
+// viewer's keys to the port again while a seek computes the run again, and notes the scene starts.
+void StartPlayer();
+// After display event `k` has been shown (and the refresh waited for): holds a pause, and
+// starts a step or a seek the viewer asked for. (The player's "shown" consumer.)
+void PlayerAfterEvent(std::int64_t k);
+// Display event `k` is about to be shown: the bar tells of it. (From its "recorded" consumer.)
+void PlayerShows(std::int64_t k);
+bool BarShown();
+BarView CurrentBarView();
+// The music's volume in percent and whether it is muted.
+int PlayerVolume();
+bool PlayerMuted();
