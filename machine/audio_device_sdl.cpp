@@ -42,19 +42,19 @@ bool OpenAudioDevice(const PcmFormat& wanted, bool deviceChoosesChannels, AudioP
   want.channels = static_cast<Uint8>(wanted.channels);
   want.samples = 1024;
   want.callback = Fill;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec obtained{};
   const int allowed = deviceChoosesChannels ? SDL_AUDIO_ALLOW_CHANNELS_CHANGE : 0;
   pull = from;
-  device = SDL_OpenAudioDevice(nullptr, 0, &want, &spec, allowed);
+  device = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained, allowed);
   if (device == 0) {
     error = std::string("cannot open the audio device: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   got = wanted;
-  got.rate = spec.freq;
-  got.bits = SDL_AUDIO_BITSIZE(spec.format);
-  got.channels = spec.channels;
+  got.rate = obtained.freq;
+  got.bits = SDL_AUDIO_BITSIZE(obtained.format);
+  got.channels = obtained.channels;
   frameBytes = FrameBytes(got);
   return true;
 }
