@@ -592,7 +592,12 @@ TEST(Hardening, AnInterruptEndsACaptureAtOnceWhateverTheEncoderDoes) {
 
 TEST(Hardening, AnInterruptedCaptureIsKeptUnderANameOfItsOwn) {
   // An encoder that completes its file as soon as its input ends, however busy the machine is.
-  const std::string prompt = "for out do :; done\ncat >/dev/null\nprintf shorter > \"${out#file:}\"";
+  // It takes about 300 pictures a second, so the run is still going when the signal comes
+  // however fast the machine is; a run that ended first would be no interruption at all.
+  const std::string prompt =
+      "for out do :; done\n"
+      "while [ \"$(dd bs=1M count=1 iflag=fullblock 2>/dev/null | wc -c)\" -gt 0 ]; do sleep 0.05; done\n"
+      "printf shorter > \"${out#file:}\"";
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     TempDir dir;
