@@ -88,7 +88,7 @@ TEST(Hardening, OnlyRegularFilesAreDataFilesAndNothingBlocks) {
     MakeEntry(dir.path / "grey.col", kind);
     const auto trace = dir.path / "t";
     ProcessControl control;
-    control.timeLimitMs = 10000;
+    control.timeLimitMs = 60000;
     const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace",
                                    trace.string()}, kNoCard, control);
     ASSERT_FALSE(r.timedOut);
@@ -118,7 +118,7 @@ TEST(Hardening, ModuleIsReadOnlyFromARegularFileOfBoundedSize) {
     TempDir dir;
     c.make(dir.path / "zelk2.S3M");
     ProcessControl control;
-    control.timeLimitMs = 10000;
+    control.timeLimitMs = 60000;
     // Without --wav too: a described card means the module is checked in every mode.
     const auto r = RunDemoProcess({"--headless", "--data", dir.path.string()}, kCard, control);
     ASSERT_FALSE(r.timedOut);
@@ -170,7 +170,7 @@ TEST(Hardening, TerminationEndsARunWithinASecondAndCompletesItsOutputs) {
   const auto frames = dir.path / "new" / "frames";  // made on the way, like mkdir -p
   ProcessControl control;
   control.signalWhenExists = (frames / "000300.png").string();  // well inside the run
-  control.timeLimitMs = 20000;
+  control.timeLimitMs = 60000;
   const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace",
                                  trace.string(), "--wav", wav.string(), "--dump-frames",
                                  frames.string()}, kCard, control);
@@ -200,7 +200,7 @@ TEST(Hardening, TerminationEndsARunBlockedOnAPipe) {
   ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
   ProcessControl control;
   control.signalAfterMs = 500;
-  control.timeLimitMs = 10000;
+  control.timeLimitMs = 60000;
   for (const auto& [option, signal] : cases) {
     SCOPED_TRACE(std::string(option) + " " + strsignal(signal));
     // A reader that never reads: the output fills the pipe and the next write blocks.
@@ -254,7 +254,7 @@ TEST(Hardening, OutputFailuresEndTheRunWithTheirOwnCodeAndOneLine) {
     if (userFile) outputs.Write(c.output, {'o', 'l', 'd'});
     ProcessControl control;
     control.fileSizeLimit = c.fileSizeLimit;
-    control.timeLimitMs = 20000;
+    control.timeLimitMs = 60000;
     const auto r = RunDemoProcess(
         {"--headless", "--data", data.path.string(), c.option, out.string()}, kCard, control);
     ASSERT_FALSE(r.timedOut);

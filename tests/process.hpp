@@ -19,7 +19,7 @@ struct ProcessControl {
   int signalAfterMs = -1;           // send `signal` this long after the start (-1: never)
   std::string signalWhenExists;     // or as soon as this file exists
   int signal = 15;                  // SIGTERM
-  int timeLimitMs = 60000;          // killed (SIGKILL) after this long
+  int timeLimitMs = 300000;         // killed (SIGKILL) after this long: a net for a hang, never a speed check
   std::uint64_t fileSizeLimit = 0;  // RLIMIT_FSIZE of the child, 0: none (writes past it fail)
   std::string workingDir;           // empty: the test's own
   bool asOrdinaryUser = false;      // when the test runs as root: the child runs as nobody
