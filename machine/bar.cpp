@@ -14,17 +14,18 @@ constexpr std::uint32_t kMark = 0xFFFFFF;
 // The band's height, the lettering's top and the timeline's, in units of the lettering's pixel.
 constexpr int kBandUnits = 20, kTextTop = 3, kLineTop = 13, kLineUnits = 3;
 
-// One picture with clipping: nothing is ever written outside it.
+// Rows `first` to `height` - 1 of a picture, with clipping: nothing is ever written outside them.
 struct Canvas {
-  std::uint32_t* pixels;
+  std::uint32_t* pixels;  // row `first`
   int width, height, pitch;
+  int first = 0;
   std::uint32_t* Row(int y) const {
     return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * pitch);
+                                            static_cast<std::ptrdiff_t>(y - first) * pitch);
   }
   void Fill(int x0, int y0, int w, int h, std::uint32_t colour) const {
     const int x1 = std::min(width, x0 + w), y1 = std::min(height, y0 + h);
-    for (int y = std::max(0, y0); y < y1; ++y) {
+    for (int y = std::max(first, y0); y < y1; ++y) {
       std::uint32_t* row = Row(y);
       for (int x = std::max(0, x0); x < x1; ++x) row[x] = colour;
     }
@@ -32,7 +33,7 @@ struct Canvas {
   // Halves every channel: the picture stays visible under the lettering.
   void Darken(int y0, int h) const {
     const int y1 = std::min(height, y0 + h);
-    for (int y = std::max(0, y0); y < y1; ++y) {
+    for (int y = std::max(first, y0); y < y1; ++y) {
       std::uint32_t* row = Row(y);
       for (int x = 0; x < width; ++x) row[x] = (row[x] >> 1) & 0x7F7F7Fu;
     }
@@ -88,10 +89,8 @@ BarGeometry BarGeometryFor(int width, int height) {
   return g;
 }
 
-void DrawBar(std::uint32_t* pixels, int width, int height, int pitch, const BarView& view) {
-  if (!pixels || width <= 0 || height <= 0) return;
-  const Canvas c{pixels, width, height, pitch};
-  const BarGeometry g = BarGeometryFor(width, height);
+namespace {
+void Draw(const Canvas& c, const BarGeometry& g, const BarView& view) {
   c.Darken(g.top, g.height);
   DrawText(c, g.lineLeft, g.top + kTextTop * g.unit, g.unit, BarText(view));
   const int lineWidth = g.lineRight - g.lineLeft;
@@ -106,6 +105,18 @@ void DrawBar(std::uint32_t* pixels, int width, int height, int pitch, const BarV
     for (std::int64_t start : view.layout.sceneStart)
       if (start >= 0) c.Fill(LineX(g, start, events), g.lineTop - g.unit, g.unit, g.lineHeight + 2 * g.unit, kMark);
   }
+}
+}  // namespace
+
+void DrawBar(std::uint32_t* pixels, int width, int height, int pitch, const BarView& view) {
+  if (!pixels || width <= 0 || height <= 0) return;
+  Draw(Canvas{pixels, width, height, pitch}, BarGeometryFor(width, height), view);
+}
+
+void DrawBarBand(std::uint32_t* band, int width, int height, int pitch, const BarView& view) {
+  if (!band || width <= 0 || height <= 0) return;
+  const BarGeometry g = BarGeometryFor(width, height);
+  Draw(Canvas{band, width, height, pitch, std::max(0, g.top)}, g, view);
 }
 
 std::int64_t TimelineEventAt(int x, int y, int width, int height, const RunLayout& layout) {

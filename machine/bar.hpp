@@ -29,6 +29,11 @@ BarGeometry BarGeometryFor(int width, int height);
 // Draws the bar over the picture: `height` rows of `width` pixels, `pitch` bytes apart.
 void DrawBar(std::uint32_t* pixels, int width, int height, int pitch, const BarView& view);
 
+// The same for a layer of its own over the picture (the browser page's): only the band's rows,
+// BarGeometryFor(width, height).height of them (fewer when the picture is lower), into `band`.
+// What lies under the lettering there is whatever `band` held.
+void DrawBarBand(std::uint32_t* band, int width, int height, int pitch, const BarView& view);
+
 // The display event a click at (x, y) of the picture asks for: a point on the timeline (or just
 // above or below it) in proportion to the run's length; -1 off the timeline or while the length
 // is not known.

@@ -2,13 +2,23 @@
 // page's own clock at 70 Hz by its animation frames, keys from the page's keyboard. The run's
 // blocking waits become waits for the next animation frame (the build suspends the run there
 // and resumes it from the frame's callback). On the page's fast clock (a test hook) the clock is
-// virtual, as headless, and the run only lets the page draw now and then.
+// virtual, as headless, and the run only lets the page draw now and then. The page queues its
+// keys, clicks and touches for the player, which takes them at the display events; the player's
+// bar is drawn on a layer of the page's own over the picture, at the size it is shown at.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "control/lifecycle.hpp"
+#include "control/options.hpp"
+#include "machine/audio_output.hpp"
 #include "machine/backend.hpp"
+#include "machine/bar.hpp"
 #include "machine/display.hpp"
 #include "machine/display_backend.hpp"
 #include "machine/display_events.hpp"
@@ -26,7 +36,14 @@ EM_JS(void, PageSetKeyNames, (const char* list), {
 EM_JS(int, PageNextInput, (int* fields), { return Module.lumenPage.nextInput(fields); });
 EM_JS(void, PageSaveShown, (), { Module.lumenPage.saveShown(); });
 EM_JS(void, PageKeyTaken, (double event, int code), { Module.lumenPage.keyTaken(event, code); });
-EM_JS(void, PageEventsShown, (double events), { Module.lumenPage.eventsShown(events); });
+EM_JS(void, PageShowBar, (const std::uint32_t* band, int width, int rows), {
+  Module.lumenPage.showBar(band, width, rows);
+});
+EM_JS(int, PagePictureWidth, (), { return Module.lumenPage.pictureSize()[0]; });
+EM_JS(int, PagePictureHeight, (), { return Module.lumenPage.pictureSize()[1]; });
+EM_JS(void, PageEventsShown, (double events, double musicAt, int paused), {
+  Module.lumenPage.eventsShown(events, musicAt, paused);
+});
 EM_JS(int, PageFastClock, (), { return Module.lumenPage.fastClock ? 1 : 0; });
 EM_JS(int, PageHoldsAt, (double event), { return Module.lumenPage.holdsAt(event) ? 1 : 0; });
 EM_JS(int, PageHolding, (), { return Module.lumenPage.holding ? 1 : 0; });
@@ -50,24 +67,50 @@ Block shownScreen{};
 Palette shownPalette{};
 bool shownValid = false;
 
-// The page's keys the demo tells apart, by their DOM codes; the page hands each key over as its
-// index here.
-constexpr const char* kKeyNames = "Escape,F12";
-enum PageKey { kPageEscape, kPageF12 };
+// The keys the player and the demo tell apart, by the page's DOM key codes; the page hands each
+// key over as its index in this table (-1 for any other key).
+struct PageKey {
+  KeyName name;
+  const char* code;
+};
+constexpr PageKey kPageKeys[] = {
+    {KeyName::kEscape, "Escape"},    {KeyName::kSpace, "Space"},      {KeyName::kPause, "Pause"},
+    {KeyName::kPeriod, "Period"},    {KeyName::kComma, "Comma"},      {KeyName::kLeft, "ArrowLeft"},
+    {KeyName::kRight, "ArrowRight"}, {KeyName::kPageUp, "PageUp"},    {KeyName::kPageDown, "PageDown"},
+    {KeyName::kHome, "Home"},        {KeyName::kQ, "KeyQ"},           {KeyName::kUp, "ArrowUp"},
+    {KeyName::kDown, "ArrowDown"},   {KeyName::kM, "KeyM"},           {KeyName::kTab, "Tab"},
+    {KeyName::kF11, "F11"},          {KeyName::kF12, "F12"},          {KeyName::kAltEnter, "Enter"}};
+
+std::string KeyCodeList() {
+  std::string list;
+  for (const PageKey& k : kPageKeys) list += (list.empty() ? "" : ",") + std::string(k.code);
+  return list;
+}
 
 // One key or click from the page, nine numbers as the page queues them: the kind (1 a key, 2 a
-// click), the key's index in kKeyNames (-1 any other key), down, repeat, Alt held, and a click's
-// x, y on a picture of width x height.
+// click or a touch), the key's index in kPageKeys, down, repeat, Alt held, and a click's x, y on
+// the picture as shown, of width x height device pixels.
 enum PageField { kKind, kKey, kDown, kRepeat, kAlt, kX, kY, kWidth, kHeight, kFields };
 
-std::uint8_t PortCode(int key, bool down) {
-  if (key == kPageEscape) return down ? kEscPress : kEscRelease;
-  if (key == kPageF12) return down ? kF12Press : kF12Release;
+KeyName NameOf(int index, bool alt) {
+  if (index < 0 || index >= static_cast<int>(std::size(kPageKeys))) return KeyName::kOther;
+  // Enter is the page's full-screen key only with Alt held.
+  if (kPageKeys[index].name == KeyName::kAltEnter && !alt) return KeyName::kOther;
+  return kPageKeys[index].name;
+}
+
+std::uint8_t PortCode(KeyName key, bool down) {
+  if (key == KeyName::kEscape) return down ? kEscPress : kEscRelease;
+  if (key == KeyName::kF12) return down ? kF12Press : kF12Release;
   return down ? kOtherPress : kOtherRelease;
 }
 
+// The player's bar while it is shown, and its band as drawn for the page's layer.
+std::optional<BarView> bar;
+std::vector<std::uint32_t> band;
+
 bool Open() {
-  PageSetKeyNames(kKeyNames);
+  PageSetKeyNames(KeyCodeList().c_str());
   fast = PageFastClock() != 0;
   virtualRefresh = RefreshCount();
   lastYield = emscripten_get_now();
@@ -96,17 +139,78 @@ void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
   PageShow(rgba);
 }
 
-void Pump() {
+// The page queues its keys and clicks itself; the player takes them at its display events.
+void Pump() {}
+
+bool NextInput(InputEvent& e) {
   int in[kFields];
-  while (PageNextInput(in)) {
-    if (in[kKind] != 1) continue;
-    // The frame on screen (the page keeps it), before the key reaches the port.
-    if (in[kKey] == kPageF12 && in[kDown] && !in[kRepeat]) PageSaveShown();
-    // Every key reaches the keyboard port, as on the machine the demo was made for.
-    const std::uint8_t code = PortCode(in[kKey], in[kDown] != 0);
-    PageKeyTaken(static_cast<double>(DisplayEventCount() - 1), code);
-    KeyEvent(code);
+  if (!PageNextInput(in)) return false;
+  e = InputEvent{};
+  if (in[kKind] == 2) {
+    e.click = true;
+    e.x = in[kX];
+    e.y = in[kY];
+    e.width = in[kWidth];
+    e.height = in[kHeight];
+    return true;
   }
+  e.key = NameOf(in[kKey], in[kAlt] != 0);
+  e.down = in[kDown] != 0;
+  e.repeat = in[kRepeat] != 0;
+  e.port = PortCode(e.key, e.down);
+  // The keys that reach the demo's port, for the page's tests.
+  if (Options().keysToDemo || PlayerKeyFor(e.key) == PlayerKey::kNone)
+    PageKeyTaken(static_cast<double>(DisplayEventCount() - 1), e.port);
+  return true;
+}
+
+// The bar's band at the size the picture is shown at now; black (the page shows it half
+// transparent) under the lettering and the timeline.
+void DrawBarLayer() {
+  if (!bar) {
+    PageShowBar(nullptr, 0, 0);
+    return;
+  }
+  const int width = std::max(1, PagePictureWidth()), height = std::max(1, PagePictureHeight());
+  const int rows = std::min(height, BarGeometryFor(width, height).height);
+  band.assign(static_cast<std::size_t>(width) * rows, 0);
+  DrawBarBand(band.data(), width, height, width * 4, *bar);
+  // 0x..RRGGBB words to R, G, B, A bytes; what stayed black is the page's shade.
+  for (std::uint32_t& p : band)
+    p = p == 0 ? 0 : 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFF);
+  PageShowBar(band.data(), width, rows);
+}
+
+void ShowBar(const BarView* view) {
+  if (view) {
+    bar = *view;
+  } else if (!bar) {
+    return;
+  } else {
+    bar.reset();
+  }
+  DrawBarLayer();
+}
+
+void SaveShown() { PageSaveShown(); }
+
+// What the page's tests read: the display events so far, where the music is, and whether the
+// run holds still.
+void TellPage(bool paused) {
+  const unsigned rate = static_cast<unsigned>(AudioOutputFormat().rate);
+  const double musicAt = rate > 0 ? static_cast<double>(AudioFramesDelivered()) / rate : 0;
+  PageEventsShown(static_cast<double>(DisplayEventCount()), musicAt, paused ? 1 : 0);
+}
+
+// While paused: the next animation frame.
+void Idle() {
+  TellPage(true);
+  PageNextFrame();
+}
+
+void Resync() {
+  virtualRefresh = RefreshCount();
+  StartWebClock(clock, emscripten_get_now(), RefreshCount());
 }
 
 // The test hook's held events: the page shows event K until it lets the run go on.
@@ -114,10 +218,7 @@ void HoldIfAsked(std::uint64_t last) {
   const auto event = static_cast<double>(DisplayEventCount() - 1);
   if (!PageHoldsAt(event)) return;
   // Keys pressed while held take effect right after the held event.
-  while (PageHolding()) {
-    PageNextFrame();
-    Pump();
-  }
+  while (PageHolding()) PageNextFrame();
   StartWebClock(clock, emscripten_get_now(), last);
 }
 
@@ -128,19 +229,17 @@ std::uint64_t WaitRefresh(std::uint64_t last) {
     if (emscripten_get_now() - lastYield >= kFastYieldMs) {
       PageYield();
       lastYield = emscripten_get_now();
-      PageEventsShown(static_cast<double>(DisplayEventCount()));
-      Pump();
+      TellPage(false);
     }
     return virtualRefresh;
   }
   const std::uint64_t target = WebWaitTarget(clock, emscripten_get_now(), last);
   while (!RefreshDue(clock, target)) {
     AnimationFrame(clock, PageNextFrame());
-    Pump();
     CheckQuitRequest();
   }
   ResumeAt(clock, target, emscripten_get_now());
-  PageEventsShown(static_cast<double>(DisplayEventCount()));
+  TellPage(false);
   return target;
 }
 
@@ -149,13 +248,6 @@ std::uint64_t CurrentRefresh() {
 }
 
 const char* Error() { return ""; }
-
-// The player's window controls are the page's own: nothing is queued here.
-void Resync() {}
-void Idle() {}
-void ShowBar(const BarView*) {}
-bool NextInput(InputEvent&) { return false; }
-void SaveShown() {}
 
 const Backend page{Open,  Close,  Present, WaitRefresh, CurrentRefresh, Pump,
                    Error, Resync, Idle,    ShowBar,     NextInput,      SaveShown};

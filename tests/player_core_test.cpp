@@ -1,5 +1,6 @@
 // The player's arithmetic and its bar, as the window and the browser page use them.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <set>
 #include <vector>
@@ -97,8 +98,21 @@ TEST(PlayerCore, TheBarStaysInsideThePictureAndItsTimelineMapsBothWays) {
         if (inside) continue;
         ASSERT_EQ(pixels[static_cast<std::size_t>(y) * pitchPixels + x], 0xABCDEFu) << w << "x" << h;
       }
-    if (h < 100) continue;
+    // The band alone, on a layer of its own, is the same rows as the bar over a black picture.
     const BarGeometry g = BarGeometryFor(w, h);
+    const int rows = std::min(h, g.height);
+    std::vector<std::uint32_t> whole(static_cast<std::size_t>(w) * h, 0);
+    std::vector<std::uint32_t> band(static_cast<std::size_t>(pitchPixels) * (rows + 1), 0xABCDEFu);
+    for (int y = 0; y < rows; ++y) std::fill_n(band.begin() + y * pitchPixels, w, 0u);
+    DrawBar(whole.data(), w, h, w * 4, view);
+    DrawBarBand(band.data(), w, h, pitchPixels * 4, view);
+    for (int y = 0; y <= rows; ++y)
+      for (int x = 0; x < pitchPixels; ++x) {
+        const std::uint32_t want =
+            y < rows && x < w ? whole[static_cast<std::size_t>(h - rows + y) * w + x] : 0xABCDEFu;
+        ASSERT_EQ(band[static_cast<std::size_t>(y) * pitchPixels + x], want) << w << "x" << h << " band";
+      }
+    if (h < 100) continue;
     EXPECT_GE(g.top, h * 3 / 4) << "a band at the bottom";
     EXPECT_EQ(TimelineEventAt(g.lineLeft, g.lineTop, w, h, view.layout), 0);
     EXPECT_EQ(TimelineEventAt(g.lineRight - 1, g.lineTop, w, h, view.layout), 6999);

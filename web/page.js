@@ -1,6 +1,6 @@
-// The page around the demo: the start screen, the screen's canvas, keys, full screen,
-// screenshots, a data folder of the user's own, the audio device, and the hooks that automated
-// runs read. The demo itself (demo.js and its wasm) calls the `lumenPage` object below.
+// The page around the demo: the start screen, the screen's canvas with the player's bar over it,
+// keys, clicks and touches, the player's buttons, full screen, screenshots, a data folder of the
+// user's own, the audio device, and the hooks that automated runs read. The demo itself (demo.js and its wasm) calls the `lumenPage` object below.
 'use strict';
 
 (() => {
@@ -15,6 +15,12 @@
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const picture = context.createImageData(W, H);
+  // The player's bar: a layer over the bottom of the picture, drawn at the picture's size.
+  const frame = document.getElementById('picture');
+  const barLayer = document.getElementById('bar');
+  const barContext = barLayer.getContext('2d');
+  let barPicture = null;   // the band as last given, drawn at the next frame
+  let pendingBar = false;
   const start = document.getElementById('start');
   const go = document.getElementById('go');
   const pick = document.getElementById('pick');
@@ -38,11 +44,14 @@
   // --- The screen --------------------------------------------------------------------------
 
   // A whole multiple of 320 device pixels across, 4:3, as large as fits.
+  let shownSize = [W, 240];  // the picture's size in device pixels
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const n = Math.max(1, Math.floor(Math.min(innerWidth * ratio / W, innerHeight * ratio / 240)));
+    shownSize = [n * W, n * 240];
     canvas.style.width = (n * W / ratio) + 'px';
     canvas.style.height = (n * 240 / ratio) + 'px';
+    pendingBar = barPicture !== null;
   }
   addEventListener('resize', fit);
   fit();
@@ -52,6 +61,7 @@
   // The screen as last drawn (for screenshots).
   const shown = context.createImageData(W, H);
   function draw() {
+    drawBar();
     if (!pendingPicture) return;
     pendingPicture = false;
     context.putImageData(picture, 0, 0);
@@ -60,6 +70,24 @@
     if (window.lumenFirstFrameMs === undefined) {
       window.lumenFirstFrameMs = performance.now() - clickedAt;
     }
+  }
+
+  function drawBar() {
+    if (!pendingBar) return;
+    pendingBar = false;
+    if (!barPicture) {
+      barLayer.style.display = 'none';
+      return;
+    }
+    if (barLayer.width !== barPicture.width || barLayer.height !== barPicture.height) {
+      barLayer.width = barPicture.width;
+      barLayer.height = barPicture.height;
+    }
+    barContext.putImageData(barPicture, 0, 0);
+    const ratio = window.devicePixelRatio || 1;
+    barLayer.style.width = (barPicture.width / ratio) + 'px';
+    barLayer.style.height = (barPicture.height / ratio) + 'px';
+    barLayer.style.display = 'block';
   }
 
   function toggleFullscreen() {
@@ -73,7 +101,7 @@
       if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']);
     }).catch(() => {});
   }
-  canvas.addEventListener('dblclick', toggleFullscreen);
+  frame.addEventListener('dblclick', toggleFullscreen);
   // The pointer hides over the picture while it rests, as in the window.
   let pointerTimer = 0;
   function showPointer() {
@@ -81,7 +109,7 @@
     clearTimeout(pointerTimer);
     pointerTimer = setTimeout(() => { if (running) canvas.style.cursor = 'none'; }, 2000);
   }
-  canvas.addEventListener('pointermove', showPointer);
+  frame.addEventListener('pointermove', showPointer);
 
   function saveScreenshot() {
     // The frame on screen, pixel for pixel: the screen itself, never what the page draws over it.
@@ -120,6 +148,62 @@
   }
   addEventListener('keydown', (e) => onKey(e, true));
   addEventListener('keyup', (e) => onKey(e, false));
+
+  // A click or a touch on the picture (the player's timeline, while its bar shows), in the
+  // picture's device pixels; dragging along it seeks on, the latest place only.
+  let dragging = null;  // the drag's click while it waits in the queue
+  function pointAt(e) {
+    const box = frame.getBoundingClientRect();
+    const x = Math.floor((e.clientX - box.left) / box.width * shownSize[0]);
+    const y = Math.floor((e.clientY - box.top) / box.height * shownSize[1]);
+    return [2, -1, 1, 0, 0, x, y, shownSize[0], shownSize[1]];
+  }
+  frame.addEventListener('pointerdown', (e) => {
+    if (!running || e.button !== 0) return;
+    frame.setPointerCapture(e.pointerId);
+    dragging = pointAt(e);
+    inputs.push(dragging);
+  });
+  frame.addEventListener('pointermove', (e) => {
+    if (!dragging || !frame.hasPointerCapture(e.pointerId)) return;
+    const click = pointAt(e);
+    if (inputs.includes(dragging)) {
+      dragging.splice(0, click.length, ...click);
+    } else {
+      dragging = click;
+      inputs.push(click);
+    }
+  });
+  const endDrag = () => { dragging = null; };
+  frame.addEventListener('pointerup', endDrag);
+  frame.addEventListener('pointercancel', endDrag);
+
+  // --- The player's buttons, for the mouse and touch screens: each is the player's key, pressed
+  // and released ------------------------------------------------------------------------------
+  const controls = document.getElementById('controls');
+  let controlsTimer = 0;
+  function showControls() {
+    if (!running || controls.hidden) return;
+    controls.classList.remove('resting');
+    clearTimeout(controlsTimer);
+    controlsTimer = setTimeout(() => controls.classList.add('resting'), 3000);
+  }
+  addEventListener('pointermove', showControls);
+  addEventListener('pointerdown', showControls);
+  // The buttons never take the focus, so that a key pressed later is not also a button's click.
+  controls.addEventListener('pointerdown', (e) => e.preventDefault());
+  controls.addEventListener('click', (e) => {
+    const button = e.target.closest('button');
+    if (!button) return;
+    e.stopPropagation();
+    showControls();
+    if (button.dataset.action === 'fullscreen') {
+      toggleFullscreen();
+      return;
+    }
+    const key = keyNames.indexOf(button.dataset.key);
+    inputs.push([1, key, 1, 0, 0, 0, 0, 0, 0], [1, key, 0, 0, 0, 0, 0, 0, 0]);
+  });
 
   // --- Messages -----------------------------------------------------------------------------
 
@@ -236,10 +320,36 @@
       draw();
       return new Promise((resolve) => setTimeout(resolve, 0));
     },
-    // Display events the run has passed (the pacing tests read it).
-    eventsShown(n) { window.lumenEvents = n; },
+    // Display events the run has passed, the music's place in seconds (as far as it has been
+    // handed to the audio device) and whether the player holds the run (the tests read them).
+    eventsShown(n, musicAt, paused) {
+      window.lumenEvents = n;
+      window.lumenMusicAt = musicAt;
+      window.lumenPaused = !!paused;
+    },
+    // The player's bar: `rows` rows of `width` R, G, B, A pixels at `ptr`, what is black there
+    // a shade over the picture; null hides it.
+    showBar(ptr, width, rows) {
+      if (!ptr) {
+        barPicture = null;
+      } else {
+        if (!barPicture || barPicture.width !== width || barPicture.height !== rows) {
+          barPicture = barContext.createImageData(width, rows);
+        }
+        const d = barPicture.data;
+        d.set(core.HEAPU8.subarray(ptr, ptr + width * rows * 4));
+        for (let i = 3; i < d.length; i += 4) if (d[i] === 0) d[i] = 128;
+      }
+      pendingBar = true;
+    },
+    pictureSize() { return shownSize; },
     // The DOM key codes the demo tells apart, in its own order.
-    setKeyNames(list) { keyNames = list.split(','); },
+    setKeyNames(list) {
+      keyNames = list.split(',');
+      // The buttons are the player's keys: shown where the demo has a player.
+      controls.hidden = !keyNames.includes('Space');
+      showControls();
+    },
     // The oldest input into `ptr` (nine 32-bit integers); false when there is none.
     nextInput(ptr) {
       if (!inputs.length) return 0;
@@ -248,9 +358,9 @@
     },
     saveShown: saveScreenshot,
     keyTaken(event, code) { window.lumenKeys.push([event, code]); },
-    // A held event: shown until lumenContinue() lets the run go on.
+    // A held event: shown until lumenContinue() lets the run go on; once (a seek may come back).
     holdsAt(event) {
-      if (!freezeAt.has(event)) return false;
+      if (!freezeAt.delete(event)) return false;
       this.holding = true;
       document.title = baseTitle + ' [frozen ' + event + ']';
       return true;

@@ -114,16 +114,20 @@ test('frames held at events of several scenes are the native frames; F12 saves t
     const want = nativeFrame(k);
     assert.ok((await canvasPixels(page)).equals(want.rgb), `event ${k}`);
     if (k === events[0]) {
+      // Keys pressed while held are taken right after the held event, as the window takes them
+      // at the display events; the picture saved is the held one.
       const download = page.waitForEvent('download');
       await page.keyboard.press('F12');
+      await page.evaluate(() => window.lumenContinue());
       const file = path.join(scratch, 'shot.png');
       await (await download).saveAs(file);
       const shot = readPng(fs.readFileSync(file));
       assert.equal((await download).suggestedFilename(), 'screenshot-0001.png');
       assert.deepEqual([shot.width, shot.height], [320, 200]);
       assert.ok(shot.rgb.equals(want.rgb));
+    } else {
+      await page.evaluate(() => window.lumenContinue());
     }
-    await page.evaluate(() => window.lumenContinue());
   }
   const run = await runToEnd(page);
   // F12 is a key event like any other: the same run natively, with the key where it came.
@@ -208,4 +212,101 @@ test('a picked data folder is used, names matched in any letter case, with the n
     if (c.name === 'own') assert.notEqual(run.trace, nativeTrace(data));
     await page.close();
   }
+});
+
+// Each player's key in turn, and the display event it holds the run at; the page's frame there is
+// the native one. From event 4200 in scene 4 (scene starts: 1869, 3076).
+const playerSteps = [
+  ['Space', 4200], ['Period', 4201], ['Comma', 4200], ['ArrowLeft', 3850], ['PageUp', 3076],
+  ['PageUp', 1869], ['PageDown', 3076], ['ArrowRight', 3426], ['Home', 0], ['Period', 1],
+];
+
+test('the player\'s keys pause, step and seek to the native frames; the trace is the run\'s own',
+  async () => {
+  const { page, errors } = await openPage('?clock=fast&freeze=4200');
+  await page.click('#start');
+  await page.waitForFunction(() => document.title.endsWith('[frozen 4200]'), null,
+    { timeout: 120000 });
+  for (const [key, k] of playerSteps) {
+    await page.keyboard.press(key);
+    if (k === 4200 && key === 'Space') await page.evaluate(() => window.lumenContinue());
+    await page.waitForFunction((n) => window.lumenPaused && window.lumenEvents === n + 1, k,
+      { timeout: 120000 });
+    assert.ok((await canvasPixels(page)).equals(nativeFrame(k).rgb), `${key}: event ${k}`);
+  }
+  // The bar lies over the picture, never in it.
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).display === 'block');
+  assert.ok((await canvasPixels(page)).equals(nativeFrame(1).rgb));
+  await page.keyboard.press('Space');
+  const run = await runToEnd(page);
+  // The run as if no seek had happened, and one line for each seek.
+  const lines = run.trace.split('\n');
+  assert.equal(lines.filter((l) => l.startsWith('seek ')).length, playerSteps.length - 3);
+  sameTrace(lines.filter((l) => !l.startsWith('seek ')).join('\n'), nativeTrace(data));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('on the real clock a pause holds the run and the music; a seek plays the music from there',
+  async () => {
+  const { page, errors } = await openPage();
+  await page.click('#start');
+  await page.waitForFunction(() => window.lumenEvents > 70);
+  const at = () => page.evaluate(() => ({ events: window.lumenEvents, paused: window.lumenPaused,
+    musicAt: window.lumenMusicAt, taken: window.lumenAudio.taken }));
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.lumenPaused);
+  // The worklet's last report of what it played may still be on its way.
+  await page.waitForTimeout(300);
+  const a = await at();
+  await page.waitForTimeout(1000);
+  const b = await at();
+  assert.equal(b.events, a.events);
+  assert.ok(b.taken - a.taken < 200, `${b.taken - a.taken} frames played while paused`);
+  // Paused, 5 s on; then on from there: the music is where that event lies in the run.
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction((n) => window.lumenPaused && window.lumenEvents === n + 350,
+    a.events, { timeout: 60000 });
+  await page.keyboard.press('Space');
+  await page.waitForFunction((n) => window.lumenEvents > n + 35, a.events + 350);
+  const c = await at();
+  assert.equal(c.paused, false);
+  assert.ok(Math.abs(c.musicAt - c.events / 70) < 0.5, `music at ${c.musicAt} s, event ${c.events}`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('full screen by key and button; the player\'s buttons by mouse and by touch', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 960 },
+    hasTouch: true });
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html?clock=fast&freeze=650`);
+  await page.waitForFunction(() => !document.getElementById('go').disabled);
+  await page.click('#start');
+  await page.waitForFunction(() => document.title.endsWith('[frozen 650]'), null,
+    { timeout: 120000 });
+  const full = (on) => page.waitForFunction((want) => (document.fullscreenElement !== null) === want,
+    on, { timeout: 30000 });
+  await page.keyboard.press('F11');
+  await full(true);
+  await page.keyboard.press('F11');
+  await full(false);
+  // The buttons show while the pointer moves.
+  const button = async (what, how) => {
+    await page.mouse.move(10, 10);
+    await page.mouse.move(20, 20);
+    await page[how](`#controls button[${what}]`);
+  };
+  await button('data-action=fullscreen', 'click');
+  await full(true);
+  await button('data-action=fullscreen', 'tap');
+  await full(false);
+  await button('data-key=Space', 'tap');
+  await page.evaluate(() => window.lumenContinue());
+  await page.waitForFunction(() => window.lumenPaused && window.lumenEvents === 651);
+  await button('data-key=Period', 'click');
+  await page.waitForFunction(() => window.lumenPaused && window.lumenEvents === 652);
+  assert.ok((await canvasPixels(page)).equals(nativeFrame(651).rgb));
+  await context.close();
 });

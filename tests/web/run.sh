@@ -5,7 +5,7 @@
 # usage: tests/web/run.sh [NATIVE_BUILD_DIR]     (default: build; the site: build-web/site)
 set -u
 . "$(dirname "$0")/../../scripts/prepare.sh"
-native=${1:-$ROOT/build}
+native=$(realpath "${1:-$ROOT/build}")
 prepare_packages chromium nodejs
 command -v npm >/dev/null || prepare_packages npm
 [ -f "$ROOT/build-web/site/demo.wasm" ] || { echo "no site: run scripts/build-site.sh first"; exit 1; }
