@@ -1,19 +1,59 @@
 #!/usr/bin/env bash
-# How long the player's seeks take to show their first frame, as a viewer sees it: the demo runs
-# in a window under a virtual X server with the music on SDL's silent audio device, and keys and
-# clicks are sent to it (xdotool): a click near the end of the timeline while at the start, 5 s
-# back there, the start of that scene, then the start of the run, 5 s on, and a click into the
-# end of the longest scene. The timing file says when each event reached the display; a seek's
-# time is the time between the frame before it and its first frame, less one refresh.
-# usage: bench/seek_time.sh [BUILD_DIR]
+# How long seeks take to show their first frame, as a viewer sees it: the demo runs in a window
+# under a virtual X server with the music on SDL's silent audio device.
+# First the starts: `--start-scene N` for every scene after the first and `--start-event K` for
+# a few events through the run, each started afresh RUNS times; the timing file says when the
+# first frame reached the display (its clock starts as the options are read). Each median is
+# printed beside the target of 0.3 s.
+# Then the player's seeks: keys and clicks are sent to it (xdotool): a click near the end of the
+# timeline while at the start, 5 s back there, the start of that scene, then the start of the
+# run, 5 s on, and a click into the end of the longest scene. A seek's time is the time between
+# the frame before it and its first frame, less one refresh.
+# usage: bench/seek_time.sh [BUILD_DIR] [RUNS]
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
+RUNS=${2:-5}
 for tool in xvfb-run xdotool; do
   command -v $tool >/dev/null || { echo "$tool is needed (Debian packages xvfb, xdotool)"; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+# The starts. Each run ends at a signal once its first frame is shown (the timing file is
+# complete on the way out); a start on the last event ends by itself.
+cat >"$work/start.sh" <<'INNER'
+#!/usr/bin/env bash
+set -u
+"$@" >/dev/null 2>&1 &
+pid=$!
+sleep 1.5
+kill -TERM "$pid" 2>/dev/null
+wait "$pid"
+INNER
+chmod +x "$work/start.sh"
+"$BUILD/demo" --headless --data "$BUILD/data" --trace "$work/trace"
+events=$(grep -c "^[0-9]* [RU] " "$work/trace")
+starts=()
+for n in 2 3 4 5 6 7; do starts+=("--start-scene $n"); done
+for k in $((events / 4)) $((events / 2)) $((events * 3 / 4)) $((events - 1)); do starts+=("--start-event $k"); done
+for start in "${starts[@]}"; do
+  for run in $(seq "$RUNS"); do
+    WORK=$work BLASTER="A220 I5 D1 H5 T6" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
+      "$work/start.sh" "$BUILD/demo" --data "$BUILD/data" --scale 2 $start --timing "$work/start-$run"
+  done
+  python3 - "$start" "$work"/start-* <<'PY'
+import statistics, sys
+# The first frame is on screen from its present on, one refresh before the wait that follows it
+# ends (when the timing file has it).
+firsts = [float(open(path).readline().split()[1]) - 1 / 70 for path in sys.argv[2:]]
+median = statistics.median(firsts)
+print(f"{sys.argv[1]:<20s} first frame after {median:5.3f} s (median; {min(firsts):5.3f} to "
+      f"{max(firsts):5.3f})  target 0.300 s  {'met' if median <= 0.3 else 'NOT MET'}")
+PY
+  rm -f "$work"/start-*
+done
 
 # The bar's timeline at --scale 2 (640 x 480): from x 4 to 636 at y 474.
 cat >"$work/run.sh" <<'INNER'

@@ -24,20 +24,31 @@ bool fastForward = false;
 std::int64_t target = -1;
 // The backend that shows the run from its start; set by StartSeeking.
 const Backend* shownBackend = &HeadlessBackend();
+// The event arrived at, until it has reached the display; -1 otherwise.
+std::int64_t arrival = -1;
 
-// From here on in real time: the window takes over and opens on the screen as it is (or goes
-// on, its clock from now), the music goes on from the run's position.
-void Arrive() {
+// From display event `k` on in real time: the window takes over and opens on the screen as it
+// is (or goes on, its clock from now), and the music is made ready at the run's position; it
+// starts when the event reaches the display.
+void Arrive(std::int64_t k) {
   fastForward = false;
   target = -1;
   UseBackend(*shownBackend);
   ShowDisplayNow();
-  ReleaseHeldAudio();
+  ReadyHeldAudio(k);
+  arrival = k;
 }
 
 // The run reaches display event `e`, before anything is shown or written of it.
 void SeekDisplayEvent(const DisplayEvent& e) {
-  if (fastForward && target >= 0 && e.index >= target) Arrive();
+  if (fastForward && target >= 0 && e.index >= target) Arrive(e.index);
+}
+
+// The music starts with the first frame shown, however late the frame comes.
+void SeekEventShown(std::int64_t k) {
+  if (k != arrival) return;
+  arrival = -1;
+  ReleaseHeldAudio(k);
 }
 
 void SeekSceneStart(int number, const char*) {
@@ -60,7 +71,7 @@ void CheckStartReached() {
 
 // Seeking's place among the consumers of the display events: the first, so that the window is
 // open before anything is shown or written of the start event.
-const EventConsumer seekConsumer{SeekDisplayEvent, nullptr, SeekSceneStart};
+const EventConsumer seekConsumer{SeekDisplayEvent, SeekEventShown, SeekSceneStart};
 }  // namespace
 
 void StartSeeking(const Backend& shown) {

@@ -82,7 +82,11 @@ void WavFailed() {
 }
 
 void KeepOutputUp(const DisplayEvent&) {
-  if (openSink == AudioSink::kDevice) FeedAudioDevice();
+  if (openSink == AudioSink::kDevice) {
+    FeedAudioDevice();
+    // While the run is computed without being shown, the music is rendered along with it.
+    RenderAheadOf(FramesForEvents(DisplayEventCount() - deviceStartEvent, static_cast<unsigned>(format.rate)));
+  }
   if (openSink != AudioSink::kWav || !wavTaking) return;
   const std::uint64_t due =
       FramesForEvents(DisplayEventCount() - wavStartEvent, static_cast<unsigned>(format.rate));
@@ -154,11 +158,15 @@ void StartAudioOutput(AudioSource from) {
 
 void HoldDeviceMusic() { holdAtStart = true; }
 
-void ReleaseHeldAudio() {
+void ReadyHeldAudio(std::int64_t event) {
+  if (held) RenderUpTo(FramesForEvents(event - deviceStartEvent, static_cast<unsigned>(format.rate)));
+}
+
+void ReleaseHeldAudio(std::int64_t event) {
   holdAtStart = false;
   if (!held) return;
   held = false;
-  PlayAudioOutputAt(DisplayEventCount());
+  PlayAudioOutputAt(event);
 }
 
 void HoldAudioOutput() {

@@ -28,11 +28,14 @@ const PcmFormat& AudioOutputFormat();
 // the current display event.
 void StartAudioOutput(AudioSource source);
 // A run computed up to a later start: the device's music, once started, waits for
-// ReleaseHeldAudio.
+// ReleaseHeldAudio. (It is rendered along with the run meanwhile.)
 void HoldDeviceMusic();
-// The run has reached its start: the music of the events computed so far is skipped and the
-// device starts playing.
-void ReleaseHeldAudio();
+// The run has reached its start, display event `event`, and is about to show it: waits until
+// the music from there on is rendered, so that it can start at once.
+void ReadyHeldAudio(std::int64_t event);
+// Display event `event` has reached the display: the device starts playing from its place in
+// the music.
+void ReleaseHeldAudio(std::int64_t event);
 // The device stops playing where it is (a pause, a seek) ...
 void HoldAudioOutput();
 // ... and plays again from where display event `event` lies in the music (`event` - the music's

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <pthread.h>
 #include <vector>
 
 namespace {
@@ -29,11 +31,16 @@ std::vector<std::unique_ptr<std::uint8_t[]>> chunks;
 std::atomic<std::uint64_t> rendered{0};
 std::uint64_t wanted = 0;  // under `lock`
 std::size_t chunkFrames = 0, bytesPerFrame = 0;
+// Frames of one second of music.
+std::uint64_t second = 0;
 RenderSource from = nullptr;
 std::thread renderer;
 std::mutex lock;
 std::condition_variable changed;
 bool stopping = false;  // under `lock`
+// True in a copy of the process made by fork (the player's look-ahead): the render thread did
+// not come along, and the lock and the condition may stand as the thread left them.
+bool threadLeftBehind = false;
 
 // Renders the next chunk (at most kMaxChunks in all); false when none is left to render.
 bool RenderChunk() {
@@ -44,6 +51,18 @@ bool RenderChunk() {
   rendered += chunkFrames;
   return true;
 }
+
+// Asks the thread to render up to `upto`, without waiting; nothing when the lock is busy (the
+// next call asks again).
+void AskFor(std::uint64_t upto) {
+  if (threadLeftBehind || !lock.try_lock()) return;
+  wanted = std::max(wanted, upto);
+  lock.unlock();
+  changed.notify_one();
+}
+
+// The thread is asked for more once fewer than this many seconds are rendered ahead.
+constexpr std::uint64_t kRefillSeconds = 10;
 
 void Render() {
   std::unique_lock<std::mutex> hold(lock);
@@ -70,12 +89,17 @@ void StartRenderAhead(RenderSource source, std::size_t frameBytes, unsigned rate
   from = source;
   bytesPerFrame = frameBytes;
   chunkFrames = static_cast<std::size_t>(rate) * kChunkSeconds;
+  second = rate;
   chunks.clear();
   chunks.resize(kMaxChunks);
   rendered = 0;
   stopping = false;
   wanted = static_cast<std::uint64_t>(rate) * kAheadSeconds;
-  if constexpr (kRenderThread) renderer = std::thread(Render);
+  if constexpr (kRenderThread) {
+    static const bool watchForks = pthread_atfork(nullptr, nullptr, [] { threadLeftBehind = true; }) == 0;
+    (void)watchForks;
+    renderer = std::thread(Render);
+  }
 }
 
 void StopRenderAhead() {
@@ -99,10 +123,14 @@ void RenderUpTo(std::uint64_t frame) {
   }
   if (!renderer.joinable()) return;
   std::unique_lock<std::mutex> hold(lock);
-  const std::uint64_t ahead = static_cast<std::uint64_t>(chunkFrames) * kAheadSeconds / kChunkSeconds;
-  wanted = std::max(wanted, frame + ahead);
+  wanted = std::max(wanted, frame + second * kAheadSeconds);
   changed.notify_all();
   changed.wait(hold, [frame] { return stopping || rendered.load() > frame || wanted == 0; });
+}
+
+void RenderAheadOf(std::uint64_t frame) {
+  if (!kRenderThread || !renderer.joinable()) return;
+  if (rendered.load() < frame + second * kRefillSeconds) AskFor(frame + second * kAheadSeconds);
 }
 
 void CopyRendered(std::uint64_t frame, std::uint8_t* out, std::size_t frames, int bits, int gain) {
@@ -126,11 +154,8 @@ void CopyRendered(std::uint64_t frame, std::uint8_t* out, std::size_t frames, in
     done += n;
   }
   // Keep rendering ahead of the device as it plays.
-  if (kRenderThread && have < frame + frames + chunkFrames * 10 && lock.try_lock()) {
-    wanted = std::max(wanted, frame + frames + chunkFrames * kAheadSeconds);
-    lock.unlock();
-    changed.notify_one();
-  }
+  if (kRenderThread && have < frame + frames + second * kRefillSeconds)
+    AskFor(frame + frames + second * kAheadSeconds);
   if (gain >= 100) return;
   const std::size_t bytes = frames * bytesPerFrame;
   if (bits == 8) {

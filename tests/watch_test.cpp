@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -179,8 +180,10 @@ TEST(Seek, WindowFromALaterStartHasTheWholeTraceAndTheMusicInPlace) {
   const auto wholeTrace = ReadLines(whole);
   const long events = static_cast<long>(EventLines(wholeTrace).size());
   const long scene2 = SceneStartEvent(wholeTrace, 2);
-  // Only the last half second runs in real time; the music plays on SDL's silent device.
-  const long start = events - 35;
+  // Only the last half second or so runs in real time, with an event that tells the music clock
+  // (one in 70) among it; the music plays on SDL's silent device.
+  const long toldAt = (events - 15) / 70 * 70;
+  const long start = toldAt - 20;
   const auto trace = dir.path / "trace", timing = dir.path / "timing";
   const int code = RunInWindow("SDL_AUDIODRIVER=dummy BLASTER='A220 I5 D1 H5 T6'",
                                "--start-event " + std::to_string(start) + " --trace '" + trace.string() +
@@ -188,16 +191,26 @@ TEST(Seek, WindowFromALaterStartHasTheWholeTraceAndTheMusicInPlace) {
                                dir.path / "err");
   ASSERT_EQ(code, 0);
   EXPECT_EQ(ReadLines(trace), wholeTrace);
-  // The music clock where the window starts: the run's position, not its beginning.
+  // The music starts with the first frame shown at the run's position, not its beginning, and
+  // goes on with the wall clock from there, as the refreshes do: against the frames actually
+  // shown, which a loaded machine may show late.
+  std::map<long, double> shownAt;
+  int musicLines = 0;
   for (const auto& line : ReadLines(timing)) {
-    if (line.rfind("music ", 0) != 0) continue;
-    std::istringstream in(line.substr(6));
+    const bool music = line.rfind("music ", 0) == 0;
+    std::istringstream in(line.substr(music ? 6 : 0));
     long k = 0;
     double seconds = 0;
     in >> k >> seconds;
-    EXPECT_GE(k, start);
-    EXPECT_NEAR(seconds, k / 70.0, 0.25) << line;
+    if (!music) {
+      shownAt[k] = seconds;
+      continue;
+    }
+    ++musicLines;
+    ASSERT_TRUE(shownAt.count(k) && shownAt.count(start)) << line;
+    EXPECT_NEAR(seconds - start / 70.0, shownAt[k] - shownAt[start], 0.25) << line;
   }
+  EXPECT_EQ(musicLines, 1);
   // From a scene: Esc released at its start keeps the real-time part short.
   const auto sceneTrace = dir.path / "scene";
   const std::string keys = std::to_string(scene2) + ":esc-down," + std::to_string(scene2) + ":esc-up";
