@@ -13,6 +13,7 @@
 #include "machine/display.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/display_events.hpp"
+#include "machine/run_copy.hpp"
 #include "outputs/trace.hpp"
 
 namespace {
@@ -109,18 +110,37 @@ void Seek(std::int64_t t) {
   if (scene > 0) throw SeekToScene{scene};
 }
 
+// The viewer's keys as an input script for a run from the start. The run reads the port only as
+// "Esc released or not", so every other key is the same to it.
+std::string DemoKeyScript() {
+  std::string script;
+  for (const DemoKey& key : demoKeys)
+    script += (script.empty() ? "" : ",") + std::to_string(key.after) +
+              (key.code == kEscRelease ? ":esc-up" : ":other");
+  return script;
+}
+
 // Takes in what the look-ahead found, and starts one from event `k` when it is due. True in the
 // look-ahead copy, which then computes on, without keys, pauses or seeks, to the run's end.
 bool LookAheadFromHere(std::int64_t k) {
   PollLookAhead(layout, k);
-  if (!lookAheadDue) return false;
+  if (!lookAheadDue) {
+    // (A copy that runs while another is due computes without the latest keys.)
+    PollRunCopy(layout);
+    return false;
+  }
   lookAheadDue = false;
   static bool hookAdded = false;
   if (!hookAdded) {
     AddShutdownHook(StopLookAheadOnExit);
     hookAdded = true;
   }
-  if (!StartLookAhead() || !LookingAhead()) return false;
+  if (!StartLookAhead()) {
+    // Where the process cannot copy itself, another instance computes the run from its start.
+    StartRunCopy(DemoKeyScript());
+    return false;
+  }
+  if (!LookingAhead()) return false;
   // The copy shows, plays and waits for nothing.
   UseBackend(HeadlessBackend());
   EndForkedCopyWith(CopyEnds);

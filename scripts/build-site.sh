@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the demo for the browser into build-web/site/: index.html, page.js, audio-worklet.js,
-# demo.js and demo.wasm, the generated data set (data/, listed in data/files.txt) and the licence
-# notices of what the wasm holds (licences.txt). A static site: any web server can serve it.
+# look-ahead.js, demo.js and demo.wasm, the generated data set (data/, listed in data/files.txt)
+# and the licence notices of what the wasm holds (licences.txt). A static site: any web server
+# can serve it.
 # Installs what is missing. The WebAssembly libraries come from scripts/cross-build.sh wasm-deps.
 set -u
 . "$(dirname "$0")/prepare.sh"
@@ -32,7 +33,8 @@ fi
 # Assembled beside the old site and put in its place whole.
 rm -rf "$SITE.new"
 mkdir -p "$SITE.new/data"
-cp "$ROOT/web/index.html" "$ROOT/web/page.js" "$ROOT/web/audio-worklet.js" "$SITE.new/"
+cp "$ROOT/web/index.html" "$ROOT/web/page.js" "$ROOT/web/audio-worklet.js" "$ROOT/web/look-ahead.js" \
+  "$SITE.new/"
 cp "$WEB/page/demo.js" "$WEB/page/demo.wasm" "$SITE.new/"
 for f in "$ROOT/build/data"/*; do
   cp "$f" "$SITE.new/data/"

@@ -29,8 +29,13 @@
   const ended = document.getElementById('ended');
 
   const baseTitle = document.title;
+  let lookAhead = null;       // the worker computing the run ahead, while it runs
+  let runLayout = null;       // what it told, until the run takes it
   let core = null;            // the demo's module, once instantiated
   let userFiles = null;       // [{name, bytes}] of a picked or dropped data folder
+  let dataSet = [];           // [{name, bytes}] of the data set the run uses
+  // The run's options beside its data folder (the run computed ahead has the same).
+  const runOptions = ['--trace', '/out/trace.txt', '--sound=auto'];
   let running = false;
   let screenshots = 0;
   window.lumenKeys = [];      // [display event, code] for every key the demo took
@@ -51,7 +56,7 @@
     shownSize = [n * W, n * 240];
     canvas.style.width = (n * W / ratio) + 'px';
     canvas.style.height = (n * 240 / ratio) + 'px';
-    pendingBar = barPicture !== null;
+    pendingBar = true;  // the bar and the buttons find their place again
   }
   addEventListener('resize', fit);
   fit();
@@ -77,6 +82,7 @@
     pendingBar = false;
     if (!barPicture) {
       barLayer.style.display = 'none';
+      placeControls();
       return;
     }
     if (barLayer.width !== barPicture.width || barLayer.height !== barPicture.height) {
@@ -88,6 +94,14 @@
     barLayer.style.width = (barPicture.width / ratio) + 'px';
     barLayer.style.height = (barPicture.height / ratio) + 'px';
     barLayer.style.display = 'block';
+    placeControls();
+  }
+
+  // The buttons lie over the bottom of the picture, above the bar while it shows.
+  function placeControls() {
+    const shade = barPicture ? barLayer.getBoundingClientRect().height : 0;
+    const below = Math.max(0, innerHeight - frame.getBoundingClientRect().bottom);
+    controls.style.bottom = (below + shade + 8) + 'px';
   }
 
   function toggleFullscreen() {
@@ -366,6 +380,31 @@
       return true;
     },
     holding: false,
+    // The run computed ahead (look-ahead.js), under the viewer's keys in --input's form.
+    startRunCopy(script) {
+      if (lookAhead) lookAhead.terminate();
+      runLayout = null;
+      const worker = new Worker('look-ahead.js');
+      lookAhead = worker;
+      worker.onmessage = (e) => {
+        if (lookAhead !== worker) return;  // one that was ended
+        runLayout = [...e.data.starts, e.data.events];
+        window.lumenRunLength = e.data.events;
+        lookAhead.terminate();
+        lookAhead = null;
+      };
+      const args = ['--headless', '--data', '/data', ...runOptions];
+      if (script) args.push('--input', script);
+      // The same sound set-up as the run's: on the fast clock, no card.
+      worker.postMessage({ files: dataSet, args, env: fastClock ? { BLASTER: '' } : {} });
+    },
+    // The run's shape once the copy has told it, into `ptr` (eight doubles) once; else false.
+    runCopyLayout(ptr) {
+      if (!runLayout) return 0;
+      core.HEAPF64.set(runLayout, ptr >> 3);
+      runLayout = null;
+      return 1;
+    },
     audioOpen(rate, bits, channels) { return audio.open(rate, bits, channels); },
     audioPlay(on) { audio.play(on); },
     audioBlock(ptr, bytes) { audio.block(core.HEAPU8.slice(ptr, ptr + bytes)); },
@@ -381,6 +420,8 @@
   function finish(code) {
     running = false;
     audio.close();
+    if (lookAhead) lookAhead.terminate();
+    lookAhead = null;
     try {
       window.lumenTrace = core.FS.readFile('/out/trace.txt', { encoding: 'utf8' });
     } catch (e) {
@@ -402,6 +443,7 @@
       const response = await fetch('data/' + encodeURIComponent(name));
       const bytes = new Uint8Array(await response.arrayBuffer());
       FS.writeFile('/data/' + name, bytes);
+      dataSet.push({ name, bytes });
     }));
   }
 
@@ -431,9 +473,10 @@
       dir = '/user';
       core.FS.mkdir(dir);
       for (const f of userFiles) core.FS.writeFile(dir + '/' + f.name, f.bytes);
+      dataSet = userFiles;
     }
     try {
-      core.callMain(['--data', dir, '--trace', '/out/trace.txt', '--sound=auto']);
+      core.callMain(['--data', dir, ...runOptions]);
     } catch (e) {
       if (!isExit(e)) message(String(e));
     }

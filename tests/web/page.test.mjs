@@ -76,6 +76,12 @@ function sameTrace(got, want, what = '') {
     `(${a.length} and ${b.length} lines)`);
 }
 
+// The number of display events of a run, from its trace.
+function runLength(trace) {
+  const events = trace.split('\n').filter((l) => /^\d+ [RU] /.test(l));
+  return Number(events.at(-1).split(' ')[0]) + 1;
+}
+
 function inputScript(keys) {
   const names = { 1: 'esc-down', 129: 'esc-up', 88: 'f12' };
   return keys.filter(([, code]) => code !== 0xd8)
@@ -273,6 +279,15 @@ test('on the real clock a pause holds the run and the music; a seek plays the mu
   const c = await at();
   assert.equal(c.paused, false);
   assert.ok(Math.abs(c.musicAt - c.events / 70) < 0.5, `music at ${c.musicAt} s, event ${c.events}`);
+  // A key that changes what follows has the run computed ahead again, under it: the bar's length
+  // is then the native run's under the same keys.
+  await page.keyboard.down('Escape');
+  await page.keyboard.up('Escape');
+  await page.waitForFunction(() => window.lumenKeys.length === 2);
+  const keys = await page.evaluate(() => window.lumenKeys);
+  const length = runLength(nativeTrace(data, inputScript(keys)));
+  assert.ok(length < runLength(nativeTrace(data)));
+  await page.waitForFunction((n) => window.lumenRunLength === n, length, { timeout: 120000 });
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -308,5 +323,23 @@ test('full screen by key and button; the player\'s buttons by mouse and by touch
   await button('data-key=Period', 'click');
   await page.waitForFunction(() => window.lumenPaused && window.lumenEvents === 652);
   assert.ok((await canvasPixels(page)).equals(nativeFrame(651).rgb));
+  // The bar's length comes from the run computed ahead: the native run's. A click and a touch on
+  // its timeline seek there, and stay paused.
+  const length = runLength(nativeTrace(data));
+  await page.waitForFunction((n) => window.lumenRunLength === n, length, { timeout: 120000 });
+  await button('data-key=Tab', 'tap');
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).display === 'block');
+  for (const [fraction, how] of [[0.5, 'click'], [0.8, 'tap']]) {
+    const box = await page.locator('#bar').boundingBox();
+    // The timeline lies across the band's lower part.
+    const x = box.x + box.width * fraction, y = box.y + box.height * 14.5 / 20;
+    const before = await page.evaluate(() => window.lumenEvents);
+    await (how === 'tap' ? page.touchscreen.tap(x, y) : page.mouse.click(x, y));
+    await page.waitForFunction((n) => window.lumenPaused && window.lumenEvents !== n, before,
+      { timeout: 120000 });
+    const k = await page.evaluate(() => window.lumenEvents - 1);
+    assert.ok(Math.abs(k - fraction * length) < length / 100, `${how} at ${fraction}: event ${k}`);
+    assert.ok((await canvasPixels(page)).equals(nativeFrame(k).rgb), `${how}: event ${k}`);
+  }
   await context.close();
 });

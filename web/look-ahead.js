@@ -1,0 +1,50 @@
+// The run computed ahead for the page's player, in a worker: the program again, headless, from
+// the start, on the page's data set and under the viewer's keys so far. It answers with the run's
+// shape as its trace tells it: each scene's first display event and the number of events.
+'use strict';
+
+importScripts('demo.js');
+
+onmessage = async ({ data: { files, args, env } }) => {
+  let core = null;
+  const done = () => {
+    const starts = new Array(7).fill(-1);
+    let events = 0;
+    let text = '';
+    try {
+      text = core.FS.readFile('/out/trace.txt', { encoding: 'utf8' });
+    } catch (e) {
+      // No trace: nothing to tell.
+    }
+    let scene = 0;
+    for (const line of text.split('\n')) {
+      const m = /^scene (\d) /.exec(line);
+      if (m) {
+        scene = Number(m[1]);
+        continue;
+      }
+      const e = /^(\d+) [RU] /.exec(line);
+      if (!e) continue;
+      const k = Number(e[1]);
+      if (scene >= 1 && scene <= 7 && starts[scene - 1] < 0) starts[scene - 1] = k;
+      scene = 0;
+      events = k + 1;
+    }
+    postMessage({ starts, events });
+  };
+  core = await createLumen({
+    noInitialRun: true,
+    print() {},
+    printErr() {},
+    onExit: done,
+    preRun: [(m) => Object.assign(m.ENV, env)],
+  });
+  core.FS.mkdir('/data');
+  core.FS.mkdir('/out');
+  for (const f of files) core.FS.writeFile('/data/' + f.name, f.bytes);
+  try {
+    core.callMain(args);
+  } catch (e) {
+    // The run's end unwinds the stack with an ExitStatus; done() has answered then.
+  }
+};
