@@ -1,12 +1,13 @@
 #include "services/module_player.hpp"
 
-#include <libopenmpt/libopenmpt.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "services/module_library.hpp"
+
 struct Module {
   openmpt_module* mod = nullptr;
+  const ModuleFunctions* lib = nullptr;
 };
 
 namespace {
@@ -21,22 +22,25 @@ bool HasS3mSignature(const std::vector<std::uint8_t>& bytes) {
 std::uint8_t To8Bit(std::int16_t s) { return static_cast<std::uint8_t>((s >> 8) + 128); }
 }  // namespace
 
-Module* LoadModule(const std::vector<std::uint8_t>& bytes) {
+Module* LoadModule(const std::vector<std::uint8_t>& bytes, std::string& error) {
+  error.clear();
   if (!HasS3mSignature(bytes)) return nullptr;
+  const ModuleFunctions* lib = ModuleLibrary(error);
+  if (!lib) return nullptr;
   openmpt_module* mod =
-      openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
-                                         nullptr, openmpt_error_func_ignore, nullptr, nullptr,
-                                         nullptr, nullptr);
+      lib->openmpt_module_create_from_memory2(bytes.data(), bytes.size(), lib->openmpt_log_func_silent,
+                                              nullptr, lib->openmpt_error_func_ignore, nullptr, nullptr,
+                                              nullptr, nullptr);
   if (!mod) return nullptr;
-  openmpt_module_set_repeat_count(mod, -1);
+  lib->openmpt_module_set_repeat_count(mod, -1);
   // No dither noise: the same module gives the same samples on every run.
-  openmpt_module_ctl_set_integer(mod, "dither", 0);
-  return new Module{mod};
+  lib->openmpt_module_ctl_set_integer(mod, "dither", 0);
+  return new Module{mod, lib};
 }
 
 void FreeModule(Module* module) {
   if (!module) return;
-  openmpt_module_destroy(module->mod);
+  module->lib->openmpt_module_destroy(module->mod);
   delete module;
 }
 
@@ -48,8 +52,8 @@ void RenderModule(Module* module, const PcmFormat& format, std::uint8_t* out, st
   while (frames > 0) {
     const std::size_t n = std::min(frames, kChunkFrames);
     const std::size_t got =
-        mono ? openmpt_module_read_mono(module->mod, format.rate, n, mix)
-             : openmpt_module_read_interleaved_stereo(module->mod, format.rate, n, mix);
+        mono ? module->lib->openmpt_module_read_mono(module->mod, format.rate, n, mix)
+             : module->lib->openmpt_module_read_interleaved_stereo(module->mod, format.rate, n, mix);
     // Past the module's end (only when it cannot loop) the rest is silence.
     std::fill(mix + got * rendered, mix + n * rendered, std::int16_t{0});
     for (std::size_t f = 0; f < n; ++f) {

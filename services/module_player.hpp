@@ -2,6 +2,7 @@
 // The module player: decodes a Scream Tracker 3 module into PCM frames.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "machine/pcm_format.hpp"
@@ -9,8 +10,9 @@
 struct Module;
 
 // Loads an S3M module from its file contents, set to loop at its end for ever. Null when the
-// bytes are not a valid S3M module.
-Module* LoadModule(const std::vector<std::uint8_t>& bytes);
+// bytes are not a valid S3M module (`error` empty) or the player's library cannot be opened
+// (`error` says why).
+Module* LoadModule(const std::vector<std::uint8_t>& bytes, std::string& error);
 void FreeModule(Module* module);
 
 // Renders the next `frames` frames into `out` (frames * FrameBytes(format) bytes). Mono is the

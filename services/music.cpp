@@ -139,8 +139,9 @@ void MusicLoad(const char* name) {
   if (!initialised) return;
   MusicFree();
   const std::vector<std::uint8_t> bytes = ReadModuleFile(name);
-  module = LoadModule(bytes);
-  if (!module) SoundFailure("module " + Quoted(name) + " is not a valid S3M module");
+  std::string error;
+  module = LoadModule(bytes, error);
+  if (!module) SoundFailure(error.empty() ? "module " + Quoted(name) + " is not a valid S3M module" : error);
   // The player would play a file cut short as far as it goes, silence for the rest: the module
   // is taken whole or not at all.
   const std::size_t needed = ModuleBytesNeeded(bytes);
