@@ -254,8 +254,8 @@ test('the player\'s keys pause, step and seek to the native frames; the trace is
   await page.close();
 });
 
-test('on the real clock a pause holds the run and the music; a seek plays the music from there',
-  async () => {
+test('on the real clock a pause holds the run and the music, a seek plays the music from there, ' +
+  'mute silences it', async () => {
   const { page, errors } = await openPage();
   await page.click('#start');
   await page.waitForFunction(() => window.lumenEvents > 70);
@@ -279,6 +279,21 @@ test('on the real clock a pause holds the run and the music; a seek plays the mu
   const c = await at();
   assert.equal(c.paused, false);
   assert.ok(Math.abs(c.musicAt - c.events / 70) < 0.5, `music at ${c.musicAt} s, event ${c.events}`);
+  // Muted, the worklet is handed silence from then on; unmuted, the music again.
+  await page.evaluate(() => {
+    const audio = window.lumenAudio, hand = audio.block.bind(audio);
+    window.lumenPeaks = [];
+    audio.block = (bytes) => {
+      const samples = new Int16Array(bytes.buffer, bytes.byteOffset, bytes.byteLength >> 1);
+      window.lumenPeaks.push(samples.reduce((m, v) => Math.max(m, Math.abs(v)), 0));
+      hand(bytes);
+    };
+  });
+  const blocks = (test) => page.waitForFunction(test, null, { timeout: 60000 });
+  await page.keyboard.press('KeyM');
+  await blocks(() => window.lumenPeaks.length > 10 && window.lumenPeaks.slice(-10).every((p) => p === 0));
+  await page.keyboard.press('KeyM');
+  await blocks(() => window.lumenPeaks.slice(-3).every((p) => p > 0));
   // A key that changes what follows has the run computed ahead again, under it: the bar's length
   // is then the native run's under the same keys.
   await page.keyboard.down('Escape');
