@@ -78,6 +78,8 @@ void PrepareSceneStates(std::size_t bytes) {
   for (int s = 1; s <= kLayoutScenes; ++s) new (&SlotOf(s)) Slot{{0}, -1};
 }
 
+std::size_t SceneStateBytes() { return slots ? stateBytes : 0; }
+
 void KeepSceneState(int scene, std::int64_t event, const void* state) {
   if (!slots || scene < 1 || scene > kLayoutScenes) return;
   Slot& slot = SlotOf(scene);

@@ -14,6 +14,8 @@
 
 // Makes room for the states, `bytes` each (once, before the first scene).
 void PrepareSceneStates(std::size_t bytes);
+// The size of a state; 0 before PrepareSceneStates.
+std::size_t SceneStateBytes();
 // Keeps the state of scene `scene` (1..7), which starts at display event `event`.
 void KeepSceneState(int scene, std::int64_t event, const void* state);
 // The kept state of scene `scene` and its first event; null when none is kept.

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "control/options.hpp"
 #include "control/scene_states.hpp"
 #include "kernels/palette_cycle.hpp"
 #include "kernels/sway.hpp"
@@ -35,8 +34,7 @@ static_assert(std::is_trivially_copyable_v<SceneStart>);
 }  // namespace
 
 void KeepSceneStart(int scene) {
-  // Only the window's player seeks.
-  if (Options().headless) return;
+  // Kept in headless runs too: the page's look-ahead is one, and hands its states to the page.
   static SceneStart s;  // 64 KiB and more: not on the stack
   PrepareSceneStates(sizeof s);
   s.event = DisplayEventCount();

@@ -10,5 +10,6 @@
 // Starts one, ending one that still runs; `inputScript` is the viewer's keys in the --input
 // option's form (empty: none). False where the build has no such copy.
 bool StartRunCopy(const std::string& inputScript);
-// Takes what the copy found into `layout` once it has ended; nothing until then.
+// Takes what the copy found into `layout` once it has ended, and keeps the states it kept at the
+// scene starts that the run has no state of (control/scene_states); nothing until then.
 void PollRunCopy(RunLayout& layout);

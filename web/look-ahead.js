@@ -1,6 +1,7 @@
 // The run computed ahead for the page's player, in a worker: the program again, headless, from
 // the start, on the page's data set and under the viewer's keys so far. It answers with the run's
-// shape as its trace tells it: each scene's first display event and the number of events.
+// shape as its trace tells it (each scene's first display event and the number of events) and
+// the states the run kept at the scene starts.
 'use strict';
 
 importScripts('demo.js');
@@ -30,7 +31,12 @@ onmessage = async ({ data: { files, args, env } }) => {
       scene = 0;
       events = k + 1;
     }
-    postMessage({ starts, events });
+    const bytes = core._lumenStateBytes();
+    const states = starts.map((start, s) => {
+      const at = start >= 0 && bytes > 0 ? core._lumenKeptState(s + 1) : 0;
+      return at ? core.HEAPU8.slice(at, at + bytes) : null;
+    });
+    postMessage({ starts, events, states }, states.filter(Boolean).map((b) => b.buffer));
   };
   core = await createLumen({
     noInitialRun: true,

@@ -31,6 +31,7 @@
   const baseTitle = document.title;
   let lookAhead = null;       // the worker computing the run ahead, while it runs
   let runLayout = null;       // what it told, until the run takes it
+  let runStates = null;       // the states it kept at the scene starts, until the run takes them
   let core = null;            // the demo's module, once instantiated
   let userFiles = null;       // [{name, bytes}] of a picked or dropped data folder
   let dataSet = [];           // [{name, bytes}] of the data set the run uses
@@ -384,11 +385,13 @@
     startRunCopy(script) {
       if (lookAhead) lookAhead.terminate();
       runLayout = null;
+      runStates = null;
       const worker = new Worker('look-ahead.js');
       lookAhead = worker;
       worker.onmessage = (e) => {
         if (lookAhead !== worker) return;  // one that was ended
         runLayout = [...e.data.starts, e.data.events];
+        runStates = e.data.states;
         window.lumenRunLength = e.data.events;
         lookAhead.terminate();
         lookAhead = null;
@@ -403,6 +406,15 @@
       if (!runLayout) return 0;
       core.HEAPF64.set(runLayout, ptr >> 3);
       runLayout = null;
+      return 1;
+    },
+    // The state the copy kept at scene `scene`'s start, into `ptr` (`bytes` long); false when
+    // it has none of that size.
+    runCopyState(scene, ptr, bytes) {
+      const state = runStates && runStates[scene - 1];
+      if (!state || state.length !== bytes) return 0;
+      core.HEAPU8.set(state, ptr);
+      runStates[scene - 1] = null;
       return 1;
     },
     audioOpen(rate, bits, channels) { return audio.open(rate, bits, channels); },
