@@ -3,8 +3,11 @@
 # 20 seconds in a window under a virtual X server (Xvfb), once at --scale 2 and once at the
 # default size, with the music playing on SDL's silent audio device, and writes --timing.
 # Reports the mean refresh rate, the p50/p99/max intervals between display events, the drift
-# of the music's clock against the display's, and the CPU the process and all its threads used
-# (from /proc), as a share of one core.
+# of the music's clock against the display's, the CPU the process and all its threads used
+# (from /proc), as a share of one core, and its resident memory at the end and at its peak; at
+# the default size each beside its target. A third run at the default size starts at scene 5,
+# where nearly every frame changes the whole picture (the first seconds of the run change a part
+# of it). The load average is printed first: repeat on a quiet machine.
 # usage: bench/window_timing.sh [BUILD_DIR] [SECONDS]
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,19 +30,26 @@ t0=$(ticks); s0=$(date +%s.%N)
 sleep "$secs"
 t1=$(ticks); s1=$(date +%s.%N)
 threads=$(ls "/proc/$pid/task" | wc -l)
+resident=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+peak=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
 kill -TERM "$pid"; wait "$pid" || true
-echo "$t0 $t1 $s0 $s1 $(getconf CLK_TCK) $threads" >"$out.cpu"
+echo "$t0 $t1 $s0 $s1 $(getconf CLK_TCK) $threads $resident $peak" >"$out.cpu"
 INNER
 chmod +x "$work/run.sh"
+
+# The targets at the default size: a share of one core, and megabytes resident.
+CPU_TARGET=3
+RESIDENT_TARGET=30
 
 measure() {
   local name=$1; shift
   BLASTER="A220 I5 D1 H5 T6" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24" \
     "$work/run.sh" "$work/$name" "$SECONDS_TO_RUN" \
     "$BUILD/demo" --data "$BUILD/data" --timing "$work/$name.timing" "$@"
-  python3 - "$work/$name" "$name" <<'PY'
+  python3 - "$work/$name" "$name" "$CPU_TARGET" "$RESIDENT_TARGET" <<'PY'
 import sys
 base, name = sys.argv[1], sys.argv[2]
+cpu_target, resident_target = float(sys.argv[3]), float(sys.argv[4])
 events, music = [], []
 for line in open(base + ".timing"):
     f = line.split()
@@ -47,7 +57,7 @@ for line in open(base + ".timing"):
         music.append((int(f[1]), float(f[2])))
     else:
         events.append((int(f[0]), float(f[1])))
-t0, t1, s0, s1, hz, threads = open(base + ".cpu").read().split()
+t0, t1, s0, s1, hz, threads, resident, peak = open(base + ".cpu").read().split()
 cpu = (float(t1) - float(t0)) / float(hz) / (float(s1) - float(s0)) * 100
 # The first second is start-up (window, data); measure the steady run after it.
 steady = [e for e in events if e[1] >= events[0][1] + 1.0]
@@ -72,9 +82,18 @@ if len(music) >= 3:
           f"drift {(slope - 1) * span * 1000:+.2f} ms ({(slope - 1) * 1e6:+.0f} ppm)")
 else:
     print(f"{name}: no music clock recorded")
-print(f"{name}: CPU {cpu:.1f}% of one core (process and its {threads} threads)")
+targeted = name.startswith("default")
+def beside(target, unit):
+    return f" (target: at most {target:g}{unit})" if targeted else ""
+print(f"{name}: CPU {cpu:.1f}% of one core (process and its {threads} threads)"
+      + beside(cpu_target, "%"))
+print(f"{name}: resident {int(resident) / 1024:.1f} MB at the end, {int(peak) / 1024:.1f} MB at the peak"
+      + beside(resident_target, " MB"))
 PY
 }
 
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 measure "scale-2" --scale 2
 measure "default"
+measure "default-from-scene-5" --start-scene 5
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

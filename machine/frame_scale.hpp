@@ -30,10 +30,38 @@ struct PictureArea {
 };
 PictureArea PictureAreaFor(int outWidth, int outHeight, bool squarePixels);
 
+// Output rows [first, end) of a scaled picture; empty when first == end.
+struct RowSpan {
+  int first = 0, end = 0;
+  bool operator==(const RowSpan&) const = default;
+};
+
+// The rows of a picture `height` rows tall that show any of screen rows [firstRow, endRow): a
+// blended line shows two.
+RowSpan RowsShowing(int firstRow, int endRow, int height);
+
 // Writes the screen into `out`: `height` rows of `width` pixels, `pitch` bytes apart. `width`
 // must be a whole multiple of kScreenWidth; `height` may be anything from 1.
 void ScaleFrame(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out, int width,
                 int height, int pitch);
+
+// The same for only the rows of `out` that show screen rows [firstRow, endRow); the others are
+// left as they are. After a change to those screen rows alone, `out` is then what ScaleFrame
+// makes of the whole screen. Returns the rows written.
+RowSpan ScaleFrameRows(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out,
+                       int width, int height, int pitch, int firstRow, int endRow);
+
+// ScaleFrame's plain form, the reference for the fast one: every output pixel on its own, from
+// the one or two screen pixels it shows.
+void ScaleFramePlain(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out,
+                     int width, int height, int pitch);
+
+// Marks in `changed` the screen rows whose colours as shown differ between two frames, each a
+// screen and its palette as pixels, and returns how many there are. A palette change marks only
+// the rows that show an entry it changed.
+int ChangedRows(const std::uint8_t* before, const std::uint32_t* beforeColours,
+                const std::uint8_t* after, const std::uint32_t* afterColours,
+                bool changed[kScreenHeight]);
 
 // The same for one 8-bit value per pixel (`table` gives each palette index its value): a plane
 // of a video frame.

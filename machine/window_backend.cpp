@@ -260,28 +260,70 @@ bool ShowsAlready(const std::uint8_t* screen, const std::uint8_t* palette) {
          std::memcmp(shownScreen.data(), screen, kScreenBytes) == 0;
 }
 
+// The rows of the surface's picture that change from the frame shown to this one, as
+// rectangles to send: each run of changed screen rows scaled again, and nothing else.
+int ScaleChangedRows(const std::uint8_t* screen, const RgbTable& before, std::uint32_t* pixels,
+                     const SDL_Rect& dest, int pitch, SDL_Rect* rects) {
+  bool changed[kScreenHeight];
+  if (ChangedRows(shownScreen.data(), before.colour, screen, colours.colour, changed) == 0) return 0;
+  int count = 0;
+  for (int row = 0; row < kScreenHeight;) {
+    if (!changed[row]) {
+      ++row;
+      continue;
+    }
+    const int first = row;
+    while (row < kScreenHeight && changed[row]) ++row;
+    const RowSpan span = ScaleFrameRows(screen, colours, pixels, dest.w, dest.h, pitch, first, row);
+    // A blended line between two runs belongs to both: the rectangles then touch.
+    if (count > 0 && rects[count - 1].y + rects[count - 1].h >= dest.y + span.first) {
+      rects[count - 1].h = dest.y + span.end - rects[count - 1].y;
+    } else {
+      rects[count++] = SDL_Rect{dest.x, dest.y + span.first, dest.w, span.end - span.first};
+    }
+  }
+  return count;
+}
+
 // Without a renderer: the picture scaled into the window's surface, whole columns and every
-// row, centred on black.
+// row, centred on black. The surface keeps what it shows, so a frame rewrites and sends only the
+// rows that change, unless the window has to be drawn anew or the bar lies over the picture.
 void PresentOnSurface(const std::uint8_t* screen, const std::uint8_t* palette) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!SurfaceTakesPixels(surface)) return;
   const bool stale = windowStale;
   if (ShowsAlready(screen, palette)) return;
   windowStale = false;
-  std::memcpy(shownScreen.data(), screen, kScreenBytes);
+  const RgbTable before = colours;
   UpdateRgbTable(colours, palette);
   SDL_Rect dest = PictureRect(surface->w, surface->h);
   dest.x += (dest.w - std::max(1, dest.w / kScreenWidth) * kScreenWidth) / 2;
   dest.w = std::max(1, dest.w / kScreenWidth) * kScreenWidth;
-  if (dest.w > surface->w) return;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  if (stale) SDL_FillRect(surface, nullptr, 0);
-  auto* pixels = static_cast<std::uint8_t*>(surface->pixels) + dest.y * surface->pitch + dest.x * 4;
-  ScaleFrame(screen, colours, reinterpret_cast<std::uint32_t*>(pixels), dest.w, dest.h, surface->pitch);
-  if (bar) DrawBar(reinterpret_cast<std::uint32_t*>(pixels), dest.w, dest.h, surface->pitch, *bar);
+  if (dest.w > surface->w || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+    std::memcpy(shownScreen.data(), screen, kScreenBytes);
+    windowStale = true;
+    return;
+  }
+  auto* pixels = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                  dest.y * surface->pitch + dest.x * 4);
+  const bool whole = stale || bar || !before.valid;
+  SDL_Rect rects[kScreenHeight];
+  int count = 1;
+  rects[0] = dest;
+  if (whole) {
+    if (stale) SDL_FillRect(surface, nullptr, 0);
+    ScaleFrame(screen, colours, pixels, dest.w, dest.h, surface->pitch);
+    if (bar) DrawBar(pixels, dest.w, dest.h, surface->pitch, *bar);
+  } else {
+    count = ScaleChangedRows(screen, before, pixels, dest, surface->pitch, rects);
+  }
+  std::memcpy(shownScreen.data(), screen, kScreenBytes);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (stale) SDL_UpdateWindowSurface(window);
-  else SDL_UpdateWindowSurfaceRects(window, &dest, 1);
+  if (stale) {
+    SDL_UpdateWindowSurface(window);
+  } else if (count > 0) {
+    SDL_UpdateWindowSurfaceRects(window, rects, count);
+  }
 }
 
 void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
@@ -415,6 +457,8 @@ bool NextInput(InputEvent& e) {
 
 void ShowBar(const BarView* view) {
   const bool was = bar.has_value();
+  // A bar kept hidden leaves the picture as it is (a pause asks at every refresh).
+  if (!view && !was) return;
   if (view) {
     bar = *view;
   } else {

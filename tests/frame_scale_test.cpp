@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "machine/frame_scale.hpp"
@@ -125,4 +127,164 @@ TEST(FrameScale, PictureAreaIsTheLargestWholeScaleCentredOnBlack) {
     EXPECT_EQ(a.width, c.area.width) << c.outWidth << "x" << c.outHeight;
     EXPECT_EQ(a.height, c.area.height) << c.outWidth << "x" << c.outHeight;
   }
+}
+
+namespace {
+// Raw outputs of a generator whose sequence is the same everywhere.
+struct Draw {
+  std::mt19937 rng{2024};
+  int Below(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+  bool OneIn(int n) { return Below(n) == 0; }
+  void Screen(Block& screen) {
+    for (auto& v : screen) v = static_cast<std::uint8_t>(rng() >> 24);
+  }
+  void Palette(RgbTable& table) {
+    std::uint8_t palette[768];
+    for (auto& v : palette) v = static_cast<std::uint8_t>(rng() & 63);
+    UpdateRgbTable(table, palette);
+  }
+};
+
+// A picture with a margin of its own after each row, so that writes past a row's end show.
+struct Canvas {
+  static constexpr int kMargin = 3;  // pixels
+  int width, height, pitch;
+  std::vector<std::uint32_t> pixels;
+  Canvas(int w, int h)
+      : width(w), height(h), pitch((w + kMargin) * 4),
+        pixels(static_cast<std::size_t>(w + kMargin) * h, 0xDEADBEEFu) {}
+  std::uint32_t* Out() { return pixels.data(); }
+};
+
+constexpr std::pair<int, int> kSizes[] = {
+    {320, 1},   {320, 199},  {320, 200},   {320, 201},   {640, 480},   {1280, 960},
+    {960, 720}, {1920, 1440}, {2560, 1920}, {2880, 2160}, {640, 37},    {1600, 1000}};
+}  // namespace
+
+TEST(FrameScale, FastFormMatchesThePlainOneAtEverySize) {
+  Draw draw;
+  Block screen{};
+  RgbTable table;
+  for (auto [w, h] : kSizes) {
+    draw.Screen(screen);
+    draw.Palette(table);
+    Canvas fast(w, h), plain(w, h);
+    ScaleFrame(screen.data(), table, fast.Out(), w, h, fast.pitch);
+    ScaleFramePlain(screen.data(), table, plain.Out(), w, h, plain.pitch);
+    ASSERT_EQ(fast.pixels, plain.pixels) << w << "x" << h;
+  }
+}
+
+TEST(FrameScale, RescalingTheChangedRowsGivesTheWholeNewPicture) {
+  Draw draw;
+  for (auto [w, h] : kSizes) {
+    for (int trial = 0; trial < 4; ++trial) {
+      Block before{}, after{};
+      RgbTable oldTable, newTable;
+      draw.Screen(before);
+      draw.Palette(oldTable);
+      after = before;
+      newTable = oldTable;
+      // A few runs of rows redrawn, often at the screen's edges; now and then a palette entry
+      // changed as well, which only the rows that show it must follow.
+      for (int runs = draw.Below(4); runs > 0; --runs) {
+        const int first = draw.OneIn(3) ? 0 : draw.OneIn(2) ? kScreenHeight - 1 - draw.Below(3) : draw.Below(kScreenHeight);
+        const int end = std::min(kScreenHeight, first + 1 + draw.Below(12));
+        for (int i = first * kScreenWidth; i < end * kScreenWidth; ++i)
+          after[i] = static_cast<std::uint8_t>(draw.rng() >> 24);
+      }
+      if (draw.OneIn(3)) {
+        const std::uint8_t entry = after[draw.Below(kScreenBytes)];
+        newTable.colour[entry] ^= 0x010203u;
+      }
+      Canvas picture(w, h);
+      ScaleFrame(before.data(), oldTable, picture.Out(), w, h, picture.pitch);
+      const Canvas old = picture;
+      bool changed[kScreenHeight];
+      ChangedRows(before.data(), oldTable.colour, after.data(), newTable.colour, changed);
+      std::vector<bool> written(static_cast<std::size_t>(h), false);
+      for (int row = 0; row < kScreenHeight;) {
+        const int first = row;
+        while (row < kScreenHeight && changed[row]) ++row;
+        if (row == first) {
+          ++row;
+          continue;
+        }
+        const RowSpan span = ScaleFrameRows(after.data(), newTable, picture.Out(), w, h, picture.pitch, first, row);
+        for (int y = span.first; y < span.end; ++y) written[static_cast<std::size_t>(y)] = true;
+      }
+      Canvas whole(w, h);
+      ScaleFramePlain(after.data(), newTable, whole.Out(), w, h, whole.pitch);
+      ASSERT_EQ(picture.pixels, whole.pixels) << w << "x" << h << " trial " << trial;
+      // Nothing else was touched: the rows not written are the old picture's.
+      const long stride = w + Canvas::kMargin;
+      for (int y = 0; y < h; ++y) {
+        const auto at = y * stride;
+        if (written[static_cast<std::size_t>(y)]) continue;
+        ASSERT_TRUE(std::equal(picture.pixels.begin() + at, picture.pixels.begin() + at + stride, old.pixels.begin() + at))
+            << w << "x" << h << " row " << y;
+      }
+    }
+  }
+}
+
+TEST(FrameScale, ChangedRowsAreThoseWhoseColoursChange) {
+  Block before{};
+  for (int y = 0; y < kScreenHeight; ++y)
+    std::memset(before.data() + y * kScreenWidth, y % 4, kScreenWidth);  // row y shows entry y % 4
+  RgbTable table;
+  std::uint8_t palette[768] = {};
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::uint8_t>(i % 64);
+  palette[3 * 9] = palette[3 * 1];  // entry 9 looks like entry 1
+  palette[3 * 9 + 1] = palette[3 * 1 + 1];
+  palette[3 * 9 + 2] = palette[3 * 1 + 2];
+  UpdateRgbTable(table, palette);
+  struct Case {
+    const char* what;
+    int row, x;             // a pixel set to `value` (row -1: none)
+    std::uint8_t value;
+    int entry;              // a palette entry made brighter (-1: none)
+    std::vector<int> rows;  // the rows found changed
+  };
+  const Case cases[] = {
+      {"nothing", -1, 0, 0, -1, {}},
+      {"one pixel at the screen's last byte", 199, 319, 7, -1, {199}},
+      {"another index of the same colour", 5, 100, 9, -1, {}},
+      {"an entry that rows 2, 6, ... show", -1, 0, 0, 2, [] { std::vector<int> r; for (int y = 2; y < 200; y += 4) r.push_back(y); return r; }()},
+      {"an entry no row shows", -1, 0, 0, 200, {}},
+      {"a pixel and an entry", 0, 0, 3, 3, [] { std::vector<int> r{0}; for (int y = 3; y < 200; y += 4) r.push_back(y); return r; }()},
+  };
+  for (const auto& c : cases) {
+    Block after = before;
+    if (c.row >= 0) after[c.row * kScreenWidth + c.x] = c.value;
+    RgbTable next = table;
+    if (c.entry >= 0) next.colour[c.entry] += 0x040404u;
+    bool changed[kScreenHeight];
+    const int count = ChangedRows(before.data(), table.colour, after.data(), next.colour, changed);
+    std::vector<int> rows;
+    for (int y = 0; y < kScreenHeight; ++y)
+      if (changed[y]) rows.push_back(y);
+    EXPECT_EQ(rows, c.rows) << c.what;
+    EXPECT_EQ(count, static_cast<int>(c.rows.size())) << c.what;
+  }
+}
+
+TEST(FrameScale, RowsShowingAScreenRowAreItsOwnAndTheBlendedLinesBesideThem) {
+  struct Case {
+    int firstRow, endRow, height;
+    RowSpan rows;
+  };
+  const Case cases[] = {
+      {0, 1, 960, {0, 5}},       // rows 0-3, and row 4 blended with screen row 1
+      {1, 2, 960, {4, 10}},      // from that blended line to the next one
+      {199, 200, 960, {955, 960}},
+      {0, 200, 960, {0, 960}},
+      {7, 7, 960, {}},           // no row
+      {3, 5, 400, {6, 10}},      // a whole multiple: no blended lines
+      {0, 1, 100, {0, 0}},       // shrunk: screen row 0 is under no output row's centre
+      {1, 2, 100, {0, 1}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RowsShowing(c.firstRow, c.endRow, c.height), c.rows)
+        << c.firstRow << "-" << c.endRow << " at " << c.height;
 }
