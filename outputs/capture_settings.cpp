@@ -10,8 +10,10 @@ void Add(Args& to, const Args& more) { to.insert(to.end(), more.begin(), more.en
 // The lossy qualities show each source pixel as a 2 x 2 block at 640 x 400, so that every 2 x 2
 // chroma block of 4:2:0 covers exactly one source pixel, with a 5:6 pixel aspect for the 4:3
 // screen. Full-range BT.601 luma and chroma is what ffmpeg (and the players) turn back into RGB
-// most closely.
-const Args kScaledPicture{"-vf", "scale=640:400:flags=neighbor:out_range=pc,format=yuv420p,setsar=5/6",
+// most closely. The palette is looked up into RGB before the conversion: ffmpeg's own path from
+// palette frames to YUV rounds each colour to studio range first, which alone costs 10 dB.
+const Args kScaledPicture{"-vf",
+                          "format=bgr0,scale=640:400:flags=neighbor:out_range=pc,format=yuv420p,setsar=5/6",
                           "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc",
                           "bt709", "-color_range", "pc"};
 // The lossless qualities keep the 320 x 200 frame itself, shown at 4:3 through the pixel aspect.
@@ -19,10 +21,11 @@ const Args kNativePicture{"-vf", "setsar=5/6"};
 
 // H.264 tuned for fidelity to the frames rather than to the eye (no adaptive quantisation, no
 // psychovisual shaping, no deblocking of blocks that are sharp on purpose), on a fixed number of
-// threads so that the bytes do not depend on the machine's cores.
-Args H264(const char* preset, const char* crf) {
+// threads so that the bytes do not depend on the machine's cores. A chroma block is a whole
+// source pixel while a luma block is a quarter of one, so chroma is quantised more finely.
+Args H264(const char* preset, const char* crf, const std::string& tuning) {
   return {"-c:v", "libx264", "-preset", preset, "-crf", crf, "-x264-params",
-          "aq-mode=0:psy=0:no-deblock=1:trellis=1", "-threads", "12"};
+          "aq-mode=0:psy=0:no-deblock=1:chroma-qp-offset=-3:" + tuning, "-threads", "12"};
 }
 
 Args VideoCodec(const std::string& quality, const std::string& extension) {
@@ -44,7 +47,9 @@ Args VideoCodec(const std::string& quality, const std::string& extension) {
     Add(v, {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
             "-tile-columns", "2", "-threads", "8", "-b:v", "0", "-crf", high ? "12" : "36"});
   else
-    Add(v, high ? H264("faster", "10.5") : H264("veryfast", "19.5"));
+    // high: the fastest search, refined on SATD and with trellis quantisation, which buy the
+    // most size for their time at this rate.
+    Add(v, high ? H264("superfast", "10.5", "subme=2:trellis=1") : H264("veryfast", "19.5", "trellis=1"));
   return v;
 }
 
