@@ -4,7 +4,8 @@
 # First the starts: `--start-scene N` for every scene after the first and `--start-event K` for
 # a few events through the run, each started afresh RUNS times; the timing file says when the
 # first frame reached the display (its clock starts as the options are read). Each median is
-# printed beside the target of 0.3 s.
+# printed beside the target of 0.3 s and beside the floor a start cannot go below: the time a
+# headless run, started as often and in turn with them, takes to compute the events up to it.
 # Then the player's seeks: keys and clicks are sent to it (xdotool): a click near the end of the
 # timeline while at the start, 5 s back there, the start of that scene, then the start of the
 # run, 5 s on, and a click into the end of the longest scene. A seek's time is the time between
@@ -42,17 +43,32 @@ for start in "${starts[@]}"; do
   for run in $(seq "$RUNS"); do
     WORK=$work BLASTER="A220 I5 D1 H5 T6" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
       "$work/start.sh" "$BUILD/demo" --data "$BUILD/data" --scale 2 $start --timing "$work/start-$run"
+    "$BUILD/demo" --headless --data "$BUILD/data" --timing "$work/headless-$run"
   done
-  python3 - "$start" "$work"/start-* <<'PY'
+  python3 - "$start" "$work/trace" "$work" "$RUNS" <<'PY'
 import statistics, sys
+option, trace, work, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+kind, value = option.split()
+start = int(value)
+if kind == "--start-scene":
+    lines = open(trace).read().split("\n")
+    at = next(i for i, line in enumerate(lines) if line.startswith(f"scene {value} "))
+    start = int(lines[at + 1].split()[0])
 # The first frame is on screen from its present on, one refresh before the wait that follows it
 # ends (when the timing file has it).
-firsts = [float(open(path).readline().split()[1]) - 1 / 70 for path in sys.argv[2:]]
+firsts = [float(open(f"{work}/start-{r}").readline().split()[1]) - 1 / 70 for r in range(1, runs + 1)]
+def reached(path):
+    for line in open(path):
+        k, seconds = line.split()[:2]
+        if k == str(start):
+            return float(seconds)
+floor = statistics.median(reached(f"{work}/headless-{r}") for r in range(1, runs + 1))
 median = statistics.median(firsts)
-print(f"{sys.argv[1]:<20s} first frame after {median:5.3f} s (median; {min(firsts):5.3f} to "
-      f"{max(firsts):5.3f})  target 0.300 s  {'met' if median <= 0.3 else 'NOT MET'}")
+print(f"{option:<20s} first frame after {median:5.3f} s (median; {min(firsts):5.3f} to "
+      f"{max(firsts):5.3f})  target 0.300 s  {'met' if median <= 0.3 else 'NOT MET'};  "
+      f"computing events 0 to {start} headless: {floor:5.3f} s")
 PY
-  rm -f "$work"/start-*
+  rm -f "$work"/start-* "$work"/headless-*
 done
 
 # The bar's timeline at --scale 2 (640 x 480): from x 4 to 636 at y 474.
