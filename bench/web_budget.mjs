@@ -83,7 +83,12 @@ try {
     firsts.push(await page.evaluate(() => window.lumenFirstFrameMs));
     if (i < 2) await page.close();
     else {
-      // The last page plays on: its CPU in real time.
+      // The last page plays on: its CPU in real time, once the run computed ahead (in a worker,
+      // for the player's bar) has answered.
+      await page.waitForFunction(() => window.lumenLookAheadMs !== undefined, null,
+        { timeout: 60000 });
+      const ahead = await page.evaluate(() => window.lumenLookAheadMs);
+      console.log(`the run computed ahead: its answer ${ahead.toFixed(0)} ms after the click`);
       await page.waitForTimeout(1000);
       const hz = 100;  // the kernel's clock ticks a second on Linux
       const t0 = descendantTicks(process.pid), s0 = performance.now();

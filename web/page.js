@@ -393,6 +393,10 @@
         runLayout = [...e.data.starts, e.data.events];
         runStates = e.data.states;
         window.lumenRunLength = e.data.events;
+        // How long the first one took from the click (the budgets' benchmark reads it).
+        if (window.lumenLookAheadMs === undefined) {
+          window.lumenLookAheadMs = performance.now() - clickedAt;
+        }
         lookAhead.terminate();
         lookAhead = null;
       };
