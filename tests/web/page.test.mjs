@@ -263,13 +263,18 @@ test('on the real clock a pause holds the run and the music, a seek plays the mu
     musicAt: window.lumenMusicAt, taken: window.lumenAudio.taken }));
   await page.keyboard.press('Space');
   await page.waitForFunction(() => window.lumenPaused);
-  // The worklet's last report of what it played may still be on its way.
-  await page.waitForTimeout(300);
+  // The worklet stops: what it reports having played stays the same for half a second (while it
+  // plays it reports every 1024 frames).
+  await page.waitForFunction(() => {
+    const now = performance.now(), taken = window.lumenAudio.taken;
+    if (taken !== window.heldTaken) [window.heldTaken, window.heldSince] = [taken, now];
+    return now - window.heldSince > 500;
+  }, null, { polling: 50, timeout: 60000 });
   const a = await at();
   await page.waitForTimeout(1000);
   const b = await at();
   assert.equal(b.events, a.events);
-  assert.ok(b.taken - a.taken < 200, `${b.taken - a.taken} frames played while paused`);
+  assert.equal(b.taken, a.taken);
   // Paused, 5 s on; then on from there: the music is where that event lies in the run.
   await page.keyboard.press('ArrowRight');
   await page.waitForFunction((n) => window.lumenPaused && window.lumenEvents === n + 350,
@@ -322,11 +327,18 @@ test('full screen by key and button; the player\'s buttons by mouse and by touch
   await full(true);
   await page.keyboard.press('F11');
   await full(false);
-  // The buttons show while the pointer moves.
+  // The buttons show while the pointer moves (and rest again after a while: then once more).
   const button = async (what, how) => {
-    await page.mouse.move(10, 10);
-    await page.mouse.move(20, 20);
-    await page[how](`#controls button[${what}]`);
+    for (let tries = 1; ; ++tries) {
+      await page.mouse.move(10, 10);
+      await page.mouse.move(20, 20);
+      try {
+        await page[how](`#controls button[${what}]`, { timeout: 2000 });
+        return;
+      } catch (e) {
+        if (tries === 10) throw e;
+      }
+    }
   };
   await button('data-action=fullscreen', 'click');
   await full(true);
