@@ -114,9 +114,11 @@ void Seek(std::int64_t t) {
 // "Esc released or not", so every other key is the same to it.
 std::string DemoKeyScript() {
   std::string script;
-  for (const DemoKey& key : demoKeys)
-    script += (script.empty() ? "" : ",") + std::to_string(key.after) +
-              (key.code == kEscRelease ? ":esc-up" : ":other");
+  for (const DemoKey& key : demoKeys) {
+    if (!script.empty()) script += ',';
+    script += std::to_string(key.after);
+    script += key.code == kEscRelease ? ":esc-up" : ":other";
+  }
   return script;
 }
 
