@@ -26,6 +26,8 @@ std::int64_t target = -1;
 const Backend* shownBackend = &HeadlessBackend();
 // The event arrived at, until it has reached the display; -1 otherwise.
 std::int64_t arrival = -1;
+// True once the shown backend has been asked to begin opening.
+bool prepareAsked = false;
 
 // From display event `k` on in real time: the window takes over and opens on the screen as it
 // is (or goes on, its clock from now), and the music is made ready at the run's position; it
@@ -41,7 +43,14 @@ void Arrive(std::int64_t k) {
 
 // The run reaches display event `e`, before anything is shown or written of it.
 void SeekDisplayEvent(const DisplayEvent& e) {
-  if (fastForward && target >= 0 && e.index >= target) Arrive(e.index);
+  if (!fastForward) return;
+  // By the run's first event the sound is set up: the window can begin to open beside the
+  // computing.
+  if (!prepareAsked && shownBackend->prepare) {
+    prepareAsked = true;
+    shownBackend->prepare();
+  }
+  if (target >= 0 && e.index >= target) Arrive(e.index);
 }
 
 // The music starts with the first frame shown, however late the frame comes.

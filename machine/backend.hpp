@@ -43,6 +43,10 @@ struct Backend {
   bool (*nextInput)(InputEvent& event);
   // Saves the frame on screen as a screenshot (F12).
   void (*saveShown)();
+  // Begins opening the display while the run is still computed without being shown (up to a
+  // later start), where that can go on beside it; `open` then completes it. Null where opening
+  // has nothing to begin early.
+  void (*prepare)() = nullptr;
 };
 
 // The refresh a wait returns at: the next one to start after `now`, and never one that an

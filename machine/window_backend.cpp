@@ -191,18 +191,53 @@ void Resync() {
                              RefreshCount() * 1000000000ull / kRefreshRate));
 }
 
+// SDL's video brought up: the connection to the display and what SDL learns of it, most of the
+// time opening takes. False with `why` when it cannot be.
+bool StartVideo(std::string& why) {
+  if (!LoadSdl(why)) return false;
+  // Without a Wayland session, do not let the Wayland driver probe (it reports on its own).
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+// StartVideo on a thread of its own, begun by Prepare while the run is computed up to a later
+// start (the sound is set up by then, and nothing else calls SDL until the run arrives); Open,
+// or the program's end, waits for it. Never destroyed: the program may end while it runs.
+std::thread* startingVideo = nullptr;
+bool videoStarted = false;
+std::string startError;
+
+void AwaitVideo() {
+  if (startingVideo && startingVideo->joinable()) startingVideo->join();
+}
+
+void Prepare() {
+  if (window || startingVideo) return;
+  AddShutdownHook(AwaitVideo);
+  startingVideo = new std::thread([] { videoStarted = StartVideo(startError); });
+}
+
 bool Open() {
   if (window) {
     Resync();
     windowStale = true;
     return true;
   }
-  if (!LoadSdl(error)) return false;
-  // Without a Wayland session, do not let the Wayland driver probe (it reports on its own).
-  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY"))
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
+  if (startingVideo) {
+    AwaitVideo();
+    // Begun once: a later opening starts the video again itself.
+    delete startingVideo;
+    startingVideo = nullptr;
+    if (!videoStarted) {
+      error = startError;
+      return false;
+    }
+  } else if (!StartVideo(error)) {
     return false;
   }
   // SDL falls back to drivers that show nothing when there is no display; only take them when
@@ -491,8 +526,9 @@ std::uint64_t WaitRefresh(std::uint64_t last) {
 
 const char* Error() { return error.c_str(); }
 
-const Backend windowBackend{Open,  Close,   Present, WaitRefresh, Current,  Pump,
-                            Error, Resync,  Idle,    ShowBar,     NextInput, SaveShown};
+const Backend windowBackend{Open,  Close,   Present, WaitRefresh, Current,   Pump,
+                            Error, Resync,  Idle,    ShowBar,     NextInput, SaveShown,
+                            Prepare};
 }  // namespace
 
 const Backend& DisplayBackend() { return windowBackend; }
