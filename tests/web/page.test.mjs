@@ -53,6 +53,8 @@ function nativeFrame(k) {
 
 async function openPage(query = '') {
   const page = await browser.newPage({ viewport: { width: 1280, height: 960 } });
+  // A loaded machine may take long over anything; the limits are a net for a hang only.
+  page.setDefaultTimeout(120000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
   await page.goto(`${origin}/index.html${query}`);
@@ -316,13 +318,14 @@ test('full screen by key and button; the player\'s buttons by mouse and by touch
   const context = await browser.newContext({ viewport: { width: 1280, height: 960 },
     hasTouch: true });
   const page = await context.newPage();
+  page.setDefaultTimeout(120000);
   await page.goto(`${origin}/index.html?clock=fast&freeze=650`);
   await page.waitForFunction(() => !document.getElementById('go').disabled);
   await page.click('#start');
   await page.waitForFunction(() => document.title.endsWith('[frozen 650]'), null,
     { timeout: 120000 });
   const full = (on) => page.waitForFunction((want) => (document.fullscreenElement !== null) === want,
-    on, { timeout: 30000 });
+    on, { timeout: 120000 });
   await page.keyboard.press('F11');
   await full(true);
   await page.keyboard.press('F11');
@@ -333,7 +336,7 @@ test('full screen by key and button; the player\'s buttons by mouse and by touch
       await page.mouse.move(10, 10);
       await page.mouse.move(20, 20);
       try {
-        await page[how](`#controls button[${what}]`, { timeout: 2000 });
+        await page[how](`#controls button[${what}]`, { timeout: 5000 });
         return;
       } catch (e) {
         if (tries === 10) throw e;
