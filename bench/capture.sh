@@ -80,8 +80,17 @@ PY
   rm -f "$work/ref.fifo" "$work/vid.fifo"
 }
 
-printf '%s events (%.1f s), %s processors%s\n' "$events" "$run_seconds" "$(nproc)" "${CORES:+ (CORES=$CORES)}"
-printf '%-14s %8s %8s %8s %9s %9s  %-22s %s\n' capture demo floor "x real" MB "floor MB" PSNR "bytes on 2 cores"
+printf '%s events (%.1f s), %s processors%s, load average %s\n' "$events" "$run_seconds" "$(nproc)" "${CORES:+ (CORES=$CORES)}" "$(cut -d' ' -f1-3 /proc/loadavg)"
+# What each capture is meant to reach on this machine (15 cores; 2 cores where stated).
+target() {
+  case $1 in
+    lossless:mkv) echo "<= 4 s (15 s on 2 cores)" ;;
+    high:mp4) echo ">= 14x (4x on 2 cores), <= 250 MB, >= 45 dB" ;;
+    small:mp4) echo ">= 5x, <= 60 MB, >= 38 dB" ;;
+    *:webm) echo ">= 3x" ;;
+  esac
+}
+printf '%-14s %8s %8s %8s %9s %9s  %-22s %-16s %s\n' capture demo floor "x real" MB "floor MB" PSNR "bytes on 2 cores" target
 for case in lossless:mkv high:mp4 small:mp4 lossless:mp4 high:webm small:webm lossless:webm; do
   q=${case%:*} ext=${case#*:}
   out=$work/out.$ext
@@ -105,8 +114,8 @@ for case in lossless:mkv high:mp4 small:mp4 lossless:mp4 high:webm small:webm lo
   stable=same
   taskset -c 0,1 "$demo" --data "$data" --record "$work/two.$ext" --record-quality "$q" >/dev/null
   cmp -s "$out" "$work/two.$ext" || stable=differ
-  printf '%-14s %7ss %7ss %7.1fx %9.1f %9.1f  %-22s %s\n' "$q .$ext" "$t_demo" "$t_floor" \
-    "$(echo "$run_seconds / $t_demo" | bc -l)" "$mb" "$floor_mb" "$(psnr "$out")" "$stable"
+  printf '%-14s %7ss %7ss %7.1fx %9.1f %9.1f  %-22s %-16s %s\n' "$q .$ext" "$t_demo" "$t_floor" \
+    "$(echo "$run_seconds / $t_demo" | bc -l)" "$mb" "$floor_mb" "$(psnr "$out")" "$stable" "$(target "$case")"
   rm -f "$out" "$work/two.$ext" "$work/floor.$ext" "$work/saved.$ext"
 done
 
@@ -116,3 +125,4 @@ t_demo=$(best sh -c "rm -rf '$work/pics' && exec '$demo' --data '$data' --record
 t_floor=$(best sh -c "rm -rf '$work/fpics' && mkdir '$work/fpics' && exec '$real_ffmpeg' -v error -f rawvideo -pix_fmt pal8 -s 320x200 -r 70 -i '$work/save/video' -f image2 '$work/fpics/%06d.png'")
 printf '%-14s %7ss %7ss %7.1fx %9.1f %9.1f\n' "pictures DIR/" "$t_demo" "$t_floor" \
   "$(echo "$run_seconds / $t_demo" | bc -l)" "$(du -sm "$work/pics" | cut -f1)" "$(du -sm "$work/fpics" | cut -f1)"
+echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg)"
