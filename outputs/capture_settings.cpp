@@ -49,7 +49,7 @@ Args VideoCodec(const std::string& quality, const std::string& extension) {
   else
     // high: the fastest search, refined on SATD and with trellis quantisation, which buy the
     // most size for their time at this rate.
-    Add(v, high ? H264("superfast", "10.5", "subme=2:trellis=1") : H264("veryfast", "19.5", "trellis=1"));
+    Add(v, high ? H264("superfast", "10.5", "subme=2:trellis=1") : H264("veryfast", "20.5", "trellis=1"));
   return v;
 }
 
