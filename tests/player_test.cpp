@@ -14,6 +14,8 @@
 
 #include "control/player.hpp"
 #include "machine/bar.hpp"
+#include "machine/display.hpp"
+#include "machine/frame_scale.hpp"
 #include "tests/picture_crcs.hpp"
 #include "tests/process.hpp"
 
@@ -243,6 +245,69 @@ TEST(Player, TheBarIsDrawnOverThePictureOnlyAndItsTimelineSeeks) {
     const long k = std::stol(e.path().stem().string());
     EXPECT_EQ(PictureCrcs(e.path()), Whole().crcs[static_cast<std::size_t>(k)]) << e.path();
   }
+}
+
+namespace {
+// A window's pixels as xwd writes them (a 32-bit true-colour screen): 0xRRGGBB each, row by row;
+// empty when the file is not such a picture.
+std::vector<std::uint32_t> ReadXwd(const fs::path& path, int& width, int& height) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto field = [&](std::size_t i) {  // the header's 32-bit fields, most significant byte first
+    const unsigned char* p = file.data() + 4 * i;
+    return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+  };
+  if (file.size() < 100) return {};
+  const std::uint32_t headerSize = field(0), lsbFirst = field(7) == 0, bitsPerPixel = field(11),
+                      bytesPerLine = field(12), colours = field(19);
+  width = static_cast<int>(field(4));
+  height = static_cast<int>(field(5));
+  const std::size_t start = headerSize + 12u * colours;
+  if (bitsPerPixel != 32 || file.size() < start + static_cast<std::size_t>(bytesPerLine) * height) return {};
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p = file.data() + start + static_cast<std::size_t>(y) * bytesPerLine + 4u * x;
+      const std::uint32_t v = lsbFirst ? p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24
+                                       : static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+      pixels.push_back(v & 0xFFFFFFu);
+    }
+  return pixels;
+}
+}  // namespace
+
+TEST(Player, TheWindowShowsTheFrameOnScreenScaled) {
+  if (!HaveTools()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  if (std::system("command -v xwd >/dev/null 2>&1") != 0) GTEST_SKIP() << "xwd is not installed";
+  Session s;
+  // The window at the default size of a 1920 x 1080 desktop, with its blended lines. The run's
+  // first seconds change a part of the picture from frame to frame, so what the window shows
+  // after them was drawn a part at a time; paused, it must be the shown frame scaled as a whole.
+  s.server = "-screen 0 1600x1200x24";
+  // A key that comes with the pause may be taken before the paused window shows the screen
+  // anew; the second F12 comes after the first was saved, so after that.
+  const int code = s.Run("--scale 4", {"sleep 2", "key space F12", "shot 1", "key F12", "shot 2",
+                                      "xwd -silent -id \"$w\" >window.xwd", "key q"});
+  EXPECT_EQ(code, 0) << s.Err();
+  std::vector<std::uint8_t> indices, palette;
+  ASSERT_TRUE(ReadPicture(s.Shot(2), indices, palette));
+  ASSERT_EQ(indices.size(), std::size_t{kScreenBytes});
+  Block screen{};
+  std::copy(indices.begin(), indices.end(), screen.begin());
+  RgbTable table;
+  UpdateRgbTable(table, palette.data());
+  std::vector<std::uint32_t> expected(1280 * 960);
+  ScaleFramePlain(screen.data(), table, expected.data(), 1280, 960, 1280 * 4);
+  for (auto& v : expected) v &= 0xFFFFFFu;
+  int width = 0, height = 0;
+  const auto shown = ReadXwd(s.dir.path / "window.xwd", width, height);
+  ASSERT_EQ(width, 1280);
+  ASSERT_EQ(height, 960);
+  ASSERT_EQ(shown.size(), expected.size());
+  std::size_t differ = 0, first = 0;
+  for (std::size_t i = shown.size(); i-- > 0;)
+    if (shown[i] != expected[i]) ++differ, first = i;
+  EXPECT_EQ(differ, 0u) << "first at row " << first / 1280 << ", column " << first % 1280;
 }
 
 TEST(Player, PlayerKeysNeverReachTheDemoUnlessEveryKeyIsGivenToIt) {
