@@ -42,8 +42,9 @@ bool stopping = false;  // under `lock`
 // not come along, and the lock and the condition may stand as the thread left them.
 bool threadLeftBehind = false;
 
-// Renders the next chunk (at most kMaxChunks in all); false when none is left to render.
-bool RenderChunk() {
+// Renders the next chunk (at most kMaxChunks in all); false when none is left to render. Only a
+// build without the render thread calls it.
+[[maybe_unused]] bool RenderChunk() {
   const std::size_t index = static_cast<std::size_t>(rendered.load() / chunkFrames);
   if (index >= kMaxChunks || !from) return false;
   chunks[index] = std::make_unique<std::uint8_t[]>(chunkFrames * bytesPerFrame);
@@ -64,7 +65,8 @@ void AskFor(std::uint64_t upto) {
 // The thread is asked for more once fewer than this many seconds are rendered ahead.
 constexpr std::uint64_t kRefillSeconds = 10;
 
-void Render() {
+// The render thread's loop; a build without threads never starts it.
+[[maybe_unused]] void Render() {
   std::unique_lock<std::mutex> hold(lock);
   for (;;) {
     changed.wait(hold, [] { return stopping || rendered.load() < wanted; });
