@@ -1,7 +1,7 @@
 #include "services/module_library.hpp"
 
 #if !defined(__EMSCRIPTEN__)
-#include <dlfcn.h>
+#include "machine/shared_library.hpp"
 #endif
 
 namespace {
@@ -19,24 +19,17 @@ const ModuleFunctions* ModuleLibrary(std::string& error) {
 #undef DEMO_MODULE_TAKE
   (void)error;
 #else
-  void* handle = dlopen("libopenmpt.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    error = std::string("cannot load libopenmpt (Debian package libopenmpt0): ") + (why ? why : "not found");
-    return nullptr;
-  }
+  void* handle = OpenSharedLibrary("libopenmpt.so.0", "libopenmpt", "libopenmpt0", error);
+  if (!handle) return nullptr;
   ModuleFunctions found;
-  bool complete = true;
-#define DEMO_MODULE_FIND(name)                                                  \
-  found.name = reinterpret_cast<decltype(found.name)>(dlsym(handle, #name));    \
-  if (!found.name && complete) {                                                \
-    error = "cannot load libopenmpt: it has no " #name;                         \
-    complete = false;                                                           \
-  }
+  std::string missing;
+#define DEMO_MODULE_FIND(name) \
+  found.name = reinterpret_cast<decltype(found.name)>(FindLibraryFunction(handle, "libopenmpt", #name, missing));
   DEMO_MODULE_FUNCTIONS(DEMO_MODULE_FIND)
 #undef DEMO_MODULE_FIND
-  if (!complete) {
-    dlclose(handle);
+  if (!missing.empty()) {
+    error = missing;
+    CloseSharedLibrary(handle);
     return nullptr;
   }
   functions = found;
