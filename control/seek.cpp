@@ -105,5 +105,6 @@ bool FromStart(std::int64_t k) { return startKnown && k >= start; }
 void BeginSeek(std::int64_t to) {
   fastForward = true;
   target = to;
+  PrepareAudioForSeek(to);
   UseBackend(HeadlessBackend());
 }

@@ -134,7 +134,7 @@ bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::s
 
 const PcmFormat& AudioOutputFormat() { return format; }
 
-void StartAudioOutput(AudioSource from) {
+void StartAudioOutput(AudioSource from, AudioRewind rewind) {
   source = from;
   if (openSink == AudioSink::kCapture) {
     captureStartEvent = DisplayEventCount();
@@ -142,7 +142,7 @@ void StartAudioOutput(AudioSource from) {
   }
   if (openSink == AudioSink::kDevice) {
     deviceStartEvent = DisplayEventCount();
-    StartRenderAhead(from, FrameBytes(format), static_cast<unsigned>(format.rate));
+    StartRenderAhead(from, rewind, FrameBytes(format), static_cast<unsigned>(format.rate));
     if (holdAtStart) {
       held = true;
     } else {
@@ -184,6 +184,13 @@ void PlayAudioOutputAt(std::int64_t event) {
   playFrame = frame;
   delivered = frame;
   RunAudioDevice(true);
+}
+
+void PrepareAudioForSeek(std::int64_t event) {
+  if (openSink != AudioSink::kDevice || held) return;
+  RenderForSeek(event < 0 ? -1
+                          : static_cast<std::int64_t>(
+                                FramesForEvents(event - deviceStartEvent, static_cast<unsigned>(format.rate))));
 }
 
 void SetAudioOutputGain(int percent) { gain = std::clamp(percent, 0, 100); }

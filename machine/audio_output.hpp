@@ -17,6 +17,9 @@ AudioSink ChosenAudioSink();
 // Fills `out` with `frames` frames in the output's format; for the device it runs on the audio
 // thread.
 using AudioSource = void (*)(std::uint8_t* out, std::size_t frames);
+// Puts the source back at the music's start: the blocks it gives next are the same as the first
+// time. The device's music calls it to play again what it no longer keeps.
+using AudioRewind = void (*)();
 
 // Opens the chosen output. The device holds the rate and the sample size to what was asked for,
 // and the channel count too unless `deviceChoosesChannels`. False with `error` (a description
@@ -26,7 +29,7 @@ bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::s
 const PcmFormat& AudioOutputFormat();
 // Starts taking blocks from `source`: the device starts playing; the WAV file's music starts at
 // the current display event.
-void StartAudioOutput(AudioSource source);
+void StartAudioOutput(AudioSource source, AudioRewind rewind);
 // A run computed up to a later start: the device's music, once started, waits for
 // ReleaseHeldAudio. (It is rendered along with the run meanwhile.)
 void HoldDeviceMusic();
@@ -39,8 +42,12 @@ void ReleaseHeldAudio(std::int64_t event);
 // The device stops playing where it is (a pause, a seek) ...
 void HoldAudioOutput();
 // ... and plays again from where display event `event` lies in the music (`event` - the music's
-// start event, on the 70 Hz clock). The music is rendered ahead, so this is at once.
+// start event, on the 70 Hz clock). The music around its place is kept, so after a pause or a
+// short step this is at once; a seek's music was made ready by PrepareAudioForSeek.
 void PlayAudioOutputAt(std::int64_t event);
+// A seek is to play from display event `event` once the run is computed up to it (negative:
+// from wherever the run arrives, not known yet): the music there is rendered meanwhile.
+void PrepareAudioForSeek(std::int64_t event);
 // The device's volume in percent (0 silent, 100 the music as rendered).
 void SetAudioOutputGain(int percent);
 // Stops taking blocks; after it returns no call of the source is running. The WAV file then

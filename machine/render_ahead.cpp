@@ -4,12 +4,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
-#include <vector>
 
 namespace {
 // A build without threads (the browser page's) renders on the caller's thread, when asked.
@@ -18,22 +19,41 @@ constexpr bool kRenderThread = false;
 #else
 constexpr bool kRenderThread = true;
 #endif
-// One second of music per chunk; at most two hours are kept (the run is a few minutes).
+// One second of music per chunk.
 constexpr std::size_t kChunkSeconds = 1;
-constexpr std::size_t kMaxChunks = 7200;
-// How far ahead of what was asked for the thread renders on its own.
-constexpr std::uint64_t kAheadSeconds = 30;
+// How far ahead of what was asked for the thread renders on its own, and how little may be left
+// ahead before it is asked for more.
+constexpr std::uint64_t kAheadSeconds = 20;
+constexpr std::uint64_t kRefillSeconds = 10;
+// How much is kept behind the music's place: a step back of a frame or of five seconds plays
+// from memory.
+constexpr std::uint64_t kBehindSeconds = 10;
 
-// The rendering: the chunks, the frames rendered so far (whole chunks; published after the
-// chunk is written) and the frame rendering is asked to reach. The device's thread reads the
-// chunks below `rendered`; the render thread writes only above it.
-std::vector<std::unique_ptr<std::uint8_t[]>> chunks;
+using Chunk = std::unique_ptr<std::uint8_t[]>;
+
+// The rendering, all under `lock` but for `rendered`'s reads. The chunks kept run from frame
+// `low` up to `rendered`, the frames the source has given since its start (whole chunks); the
+// buffers of chunks dropped wait in `spare` for the next ones, so that what is held never
+// grows past the longest stretch kept at once.
+std::deque<Chunk> kept;
+std::vector<Chunk> spare;
+std::uint64_t low = 0;
 std::atomic<std::uint64_t> rendered{0};
-std::uint64_t wanted = 0;  // under `lock`
+// The frame rendering is asked to reach.
+std::uint64_t wanted = 0;
+// The music's place: where the device plays, or where a seek is to play from; kept stays
+// within kBehindSeconds of it. While a run is computed up to a place not known yet (a later
+// start, the next scene) it follows the run.
+std::uint64_t place = 0;
+bool placeFollowsRun = true;
+// Set when the place lies before what is kept: the source is put back at its start and the
+// music rendered again from there (what lies behind the place is dropped as it comes).
+bool rewinding = false;
 std::size_t chunkFrames = 0, bytesPerFrame = 0;
 // Frames of one second of music.
 std::uint64_t second = 0;
 RenderSource from = nullptr;
+RenderRewind rewindSource = nullptr;
 std::thread renderer;
 std::mutex lock;
 std::condition_variable changed;
@@ -42,61 +62,92 @@ bool stopping = false;  // under `lock`
 // not come along, and the lock and the condition may stand as the thread left them.
 bool threadLeftBehind = false;
 
-// Renders the next chunk (at most kMaxChunks in all); false when none is left to render. Only a
-// build without the render thread calls it.
-[[maybe_unused]] bool RenderChunk() {
-  const std::size_t index = static_cast<std::size_t>(rendered.load() / chunkFrames);
-  if (index >= kMaxChunks || !from) return false;
-  chunks[index] = std::make_unique<std::uint8_t[]>(chunkFrames * bytesPerFrame);
-  from(chunks[index].get(), chunkFrames);
+// Drops the chunks that lie wholly more than kBehindSeconds behind the place.
+void DropBehind() {
+  const std::uint64_t keepFrom = place > second * kBehindSeconds ? place - second * kBehindSeconds : 0;
+  while (!kept.empty() && low + chunkFrames <= keepFrom) {
+    spare.push_back(std::move(kept.front()));
+    kept.pop_front();
+    low += chunkFrames;
+  }
+}
+
+// The music is to play from `frame` on; behind what is kept, it is rendered again from the start.
+void MovePlace(std::uint64_t frame) {
+  place = frame;
+  if (frame < low && !rewinding) {
+    rewinding = true;
+    wanted = frame + second * kAheadSeconds;
+  }
+}
+
+// One step of the rendering, with `hold` locked: the rewind when one is due, else the next
+// chunk. The source is called with the lock let go.
+void RenderStep(std::unique_lock<std::mutex>& hold) {
+  if (rewinding) {
+    rewinding = false;
+    for (Chunk& chunk : kept) spare.push_back(std::move(chunk));
+    kept.clear();
+    low = 0;
+    rendered = 0;
+    hold.unlock();
+    rewindSource();
+    hold.lock();
+    return;
+  }
+  DropBehind();
+  Chunk chunk;
+  if (spare.empty()) {
+    chunk = std::make_unique<std::uint8_t[]>(chunkFrames * bytesPerFrame);
+  } else {
+    chunk = std::move(spare.back());
+    spare.pop_back();
+  }
+  hold.unlock();
+  from(chunk.get(), chunkFrames);
+  hold.lock();
+  // A rewind asked for meanwhile makes this chunk the old music's.
+  if (rewinding || stopping) {
+    spare.push_back(std::move(chunk));
+    return;
+  }
+  kept.push_back(std::move(chunk));
   rendered += chunkFrames;
-  return true;
+  DropBehind();
 }
 
-// Asks the thread to render up to `upto`, without waiting; nothing when the lock is busy (the
-// next call asks again).
-void AskFor(std::uint64_t upto) {
-  if (threadLeftBehind || !lock.try_lock()) return;
-  wanted = std::max(wanted, upto);
-  lock.unlock();
-  changed.notify_one();
-}
-
-// The thread is asked for more once fewer than this many seconds are rendered ahead.
-constexpr std::uint64_t kRefillSeconds = 10;
+// Asks the thread to render up to `upto`, with `hold` locked.
+void AskFor(std::uint64_t upto) { wanted = std::max(wanted, upto); }
 
 // The render thread's loop; a build without threads never starts it.
 [[maybe_unused]] void Render() {
   std::unique_lock<std::mutex> hold(lock);
   for (;;) {
-    changed.wait(hold, [] { return stopping || rendered.load() < wanted; });
+    changed.wait(hold, [] { return stopping || rewinding || rendered.load() < wanted; });
     if (stopping) return;
-    const std::size_t index = static_cast<std::size_t>(rendered.load() / chunkFrames);
-    if (index >= kMaxChunks) {
-      wanted = 0;
-      continue;
-    }
-    hold.unlock();
-    chunks[index] = std::make_unique<std::uint8_t[]>(chunkFrames * bytesPerFrame);
-    from(chunks[index].get(), chunkFrames);
-    hold.lock();
-    rendered += chunkFrames;
+    RenderStep(hold);
     changed.notify_all();
   }
 }
+
+// True when the rendering has been started in this process.
+bool Started() { return from && !threadLeftBehind && (!kRenderThread || renderer.joinable()); }
 }  // namespace
 
-void StartRenderAhead(RenderSource source, std::size_t frameBytes, unsigned rate) {
+void StartRenderAhead(RenderSource source, RenderRewind rewind, std::size_t frameBytes, unsigned rate) {
   StopRenderAhead();
   from = source;
+  rewindSource = rewind;
   bytesPerFrame = frameBytes;
   chunkFrames = static_cast<std::size_t>(rate) * kChunkSeconds;
   second = rate;
-  chunks.clear();
-  chunks.resize(kMaxChunks);
   rendered = 0;
+  low = 0;
+  place = 0;
+  placeFollowsRun = true;
+  rewinding = false;
   stopping = false;
-  wanted = static_cast<std::uint64_t>(rate) * kAheadSeconds;
+  wanted = second * kAheadSeconds;
   if constexpr (kRenderThread) {
     static const bool watchForks = pthread_atfork(nullptr, nullptr, [] { threadLeftBehind = true; }) == 0;
     (void)watchForks;
@@ -113,51 +164,85 @@ void StopRenderAhead() {
     changed.notify_all();
     renderer.join();
   }
-  chunks.clear();
+  kept.clear();
+  spare.clear();
+  spare.shrink_to_fit();
+  low = 0;
   rendered = 0;
+  from = nullptr;
 }
 
 void RenderUpTo(std::uint64_t frame) {
+  if (!Started()) return;
+  std::unique_lock<std::mutex> hold(lock);
+  placeFollowsRun = false;
+  MovePlace(frame);
+  AskFor(frame + second * kAheadSeconds);
   if constexpr (!kRenderThread) {
-    while (rendered.load() <= frame && RenderChunk()) {
-    }
+    while (rewinding || rendered.load() <= frame) RenderStep(hold);
     return;
   }
-  if (!renderer.joinable()) return;
-  std::unique_lock<std::mutex> hold(lock);
-  wanted = std::max(wanted, frame + second * kAheadSeconds);
   changed.notify_all();
-  changed.wait(hold, [frame] { return stopping || rendered.load() > frame || wanted == 0; });
+  changed.wait(hold, [frame] { return stopping || (!rewinding && rendered.load() > frame); });
+}
+
+void RenderForSeek(std::int64_t frame) {
+  if (!Started()) return;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    placeFollowsRun = frame < 0;
+    if (frame < 0) return;
+    const auto at = static_cast<std::uint64_t>(frame);
+    MovePlace(at);
+    AskFor(at + second * kAheadSeconds);
+  }
+  changed.notify_all();
 }
 
 void RenderAheadOf(std::uint64_t frame) {
-  if (!kRenderThread || !renderer.joinable()) return;
-  if (rendered.load() < frame + second * kRefillSeconds) AskFor(frame + second * kAheadSeconds);
+  if (!kRenderThread || !Started()) return;
+  // Nothing when the lock is busy: the next event asks again.
+  if (!lock.try_lock()) return;
+  if (placeFollowsRun) MovePlace(frame);
+  const bool more = rendered.load() < frame + second * kRefillSeconds;
+  if (more) AskFor(frame + second * kAheadSeconds);
+  lock.unlock();
+  if (more) changed.notify_all();
 }
 
 void CopyRendered(std::uint64_t frame, std::uint8_t* out, std::size_t frames, int bits, int gain) {
-  if constexpr (!kRenderThread) {
-    while (rendered.load() < frame + frames && RenderChunk()) {
-    }
-  }
-  const std::uint64_t have = rendered.load();
   const std::uint8_t silence = bits == 8 ? 128 : 0;
-  for (std::size_t done = 0; done < frames;) {
-    const std::uint64_t at = frame + done;
-    const std::size_t inChunk = static_cast<std::size_t>(at % chunkFrames);
-    const std::size_t n = std::min(frames - done, chunkFrames - inChunk);
-    std::uint8_t* to = out + done * bytesPerFrame;
-    if (at + n <= have) {
-      std::memcpy(to, chunks[static_cast<std::size_t>(at / chunkFrames)].get() + inChunk * bytesPerFrame,
-                  n * bytesPerFrame);
-    } else {
-      std::memset(to, silence, n * bytesPerFrame);
-    }
-    done += n;
+  if (!Started()) {
+    std::memset(out, silence, frames * bytesPerFrame);
+    return;
   }
-  // Keep rendering ahead of the device as it plays.
-  if (kRenderThread && have < frame + frames + second * kRefillSeconds)
-    AskFor(frame + frames + second * kAheadSeconds);
+  const std::uint64_t end = frame + frames;
+  bool more = false;
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    if (!placeFollowsRun) place = end;
+    if constexpr (!kRenderThread) {
+      while (rewinding || rendered.load() < end) RenderStep(hold);
+    }
+    const std::uint64_t have = rendered.load();
+    for (std::size_t done = 0; done < frames;) {
+      const std::uint64_t at = frame + done;
+      const std::size_t inChunk = static_cast<std::size_t>(at % chunkFrames);
+      const std::size_t n = std::min(frames - done, chunkFrames - inChunk);
+      std::uint8_t* to = out + done * bytesPerFrame;
+      if (at >= low && at + n <= have && !rewinding) {
+        std::memcpy(to, kept[static_cast<std::size_t>((at - low) / chunkFrames)].get() + inChunk * bytesPerFrame,
+                    n * bytesPerFrame);
+      } else {
+        std::memset(to, silence, n * bytesPerFrame);
+      }
+      done += n;
+    }
+    // Keep rendering ahead of the device as it plays.
+    more = kRenderThread && have < end + second * kRefillSeconds;
+    if (more) AskFor(end + second * kAheadSeconds);
+  }
+  if (more) changed.notify_all();
   if (gain >= 100) return;
   const std::size_t bytes = frames * bytesPerFrame;
   if (bits == 8) {
@@ -170,4 +255,10 @@ void CopyRendered(std::uint64_t frame, std::uint8_t* out, std::size_t frames, in
       std::memcpy(out + i, &s, 2);
     }
   }
+}
+
+std::uint64_t RenderedFramesHeld() {
+  if (threadLeftBehind) return 0;
+  std::lock_guard<std::mutex> hold(lock);
+  return (kept.size() + spare.size()) * chunkFrames;
 }

@@ -8,6 +8,9 @@
 struct Module {
   openmpt_module* mod = nullptr;
   const ModuleFunctions* lib = nullptr;
+  // The file's contents: a rewind loads them again, since only a module just loaded is sure to
+  // play exactly as it did the first time.
+  std::vector<std::uint8_t> bytes;
 };
 
 namespace {
@@ -20,13 +23,9 @@ bool HasS3mSignature(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::uint8_t To8Bit(std::int16_t s) { return static_cast<std::uint8_t>((s >> 8) + 128); }
-}  // namespace
 
-Module* LoadModule(const std::vector<std::uint8_t>& bytes, std::string& error) {
-  error.clear();
-  if (!HasS3mSignature(bytes)) return nullptr;
-  const ModuleFunctions* lib = ModuleLibrary(error);
-  if (!lib) return nullptr;
+// The player's module from the file's contents, set to loop and to play the same on every run.
+openmpt_module* CreateModule(const ModuleFunctions* lib, const std::vector<std::uint8_t>& bytes) {
   openmpt_module* mod =
       lib->openmpt_module_create_from_memory2(bytes.data(), bytes.size(), lib->openmpt_log_func_silent,
                                               nullptr, lib->openmpt_error_func_ignore, nullptr, nullptr,
@@ -35,7 +34,28 @@ Module* LoadModule(const std::vector<std::uint8_t>& bytes, std::string& error) {
   lib->openmpt_module_set_repeat_count(mod, -1);
   // No dither noise: the same module gives the same samples on every run.
   lib->openmpt_module_ctl_set_integer(mod, "dither", 0);
-  return new Module{mod, lib};
+  return mod;
+}
+}  // namespace
+
+Module* LoadModule(const std::vector<std::uint8_t>& bytes, std::string& error) {
+  error.clear();
+  if (!HasS3mSignature(bytes)) return nullptr;
+  const ModuleFunctions* lib = ModuleLibrary(error);
+  if (!lib) return nullptr;
+  openmpt_module* mod = CreateModule(lib, bytes);
+  if (!mod) return nullptr;
+  return new Module{mod, lib, bytes};
+}
+
+void RewindModule(Module* module) {
+  if (!module) return;
+  // The same bytes loaded the first time, so this cannot fail but for memory: then the music
+  // plays on from where it is.
+  openmpt_module* fresh = CreateModule(module->lib, module->bytes);
+  if (!fresh) return;
+  module->lib->openmpt_module_destroy(module->mod);
+  module->mod = fresh;
 }
 
 void FreeModule(Module* module) {

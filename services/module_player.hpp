@@ -14,6 +14,9 @@ struct Module;
 // (`error` says why).
 Module* LoadModule(const std::vector<std::uint8_t>& bytes, std::string& error);
 void FreeModule(Module* module);
+// Puts the module back at its start, as it was loaded: what it renders next is its first frames
+// again, sample for sample.
+void RewindModule(Module* module);
 
 // Renders the next `frames` frames into `out` (frames * FrameBytes(format) bytes). Mono is the
 // module's own mono mix; with more than two channels the first two carry the stereo mix and the

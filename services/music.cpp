@@ -35,6 +35,8 @@ void RenderBlock(std::uint8_t* out, std::size_t frames) {
   RenderModule(module, AudioOutputFormat(), out, frames);
 }
 
+void RewindBlocks() { RewindModule(module); }
+
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // Reads the module file, at most the limit; a failure ends the program as a sound failure.
@@ -154,7 +156,7 @@ void MusicLoad(const char* name) {
 void MusicPlay() {
   if (!module || playing) return;
   playing = true;
-  StartAudioOutput(RenderBlock);
+  StartAudioOutput(RenderBlock, RewindBlocks);
 }
 
 void MusicStop() {
