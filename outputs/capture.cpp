@@ -12,6 +12,7 @@
 #include "machine/display_events.hpp"
 #include "outputs/capture_encoder.hpp"
 #include "outputs/capture_progress.hpp"
+#include "outputs/capture_segments.hpp"
 #include "outputs/output_file.hpp"
 #include "outputs/picture_queue.hpp"
 #include "outputs/wav_writer.hpp"
@@ -23,6 +24,7 @@ bool started = false;     // the first event in range has come
 RecordKind kind = RecordKind::kNone;  // video or pictures, from the path
 WavWriter wav;            // the music of a picture capture
 bool withMusic = false;   // a card is described, so the music is captured too
+bool inSegments = false;  // a video longer than one segment, encoded in segments side by side
 std::int64_t recorded = 0;       // events captured so far
 std::int64_t lastRecorded = -1;  // the last of them
 std::vector<std::uint8_t> eventMusic;  // the music of the event at hand, its memory kept
@@ -44,13 +46,17 @@ void StartPictures() {
   }
 }
 
-void Start() {
+void Start(std::int64_t first) {
   started = true;
   kind = RecordKindOf(Path());
   withMusic = CapturingMusic();
   // A build without video capture refuses --record FILE at the start: only pictures come here.
   if constexpr (kBuildHasVideoCapture) {
-    if (kind == RecordKind::kVideo) StartEncoder(withMusic, AudioOutputFormat());
+    if (kind == RecordKind::kVideo) {
+      inSegments = !CaptureFitsOneSegment(first);
+      if (inSegments) StartSegments(first, withMusic, AudioOutputFormat());
+      else StartEncoder(withMusic, AudioOutputFormat());
+    }
   }
   if (kind == RecordKind::kPictures) StartPictures();
   StartProgress();
@@ -75,11 +81,15 @@ void CaptureEvent(const DisplayEvent& e) {
   const PlatformOptions& o = Options();
   const std::int64_t k = e.index;
   if (!FromStart(k) || k < o.recordFrom || (o.recordTo >= 0 && k > o.recordTo)) return;
-  if (!started) Start();
+  if (!started) Start(k);
   ++recorded;
   lastRecorded = k;
   if (kind == RecordKind::kPictures) CapturePictures(e, music);
   if constexpr (kBuildHasVideoCapture) {
+    if (kind == RecordKind::kVideo && inSegments) {
+      SegmentEvent(k, music);
+      return;  // the bar follows the segments' encoders once the run has ended
+    }
     if (kind == RecordKind::kVideo) EncodeEvent(e.screen, e.palette, music);
   }
   ShowProgress(k, recorded, false);
@@ -95,7 +105,7 @@ void FinishOnExit() {
                        "demo: nothing was recorded: no display event in the capture range\n");
     return;
   }
-  ShowProgress(lastRecorded, recorded, true);
+  if (!inSegments) ShowProgress(lastRecorded, recorded, true);
   if (kind == RecordKind::kPictures) {
     OutputFile failed;
     if (!WriteQueuedPictures(failed))
@@ -103,10 +113,14 @@ void FinishOnExit() {
     if (withMusic && !FinishWav(wav)) MusicFailed();
     return;
   }
-  if constexpr (kBuildHasVideoCapture) FinishEncoder(lastRecorded);
+  if constexpr (kBuildHasVideoCapture) {
+    if (inSegments) FinishSegments(lastRecorded);
+    else FinishEncoder(lastRecorded);
+  }
 }
 
-void CaptureSceneStart(int number, const char*) { NoteProgressScene(number); }
+// The scene starts with the next display event.
+void CaptureSceneStart(int number, const char*) { NoteProgressScene(number, DisplayEventCount()); }
 
 // The capture's place among the consumers of the display events.
 const EventConsumer captureConsumer{CaptureEvent, nullptr, CaptureSceneStart};

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,13 +90,43 @@ bool Feed(std::size_t keepFrames, bool allMusic = false) {
 
 std::string Extension() { return Path().substr(Path().rfind('.') + 1); }
 
-// ffmpeg's first line that says what went wrong (it ends with its own summary), at most a line's
-// worth of it; empty when it said nothing.
-std::string EncoderMessage() {
-  if (encoderLog < 0) return {};
-  std::string text(4096, '\0');
-  const ssize_t n = pread(encoderLog, text.data(), text.size(), 0);
-  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+// ffmpeg did not complete the video: what it wrote is no video, and the final name is left as it
+// was.
+void EncoderFailed() {
+  AbandonOutput(videoFile, false);
+  ReportCloseFailure(EncoderFailureCode(encoderLog), MessageStream::kErr,
+                     EncoderFailureText(encoderLog, "ffmpeg could not write the capture \"" + Path() + "\""));
+}
+
+// Waits for the encoder until `deadline`; true when it ended by itself, with `status`.
+bool AwaitEncoder(Clock::time_point deadline, int& status) {
+  if (encoder <= 0 || !AwaitChild(encoder, deadline, status)) return false;
+  encoder = -1;
+  return true;
+}
+
+void KillEncoder() {
+  KillChild(encoder);
+  encoder = -1;
+}
+
+// An interrupt ends the capture at once: the encoder has the end of its inputs and half a second
+// from the request to complete what it has, which leaves the rest of the second for the rest of
+// the way out. A video of every event (`complete`) goes into place as always; one cut short is kept
+// under a name of its own (KeepInterruptedCapture).
+void FinishInterrupted(bool complete, std::int64_t lastEvent) {
+  constexpr auto kGrace = std::chrono::milliseconds(500);
+  int status = 0;
+  const bool ended =
+      AwaitEncoder(std::max(QuitRequestTime() + kGrace, Clock::now() + std::chrono::milliseconds(100)), status);
+  if (!ended) KillEncoder();
+  const bool done = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  KeepInterruptedCapture(videoFile, done, complete, lastEvent);
+}
+}  // namespace
+
+std::string EncoderMessage(int log) {
+  const std::string text = MessageLogText(log);
   std::string first;
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t end = text.find('\n', pos);
@@ -113,6 +142,7 @@ std::string EncoderMessage() {
   return first.substr(0, 200);
 }
 
+namespace {
 // The disk under the video failed ffmpeg's writes (a full disk, say): as for every output, that
 // is a failed write; the errno, or 0.
 int EncoderSpaceFault(const std::string& message) {
@@ -120,86 +150,44 @@ int EncoderSpaceFault(const std::string& message) {
     if (message.find(std::strerror(err)) != std::string::npos) return err;
   return 0;
 }
+}  // namespace
 
-ExitCode EncoderFailureCode() {
-  return EncoderSpaceFault(EncoderMessage()) ? ExitCode::kOutputFailure : ExitCode::kNoEncoder;
+ExitCode EncoderFailureCode(int log) {
+  return EncoderSpaceFault(EncoderMessage(log)) ? ExitCode::kOutputFailure : ExitCode::kNoEncoder;
 }
 
-// The one line of a capture that ffmpeg did not complete: why, in ffmpeg's words.
-std::string EncoderFailureText(const std::string& fallback) {
-  const std::string message = EncoderMessage();
+std::string EncoderFailureText(int log, const std::string& fallback) {
+  const std::string message = EncoderMessage(log);
   if (const int err = EncoderSpaceFault(message))
-    return "demo: cannot write the capture \"" + Path() + "\": " + std::strerror(err) +
+    return "demo: cannot write the capture \"" + Options().recordPath + "\": " + std::strerror(err) +
            " (ffmpeg: " + message + ")\n";
   return "demo: " + fallback + (message.empty() ? "" : ": " + message) + "\n";
 }
 
-// ffmpeg did not complete the video: what it wrote is no video, and the final name is left as it
-// was.
-void EncoderFailed() {
-  AbandonOutput(videoFile, false);
-  ReportCloseFailure(EncoderFailureCode(), MessageStream::kErr,
-                     EncoderFailureText("ffmpeg could not write the capture \"" + Path() + "\""));
-}
-
-// Waits for the encoder until `deadline`; true when it ended by itself, with `status`.
-bool AwaitEncoder(Clock::time_point deadline, int& status) {
-  while (encoder > 0) {
-    const pid_t got = waitpid(encoder, &status, WNOHANG);
-    if (got == encoder) {
-      encoder = -1;
-      return true;
-    }
-    if ((got < 0 && errno != EINTR) || Clock::now() >= deadline) break;
-    usleep(5000);
-  }
-  return false;
-}
-
-void KillEncoder() {
-  if (encoder <= 0) return;
-  kill(-encoder, SIGKILL);  // its own process group: whatever it started goes too
-  kill(encoder, SIGKILL);
-  waitpid(encoder, nullptr, 0);
-  encoder = -1;
-}
-
-// An interrupt ends the capture at once: the encoder has the end of its inputs and half a second
-// from the request to complete what it has, which leaves the rest of the second for the rest of
-// the way out. A video of every event (`complete`) goes into place as always; one cut short is kept
-// under a name of its own, never the final name (which may hold a whole video of an earlier
-// run), and the line says where. The run still ends as the interrupt asked.
-void FinishInterrupted(bool complete, std::int64_t lastEvent) {
-  constexpr auto kGrace = std::chrono::milliseconds(500);
-  int status = 0;
-  const bool ended =
-      AwaitEncoder(std::max(QuitRequestTime() + kGrace, Clock::now() + std::chrono::milliseconds(100)), status);
-  if (!ended) KillEncoder();
-  const bool done = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (done && (complete || videoFile.temp.empty())) {
-    if (!CommitOutput(videoFile))
+void KeepInterruptedCapture(OutputFile& video, bool done, bool complete, std::int64_t lastEvent) {
+  if (done && (complete || video.temp.empty())) {
+    if (!CommitOutput(video))
       ReportCloseFailure(ExitCode::kOutputFailure, MessageStream::kErr,
-                         OutputFailureText(videoFile, "the capture"));
+                         OutputFailureText(video, "the capture"));
     return;
   }
-  AbandonOutput(videoFile, true);
+  AbandonOutput(video, true);
   std::string kept;
-  for (int attempt = 0; done && !videoFile.temp.empty() && attempt < 100 && kept.empty(); ++attempt) {
-    const std::string name = InterruptedName(Path(), attempt);
+  for (int attempt = 0; done && !video.temp.empty() && attempt < 100 && kept.empty(); ++attempt) {
+    const std::string name = InterruptedName(Options().recordPath, attempt);
     // A hard link never replaces what is there; the temporary name then goes.
-    if (link(videoFile.temp.c_str(), name.c_str()) == 0) kept = name;
+    if (link(video.temp.c_str(), name.c_str()) == 0) kept = name;
     else if (errno != EEXIST) break;
   }
-  if (!videoFile.temp.empty()) unlink(videoFile.temp.c_str());
-  videoFile.temp.clear();
+  if (!video.temp.empty()) unlink(video.temp.c_str());
+  video.temp.clear();
   // Code 0 stays: the line only tells what became of the video.
   ReportCloseFailure(ExitCode::kSuccess, MessageStream::kErr,
-                     kept.empty() ? "demo: the capture \"" + Path() +
+                     kept.empty() ? "demo: the capture \"" + Options().recordPath +
                                         "\" was interrupted before ffmpeg could complete it; nothing was kept\n"
                                   : "demo: the capture was interrupted after event " +
                                         std::to_string(lastEvent) + "; the video so far is in \"" + kept + "\"\n");
 }
-}  // namespace
 
 void StartEncoder(bool withMusic, const PcmFormat& music) {
   if (!ProgramOnPath("ffmpeg"))
@@ -217,7 +205,7 @@ void StartEncoder(bool withMusic, const PcmFormat& music) {
   fds.push_back({1, -1});
   frameRing.assign(kQueuedFrames + 1, std::vector<std::uint8_t>(kCaptureFrameBytes));
   // What ffmpeg says goes into memory, and the reason of a failure into our one line.
-  encoderLog = memfd_create("ffmpeg-messages", MFD_CLOEXEC);
+  encoderLog = MessageLog("ffmpeg-messages");
   if (encoderLog >= 0) fds.push_back({2, encoderLog});
   // A plain file name, whatever it holds: ffmpeg would read "x:..." as an address and "-x" as an
   // option.
@@ -245,8 +233,8 @@ void EncodeEvent(const std::uint8_t* screen, const std::uint8_t* palette,
     // It has gone: what it said on the way is the reason.
     int status = 0;
     AwaitEncoder(Clock::now() + std::chrono::seconds(2), status);
-    EndProgram(EncoderFailureCode(), MessageStream::kErr,
-               EncoderFailureText("ffmpeg stopped taking the capture \"" + Path() + "\""));
+    EndProgram(EncoderFailureCode(encoderLog), MessageStream::kErr,
+               EncoderFailureText(encoderLog, "ffmpeg stopped taking the capture \"" + Path() + "\""));
   }
 }
 

@@ -1,11 +1,15 @@
 #pragma once
-// The encoder of a video capture: the ffmpeg program, fed over two pipes (raw pictures at exactly
-// 70 per second, raw samples), writing the video under a temporary name beside the final one.
+// The encoder of a video capture of one segment's length or less: the ffmpeg program, fed over
+// two pipes (raw pictures at exactly 70 per second, raw samples), writing the video under a
+// temporary name beside the final one. (A longer capture is made in segments, each of them such a
+// capture: capture_segments.)
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "control/exit_codes.hpp"
 #include "machine/pcm_format.hpp"
+#include "outputs/output_file.hpp"
 
 // Starts ffmpeg on the capture's file; with `music`, it takes samples of this format too. Ends
 // the run when ffmpeg cannot be found or started, or the file cannot be made.
@@ -19,3 +23,20 @@ void EncodeEvent(const std::uint8_t* screen, const std::uint8_t* palette,
 // the program has been asked to end, ffmpeg gets only a moment, and a video cut short (its last
 // event `lastEvent`) is kept under a name of its own.
 void FinishEncoder(std::int64_t lastEvent);
+
+// What ffmpeg wrote into its message log `log` (MessageLog): its first line that says what went
+// wrong (it ends with its own summary), or the line that names a full disk, at most a line's
+// worth; empty when it said nothing.
+std::string EncoderMessage(int log);
+// How a capture ends whose encoder (message log `log`) failed: an output failure when the disk
+// under it failed its writes, else the encoder's own code.
+ExitCode EncoderFailureCode(int log);
+// The one line of a capture that ffmpeg did not complete: why, in ffmpeg's words, after
+// `fallback` (or, for a full disk, the capture's own failed write).
+std::string EncoderFailureText(int log, const std::string& fallback);
+// What becomes of a capture that an interrupt ended: the video `video` went into place (a video
+// of every event, `complete`, or one written directly to a stream) or, when ffmpeg completed it
+// (`done`), is kept under a name of its own, never the final name (which may hold a whole video
+// of an earlier run); otherwise it goes. The line says where. The run still ends as the interrupt
+// asked. `lastEvent`: the last event the video holds.
+void KeepInterruptedCapture(OutputFile& video, bool done, bool complete, std::int64_t lastEvent);

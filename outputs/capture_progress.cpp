@@ -14,8 +14,8 @@
 #include "control/build_features.hpp"
 #include "control/options.hpp"
 #include "control/seek.hpp"
-#include "machine/keyboard.hpp"
 #include "outputs/child_process.hpp"
+#include "outputs/same_run.hpp"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -26,7 +26,15 @@ pid_t counter = -1;        // the counting run
 int counterPipe = -1;      // its trace
 std::string counterText;   // the trace read so far
 std::int64_t totalEvents = -1;  // the run's length once the counting run has ended
-int scene = 0;             // the scene running now (NoteProgressScene)
+std::int64_t sceneStart[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // scene N's first event, -1 before it
+
+// The scene that shows event `k`.
+int SceneAt(std::int64_t k) {
+  int scene = 0;
+  for (int n = 1; n < 8; ++n)
+    if (sceneStart[n] >= 0 && sceneStart[n] <= k) scene = n;
+  return scene;
+}
 
 // A second run of the same input, with no outputs, tells the bar the run's length.
 void StartCounter() {
@@ -34,20 +42,8 @@ void StartCounter() {
   if constexpr (kBuildHasVideoCapture) {
     int out[2];
     if (pipe(out) != 0) return;
-    const PlatformOptions& o = Options();
-    std::vector<std::string> args{"/proc/self/exe", "--headless", "--data", o.dataDir, "--trace",
-                                  "/dev/stdout"};
-    if (o.unpacedFree) args.push_back("--unpaced=free");
-    std::string script;
-    for (const ScriptedKey& key : o.input) {
-      // F12 is the same key event there, without the screenshot.
-      const char* name = key.code == kEscPress ? "esc-down" : key.code == kEscRelease ? "esc-up" : "other";
-      if (!script.empty()) script += ',';
-      script += std::to_string(key.afterEvent);
-      script += ':';
-      script += name;
-    }
-    if (!script.empty()) args.insert(args.end(), {"--input", script});
+    std::vector<std::string> args = SameRunArguments();
+    args.insert(args.end(), {"--trace", "/dev/stdout"});
     counter = StartChild(args, {{1, out[1]}, {2, -1}});
     close(out[1]);
     counterPipe = out[0];
@@ -88,19 +84,19 @@ void StartProgress() {
   if (progress) StartCounter();
 }
 
-void NoteProgressScene(int number) { scene = number; }
+void NoteProgressScene(int number, std::int64_t event) {
+  if (number >= 1 && number < 8) sceneStart[number] = event;
+}
 
-void ShowProgress(std::int64_t k, std::int64_t recorded, bool last) {
-  if (!progress || (!last && k % 7 != 0)) return;
-  ReadCounter();
+bool ProgressShown() { return progress; }
+
+namespace {
+// The bar: `done` of the range (0 to 1), or below 0 when the range's length is not known yet,
+// then only the count of events `recorded`.
+void DrawBar(int scene, double done, std::int64_t recorded, bool last) {
   const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
-  const std::int64_t from = std::max(Options().recordFrom, StartEvent());
-  std::int64_t to = totalEvents - 1;
-  if (Options().recordTo >= 0 && (to < 0 || Options().recordTo < to)) to = Options().recordTo;
   std::string line = "\rrecording: scene " + std::to_string(scene);
-  if (last) to = k;  // the run has ended: whatever was left of the range never came
-  if (to >= from && k <= to) {
-    const double done = static_cast<double>(k - from + 1) / static_cast<double>(to - from + 1);
+  if (done > 0) {
     const int bar = static_cast<int>(done * 30);
     line += " [" + std::string(bar, '#') + std::string(30 - bar, '.') + "] " +
             std::to_string(static_cast<int>(done * 100)) + "%  " + Minutes(elapsed) + " elapsed, " +
@@ -111,6 +107,25 @@ void ShowProgress(std::int64_t k, std::int64_t recorded, bool last) {
   std::fputs(line.c_str(), stderr);
   if (last) std::fputs("\n", stderr);
   std::fflush(stderr);
+}
+}  // namespace
+
+void ShowProgress(std::int64_t k, std::int64_t recorded, bool last) {
+  if (!progress || (!last && k % 7 != 0)) return;
+  ReadCounter();
+  const std::int64_t from = std::max(Options().recordFrom, StartEvent());
+  std::int64_t to = totalEvents - 1;
+  if (Options().recordTo >= 0 && (to < 0 || Options().recordTo < to)) to = Options().recordTo;
+  if (last) to = k;  // the run has ended: whatever was left of the range never came
+  const bool known = to >= from && k <= to;
+  DrawBar(SceneAt(k), known ? static_cast<double>(k - from + 1) / static_cast<double>(to - from + 1) : -1,
+          recorded, last);
+}
+
+void ShowEncodingProgress(std::int64_t encoded, std::int64_t total, std::int64_t next, bool last) {
+  if (!progress) return;
+  DrawBar(SceneAt(next), total > 0 ? static_cast<double>(encoded) / static_cast<double>(total) : -1, encoded,
+          last);
 }
 
 void StopProgressCounter() {

@@ -53,15 +53,16 @@ Args VideoCodec(const std::string& quality, const std::string& extension) {
   return v;
 }
 
-Args AudioCodec(const std::string& quality, const std::string& extension) {
+}  // namespace
+
+std::vector<std::string> CaptureAudioArguments(const std::string& quality, const std::string& extension) {
   if (extension == "webm") return {"-c:a", "libvorbis", "-q:a", quality == "small" ? "4" : "8"};
   return {"-c:a", "flac", "-strict", "experimental"};
 }
 
-const char* Container(const std::string& extension) {
+const char* CaptureContainer(const std::string& extension) {
   return extension == "mp4" ? "mp4" : extension == "mkv" ? "matroska" : "webm";
 }
-}  // namespace
 
 std::vector<std::string> CaptureEncoderArguments(const std::string& quality,
                                                  const std::string& extension,
@@ -79,7 +80,7 @@ std::vector<std::string> CaptureEncoderArguments(const std::string& quality,
   if (music) Add(a, {"-map", "1:a"});
   Add(a, {"-filter_threads", "1", "-fflags", "+bitexact"});
   Add(a, VideoCodec(quality, extension));
-  if (music) Add(a, AudioCodec(quality, extension));
-  Add(a, {"-f", Container(extension), output});
+  if (music) Add(a, CaptureAudioArguments(quality, extension));
+  Add(a, {"-f", CaptureContainer(extension), output});
   return a;
 }

@@ -14,3 +14,7 @@
 std::vector<std::string> CaptureEncoderArguments(const std::string& quality,
                                                  const std::string& extension,
                                                  const PcmFormat* music, const std::string& output);
+// The music's codec and its settings for a capture at `quality` into `extension`'s container.
+std::vector<std::string> CaptureAudioArguments(const std::string& quality, const std::string& extension);
+// ffmpeg's name of the container for `extension` (mp4, mkv, webm).
+const char* CaptureContainer(const std::string& extension);

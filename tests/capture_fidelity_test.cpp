@@ -2,7 +2,9 @@
 // frames the demo dumps for the same events: the lossless videos exact, the default quality close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,4 +142,62 @@ TEST(Record, DefaultQualityIsCloseToEveryFrameAtTheCentreOfEachPixel) {
   // Well above what a colour matrix that players read differently, or chroma that straddles
   // pixel edges, would leave (below 40 dB).
   EXPECT_GE(sum / kFrames, 44.0);
+}
+
+// A capture longer than a segment is encoded in parts and joined: it holds exactly what one
+// encoder would have made of the range, every frame at its own time and the music unbroken.
+TEST(Record, ACaptureJoinedFromSegmentsHoldsEveryFrameAndTheMusicInStep) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir dir;
+  // Two segments, the second shorter; neither starts at the run's first event.
+  constexpr long kFrom = 300, kTo = 700, kCount = kTo - kFrom + 1;
+  const std::string range = std::to_string(kFrom) + "-" + std::to_string(kTo);
+  const auto frames = dir.path / "frames", wav = dir.path / "run.wav", mkv = dir.path / "joined.mkv";
+  ASSERT_EQ(RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", kShortRun, "--dump-frames",
+                            frames.string(), "--dump-events", range}).exitCode, 0);
+  ASSERT_EQ(RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", kShortRun, "--wav", wav.string()},
+                           {kCard}).exitCode, 0);
+  const auto r = RunDemoProcess({"--data", DEMO_DATA_DIR, "--input", kShortRun, "--record", mkv.string(),
+                                 "--record-quality", "lossless", "--record-events", range},
+                                {kCard});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string pictures = "-framerate 70 -start_number " + std::to_string(kFrom) + " -i '" +
+                               (frames / "%06d.png").string() + "'";
+  const std::string reference = Decode(pictures, "pal8", dir.path / "reference.pal8");
+  ASSERT_EQ(reference.size(), static_cast<std::size_t>(kCount) * (64000 + 1024));
+  EXPECT_EQ(FirstDifference(Decode("-i '" + mkv.string() + "'", "pal8", dir.path / "mkv.pal8"), reference,
+                            64000 + 1024), -1);
+  // Every frame at its time, 1/70 s after the one before, from 0 on, as is the music.
+  Shell("ffprobe -v error -show_entries packet=stream_index,pts_time -of csv=p=0 '" + mkv.string() + "' > '" +
+        mkv.string() + ".packets'");
+  std::istringstream packets(Slurp(mkv.string() + ".packets"));
+  std::vector<double> videoTimes;
+  double firstAudio = -1;
+  for (std::string line; std::getline(packets, line);) {
+    const double t = std::stod(line.substr(line.find(',') + 1));
+    if (line[0] == '0') videoTimes.push_back(t);
+    else if (firstAudio < 0) firstAudio = t;
+  }
+  std::sort(videoTimes.begin(), videoTimes.end());
+  ASSERT_EQ(videoTimes.size(), static_cast<std::size_t>(kCount));
+  for (long i = 0; i < kCount; ++i) ASSERT_NEAR(videoTimes[i], i / 70.0, 0.0006) << "frame " << i;
+  EXPECT_EQ(firstAudio, 0.0);
+  // The music of those events in place, as the WAV file of the run has it there. (The WAV file
+  // renders the music in longer stretches than the capture's one event at a time, which moves a
+  // few samples by one step of rounding; a gap, a repeat or a shift would show as far more.)
+  ASSERT_EQ(Shell("ffmpeg -v error -y -i '" + mkv.string() + "' -map 0:a -f s16le '" + mkv.string() + ".pcm'"), "");
+  ASSERT_EQ(Shell("ffmpeg -v error -y -i '" + wav.string() + "' -f s16le '" + wav.string() + ".pcm'"), "");
+  const std::string music = Slurp(mkv.string() + ".pcm"), whole = Slurp(wav.string() + ".pcm");
+  constexpr long kRate = 20000, kFrameBytes = 4;  // 16-bit stereo
+  const long samples = kCount * kRate / 70, first = kFrom * kRate / 70;
+  ASSERT_NEAR(static_cast<long>(music.size()) / kFrameBytes, samples, 1);
+  ASSERT_GE(static_cast<long>(whole.size()) / kFrameBytes, first + samples);
+  long apart = 0;
+  for (std::size_t i = 0; i + 1 < music.size(); i += 2) {
+    const auto at = [](const std::string& s, std::size_t offset) {
+      return static_cast<std::int16_t>(static_cast<unsigned char>(s[offset]) | (static_cast<unsigned char>(s[offset + 1]) << 8));
+    };
+    if (std::abs(at(music, i) - at(whole, first * kFrameBytes + i)) > 1) ++apart;
+  }
+  EXPECT_EQ(apart, 0) << "samples that differ from the run's music";
 }
