@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The capture's speed, size and quality, each beside its floor: ffmpeg alone, run with exactly the
-# arguments the demo gives it, on exactly the bytes the demo sends it, read from memory. A whole
+# The capture's speed, size and quality, each beside its floor: one ffmpeg alone, run with exactly
+# the arguments the demo gives each segment's encoder, on exactly the pictures the demo sends all
+# of them, read from memory as one run of frames (without the music, which the demo encodes once
+# beside them; the demo beats this floor by encoding the segments side by side). A whole
 # headless run with the music (16-bit stereo) is captured at every quality; the picture sequence
 # (--record DIR/) is set beside ffmpeg writing the same frames as PNG files.
 # PSNR is in RGB against the exact frames, each source pixel compared with the decoded pixel at its
@@ -26,15 +28,21 @@ work=$(mktemp -d /dev/shm/capture-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export BLASTER="A220 I5 D1 H5 T6"
 
-# A stand-in ffmpeg on the PATH that keeps its arguments and what it is sent, for the floor.
+# A stand-in ffmpeg on the PATH that keeps what the demo asks of it and sends it, for the floor:
+# one segment's arguments (the same for every segment but for the output), every segment's
+# pictures in order, and the music; the join gets an empty file.
 mkdir -p "$work/bin"
 cat >"$work/bin/ffmpeg" <<'SH'
 #!/usr/bin/env bash
-printf '%s\0' "$@" >"$SAVE_DIR/args"
-cat <&3 >"$SAVE_DIR/audio" 2>/dev/null &
-cat >"$SAVE_DIR/video"
-wait
-out=${!#}; : >"${out#file:}"
+out=${!#}; out=${out#file:}; name=${out##*/}
+case $name in
+  .capture-*-music.partial.*) cat >"$SAVE_DIR/audio" ;;
+  .capture-*-[0-9][0-9][0-9].partial.*)
+    segment=${name#.capture-*-}; segment=${segment%%.*}
+    printf '%s\0' "$@" >"$SAVE_DIR/args.$segment"; mv "$SAVE_DIR/args.$segment" "$SAVE_DIR/args"
+    cat >"$SAVE_DIR/video.$segment" ;;
+esac
+: >"$out"
 SH
 chmod +x "$work/bin/ffmpeg"
 
@@ -90,19 +98,25 @@ target() {
     *:webm) echo ">= 3x" ;;
   esac
 }
+# What the demo sends ffmpeg for a capture at quality $q into .$ext: every segment's pictures, in
+# order, as one run of frames in $work/save/video.
+save() {
+  rm -rf "$work/save" && mkdir -p "$work/save"
+  SAVE_DIR=$work/save PATH=$work/bin:$PATH "$demo" --data "$data" --record "$work/saved.$ext" --record-quality "$q" >/dev/null
+  for part in "$work/save"/video.*; do cat "$part" >>"$work/save/video" && rm "$part"; done
+  rm -f "$work/saved.$ext"
+}
 printf '%-14s %8s %8s %8s %9s %9s  %-22s %-16s %s\n' capture demo floor "x real" MB "floor MB" PSNR "bytes on 2 cores" target
 for case in lossless:mkv high:mp4 small:mp4 lossless:mp4 high:webm small:webm lossless:webm; do
   q=${case%:*} ext=${case#*:}
   out=$work/out.$ext
   # What the demo sends and the arguments it gives.
-  mkdir -p "$work/save"
-  SAVE_DIR=$work/save PATH=$work/bin:$PATH "$demo" --data "$data" --record "$work/saved.$ext" --record-quality "$q" >/dev/null
+  save
   mapfile -d '' args <"$work/save/args"
   floor_args=()
   for a in "${args[@]}"; do
     case $a in
       pipe:0) floor_args+=("$work/save/video") ;;
-      pipe:3) floor_args+=("$work/save/audio") ;;
       *) floor_args+=("$a") ;;
     esac
   done
@@ -120,7 +134,7 @@ for case in lossless:mkv high:mp4 small:mp4 lossless:mp4 high:webm small:webm lo
 done
 
 # The picture sequence beside ffmpeg writing the same frames as PNG files.
-SAVE_DIR=$work/save PATH=$work/bin:$PATH "$demo" --data "$data" --record "$work/saved.mkv" --record-quality lossless >/dev/null
+q=lossless ext=mkv save
 t_demo=$(best sh -c "rm -rf '$work/pics' && exec '$demo' --data '$data' --record '$work/pics/'")
 t_floor=$(best sh -c "rm -rf '$work/fpics' && mkdir '$work/fpics' && exec '$real_ffmpeg' -v error -f rawvideo -pix_fmt pal8 -s 320x200 -r 70 -i '$work/save/video' -f image2 '$work/fpics/%06d.png'")
 printf '%-14s %7ss %7ss %7.1fx %9.1f %9.1f\n' "pictures DIR/" "$t_demo" "$t_floor" \
