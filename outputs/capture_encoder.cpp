@@ -121,7 +121,8 @@ void FinishInterrupted(bool complete, std::int64_t lastEvent) {
       AwaitEncoder(std::max(QuitRequestTime() + kGrace, Clock::now() + std::chrono::milliseconds(100)), status);
   if (!ended) KillEncoder();
   const bool done = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  KeepInterruptedCapture(videoFile, done, complete, lastEvent);
+  // The pictures still waiting (one written in part included) never reached the video.
+  KeepInterruptedCapture(videoFile, done, complete, lastEvent - static_cast<std::int64_t>(framesWaiting));
 }
 }  // namespace
 

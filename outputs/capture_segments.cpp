@@ -182,7 +182,7 @@ void SegmentEnded(Segment& s, int status) {
     const std::size_t at = text.find("interrupted after event ");
     long long after = -1;
     if (success && at != std::string::npos && access(CutName(s).c_str(), F_OK) == 0 &&
-        std::sscanf(text.c_str() + at, "interrupted after event %lld", &after) == 1) {
+        std::sscanf(text.c_str() + at, "interrupted after event %lld", &after) == 1 && after >= s.first) {
       s.state = PartState::kCut;
       s.cutAfter = after;
     } else {
