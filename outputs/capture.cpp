@@ -1,5 +1,6 @@
 #include "outputs/capture.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "control/seek.hpp"
 #include "machine/audio_output.hpp"
 #include "machine/display_events.hpp"
+#include "machine/keyboard.hpp"
 #include "outputs/capture_encoder.hpp"
 #include "outputs/capture_progress.hpp"
 #include "outputs/capture_segments.hpp"
@@ -74,6 +76,15 @@ void CapturePictures(const DisplayEvent& e, const std::vector<std::uint8_t>& mus
   QueuePicture(Path() + name, e.screen, e.palette, music, AppendMusic);
 }
 
+// A capture is the run's only output when nothing else is written (no trace, timing file, frame
+// dumps or screenshots): once its range has ended, the rest of the run has nothing to give, and
+// the run ends there (a capture in segments runs the program again for each of them).
+bool CaptureIsTheOnlyOutput() {
+  const PlatformOptions& o = Options();
+  return o.tracePath.empty() && o.timingPath.empty() && o.dumpDir.empty() && o.wavPath.empty() &&
+         std::none_of(o.input.begin(), o.input.end(), [](const ScriptedKey& key) { return key.code == kF12Press; });
+}
+
 void CaptureEvent(const DisplayEvent& e) {
   // The music goes on through every event, captured or not, so it stays in the run's timeline.
   CaptureEventMusic(e.index, eventMusic);
@@ -86,13 +97,11 @@ void CaptureEvent(const DisplayEvent& e) {
   lastRecorded = k;
   if (kind == RecordKind::kPictures) CapturePictures(e, music);
   if constexpr (kBuildHasVideoCapture) {
-    if (kind == RecordKind::kVideo && inSegments) {
-      SegmentEvent(k, music);
-      return;  // the bar follows the segments' encoders once the run has ended
-    }
-    if (kind == RecordKind::kVideo) EncodeEvent(e.screen, e.palette, music);
+    if (kind == RecordKind::kVideo && inSegments) SegmentEvent(k, music);  // it shows the bar itself
+    else if (kind == RecordKind::kVideo) EncodeEvent(e.screen, e.palette, music);
   }
-  ShowProgress(k, recorded, false);
+  if (!inSegments) ShowProgress(k, recorded, false);
+  if (k == o.recordTo && CaptureIsTheOnlyOutput()) EndProgram(ExitCode::kSuccess);
 }
 
 void FinishOnExit() {
