@@ -15,8 +15,14 @@ void ApplyScriptedKeys(const DisplayEvent& e) {
   }
 }
 
+bool KeyAfter(std::int64_t k) {
+  for (const ScriptedKey& key : Options().input)
+    if (key.afterEvent == k) return true;
+  return false;
+}
+
 // The script's place among the consumers of the display events.
-const EventConsumer scriptConsumer{ApplyScriptedKeys, nullptr, nullptr};
+const EventConsumer scriptConsumer{ApplyScriptedKeys, nullptr, nullptr, KeyAfter};
 }  // namespace
 
 void StartInputScript() { AddEventConsumer(scriptConsumer); }

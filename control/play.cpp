@@ -279,9 +279,18 @@ void SceneStarts(int number, const char* name) {
   layout.sceneStart[number - 1] = DisplayEventCount();
 }
 
+// While a seek computes the run, only the viewer's keys of the first time come after an event;
+// otherwise the viewer may do anything after any event.
+bool PlayerWatches(std::int64_t k) {
+  if (!Seeking()) return true;
+  for (const DemoKey& key : demoKeys)
+    if (key.after == k) return true;
+  return false;
+}
+
 // The player's place among the consumers of the display events: after the input script, and
 // after the timing file has the event's time (a pause comes after the event shown).
-const EventConsumer playerConsumer{EventRecorded, PlayerAfterEvent, SceneStarts};
+const EventConsumer playerConsumer{EventRecorded, PlayerAfterEvent, SceneStarts, PlayerWatches};
 }  // namespace
 
 void StartPlayer() {

@@ -78,9 +78,17 @@ void CheckStartReached() {
                          std::to_string(DisplayEventCount() - 1) + ")\n");
 }
 
+// While the run is computed up to its target, the events before it are never shown; a target
+// still to be found is a scene's start, which the end of the scene before it leads to. A
+// headless run shows nothing of the events before its start either.
+bool SeekWatches(std::int64_t k) {
+  if (fastForward) return target >= 0 && k >= target;
+  return shownBackend != &HeadlessBackend() || FromStart(k);
+}
+
 // Seeking's place among the consumers of the display events: the first, so that the window is
 // open before anything is shown or written of the start event.
-const EventConsumer seekConsumer{SeekDisplayEvent, SeekEventShown, SeekSceneStart};
+const EventConsumer seekConsumer{SeekDisplayEvent, SeekEventShown, SeekSceneStart, SeekWatches};
 }  // namespace
 
 void StartSeeking(const Backend& shown) {

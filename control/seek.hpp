@@ -3,7 +3,9 @@
 // up to the event it is to show from; from there on the window shows it in real time, with the
 // music at the same position. That is how a run starts at --start-scene N or --start-event K,
 // and how the player's seeks land. Every event is computed either way, so the trace equals a
-// whole run's. Headless runs compute the same; the start only bounds what is dumped and recorded.
+// whole run's; only the pictures that nothing looks at before the target are left undrawn where
+// a later frame draws over them (FrameUnseen). Headless runs compute the same; the start only
+// bounds what is dumped and recorded.
 #include <cstdint>
 
 #include "machine/backend.hpp"

@@ -96,7 +96,7 @@ void KeepOutputUp(const DisplayEvent&) {
 // The output's place among the consumers of the display events: a device without a thread of
 // its own renders ahead of its clock, the WAV file takes the music of the events so far, a
 // second at a time.
-const EventConsumer outputConsumer{KeepOutputUp, nullptr, nullptr};
+const EventConsumer outputConsumer{KeepOutputUp, nullptr, nullptr, WatchesNoEvent};
 }  // namespace
 
 AudioSink ChosenAudioSink() {

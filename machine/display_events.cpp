@@ -56,6 +56,19 @@ std::int64_t DisplayEventCount() { return eventCount; }
 
 bool NextEventIsFirstTime() { return FirstTime(eventCount); }
 
+bool EventIsFirstTime(std::int64_t k) { return FirstTime(k); }
+
+bool NextEventsUnwatched(int count) {
+  const auto& consumers = Consumers();
+  if (consumers.empty()) return false;
+  for (const EventConsumer* c : consumers) {
+    if (!c->watches) return false;
+    for (std::int64_t k = eventCount; k < eventCount + count; ++k)
+      if (c->watches(k)) return false;
+  }
+  return true;
+}
+
 void SetDisplayEventCount(std::int64_t count) { eventCount = count; }
 
 void RewriteAfter(std::int64_t k) {

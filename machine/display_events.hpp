@@ -16,7 +16,7 @@ struct DisplayEvent {
   bool firstTime;
 };
 
-// What one consumer takes; any of the three may be null.
+// What one consumer takes; any of the first three may be null.
 struct EventConsumer {
   // An event is recorded, before it is shown.
   void (*recorded)(const DisplayEvent& event);
@@ -24,7 +24,13 @@ struct EventConsumer {
   void (*shown)(std::int64_t index);
   // Scene `number` starts, before its first event.
   void (*sceneStart)(int number, const char* name);
+  // True when the consumer may look at event `index`'s picture, or may give the demo a key right
+  // after it. Null: it may, at every event.
+  bool (*watches)(std::int64_t index);
 };
+
+// For a consumer that never looks at a picture and never gives a key.
+inline bool WatchesNoEvent(std::int64_t) { return false; }
 
 // Registers `consumer` (a program-lifetime object); registering the same one again changes
 // nothing.
@@ -40,6 +46,12 @@ void MarkSceneStart(int number, const char* name);
 std::int64_t DisplayEventCount();
 // True when the next event is computed for the first time (a scene starting there is new).
 bool NextEventIsFirstTime();
+// True when event `k`, recorded next or later, will be computed for the first time (unless a key
+// comes first).
+bool EventIsFirstTime(std::int64_t k);
+// True when no consumer watches the next `count` events: none of them is shown, written or
+// followed by a key. A run without consumers has all of them watched.
+bool NextEventsUnwatched(int count);
 // A seek put back the state at a scene's start: the run goes on from event `count`.
 void SetDisplayEventCount(std::int64_t count);
 // A key that reached the demo after event `k` may make what follows differ from what the

@@ -3,6 +3,7 @@
 #include "machine/active_backend.hpp"
 #include "machine/display.hpp"
 #include "machine/display_events.hpp"
+#include "machine/keyboard.hpp"
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
 
@@ -50,5 +51,7 @@ void EndFrame() {
   ActiveBackend().pump();
   CheckQuitRequest();
 }
+
+bool FrameUnseen(int events) { return !EscReleased() && NextEventsUnwatched(events); }
 
 std::uint64_t RefreshCount() { return lastRefresh; }

@@ -12,5 +12,10 @@ void WaitRetrace();
 // Called at the end of every frame of a phase that does not wait for the retrace, right before
 // the phase's end test.
 void EndFrame();
+// True when the picture a phase is about to draw can be left undrawn: nothing looks at the next
+// `events` display events (the run is computed up to a later start), no key comes after them,
+// and Esc is not released, so the phase goes on. The caller passes the events up to the next
+// frame that draws over everything this one draws, and asks only when such a frame follows.
+bool FrameUnseen(int events);
 // Refreshes passed on the display clock so far (virtual in headless mode).
 std::uint64_t RefreshCount();

@@ -85,13 +85,17 @@ bool CaptureIsTheOnlyOutput() {
          std::none_of(o.input.begin(), o.input.end(), [](const ScriptedKey& key) { return key.code == kF12Press; });
 }
 
+bool Recorded(std::int64_t k) {
+  const PlatformOptions& o = Options();
+  return FromStart(k) && k >= o.recordFrom && (o.recordTo < 0 || k <= o.recordTo);
+}
+
 void CaptureEvent(const DisplayEvent& e) {
   // The music goes on through every event, captured or not, so it stays in the run's timeline.
   CaptureEventMusic(e.index, eventMusic);
   const std::vector<std::uint8_t>& music = eventMusic;
-  const PlatformOptions& o = Options();
   const std::int64_t k = e.index;
-  if (!FromStart(k) || k < o.recordFrom || (o.recordTo >= 0 && k > o.recordTo)) return;
+  if (!Recorded(k)) return;
   if (!started) Start(k);
   ++recorded;
   lastRecorded = k;
@@ -101,7 +105,7 @@ void CaptureEvent(const DisplayEvent& e) {
     else if (kind == RecordKind::kVideo) EncodeEvent(e.screen, e.palette, music);
   }
   if (!inSegments) ShowProgress(k, recorded, false);
-  if (k == o.recordTo && CaptureIsTheOnlyOutput()) EndProgram(ExitCode::kSuccess);
+  if (k == Options().recordTo && CaptureIsTheOnlyOutput()) EndProgram(ExitCode::kSuccess);
 }
 
 void FinishOnExit() {
@@ -132,7 +136,7 @@ void FinishOnExit() {
 void CaptureSceneStart(int number, const char*) { NoteProgressScene(number, DisplayEventCount()); }
 
 // The capture's place among the consumers of the display events.
-const EventConsumer captureConsumer{CaptureEvent, nullptr, CaptureSceneStart};
+const EventConsumer captureConsumer{CaptureEvent, nullptr, CaptureSceneStart, Recorded};
 }  // namespace
 
 void StartCapture() {

@@ -40,7 +40,7 @@ void TimeShownEvent(std::int64_t k) {
 }
 
 // The timing file's place among the consumers of the display events.
-const EventConsumer timingConsumer{nullptr, TimeShownEvent, nullptr};
+const EventConsumer timingConsumer{nullptr, TimeShownEvent, nullptr, WatchesNoEvent};
 }  // namespace
 
 bool OpenTiming(const char* path) {

@@ -31,8 +31,10 @@ void TraceSceneStart(int number, const char* name) {
   if (NextEventIsFirstTime()) TraceLine(("scene " + std::to_string(number) + " " + name).c_str());
 }
 
+bool TraceWatches(std::int64_t k) { return BufferedOpen(trace) && EventIsFirstTime(k); }
+
 // The trace's place among the consumers of the display events.
-const EventConsumer traceConsumer{TraceEvent, nullptr, TraceSceneStart};
+const EventConsumer traceConsumer{TraceEvent, nullptr, TraceSceneStart, TraceWatches};
 }  // namespace
 
 bool OpenTrace(const char* path) {

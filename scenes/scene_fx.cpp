@@ -339,15 +339,24 @@ FxBuffers SetUpFx() {
   return b;
 }
 
-// Unpaced: the palette changes between frames, without a retrace wait.
+// Whether the frame of a phase whose frames each draw over the whole of what the one before drew
+// is drawn: the last one is, and one that nobody sees is left for the next.
+bool OverdrawnFrameDrawn(std::int32_t frames) {
+  return FrameCount + 1 == frames || !FrameUnseen(1);
+}
+
+// Unpaced: the palette changes between frames, without a retrace wait. Every frame writes all
+// the field rows the band reads, and the whole band.
 void RunWarpBand(const FxBuffers& b) {
   const SegView field = Seg(b.field), texture = Seg(b.texture);
   FrameCount = 0;
   GreyRamp(0);
   for (;;) {
-    WarpField(field, WarpPhaseA, WarpPhaseB, WarpPhaseC);
-    DisplaceBand(field, texture, Seg(Screen) + kBandOrigin, kBandStartU,
-                 static_cast<std::uint8_t>(WarpCut + 70));
+    if (OverdrawnFrameDrawn(kBandFrames)) {
+      WarpField(field, WarpPhaseA, WarpPhaseB, WarpPhaseC);
+      DisplaceBand(field, texture, Seg(Screen) + kBandOrigin, kBandStartU,
+                   static_cast<std::uint8_t>(WarpCut + 70));
+    }
     AdvanceWarp();
     SetSineAmplitude(BandAmplitude(FrameCount));
     if (FrameCount < kRampFrames) GreyRamp(static_cast<std::uint8_t>(FrameCount >> 3));
@@ -363,8 +372,9 @@ void RunStrip(const FxBuffers& b) {
   GreyRamp(kFullStep);
   ReverseBlock(b.texture, kTextureRequest);
   for (;;) {
-    DimStrip(Seg(b.texture), Seg(Screen) + kStripOrigin, kStripFirstRow, kStripRows,
-             Low(255 - FrameCount));
+    if (OverdrawnFrameDrawn(kFadeFrames))
+      DimStrip(Seg(b.texture), Seg(Screen) + kStripOrigin, kStripFirstRow, kStripRows,
+               Low(255 - FrameCount));
     WaitRetrace();
     ++FrameCount;
     if (FrameCount == kFadeFrames || EscReleased()) break;
@@ -377,14 +387,16 @@ void RunCrossFade(const FxBuffers& b) {
   LoadRaw(b.picture, kScreenBytes, "Scr.raw");
   FrameCount = 0;
   for (;;) {
-    SubtractCrossFade(Seg(b.field), Seg(b.picture), Seg(Screen), kScreenBytes, Low(FrameCount));
+    if (OverdrawnFrameDrawn(kFadeFrames))
+      SubtractCrossFade(Seg(b.field), Seg(b.picture), Seg(Screen), kScreenBytes, Low(FrameCount));
     WaitRetrace();
     ++FrameCount;
     if (FrameCount == kFadeFrames || EscReleased()) break;
   }
 }
 
-// The box widens from 1 to 255 pixels while the level darkens the picture to black.
+// The box widens from 1 to 255 pixels while the level darkens the picture to black. A frame
+// leaves the screen's ends as the frames before left them, so every frame is drawn.
 void RunBlurOut(const FxBuffers& b) {
   FrameCount = 0;
   for (;;) {

@@ -101,7 +101,9 @@ void RunGlassCaption(const GlassBuffers& b, int s, std::uint16_t& t) {
   LoadRaw(b.caption, kCaptionBytes, CaptionName(s));
   std::uint16_t f = 0;
   for (;;) {
-    DrawGlassFrame(b, t, f);
+    // Each frame draws the heights, the refracted rows and the screen again, so one that nobody
+    // sees is left for the next (the next caption's first one after a caption's last).
+    if ((s == kCaptions - 1 && f == kCaptionLastFrame) || !FrameUnseen(1)) DrawGlassFrame(b, t, f);
     ++f;
     ++t;
     StepGlassPalette(s, f);

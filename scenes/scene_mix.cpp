@@ -278,10 +278,12 @@ MixBuffers SetUpMix() {
   return b;
 }
 
-// Unpaced: each frame is composed, shown and followed by its palette step.
+// Unpaced: each frame is composed, shown and followed by its palette step. A frame covers the
+// whole screen and leaves ComposeBuf at zeros, so one that nobody sees is left for the next.
 void RunMixFrames(const MixBuffers& b) {
   for (;;) {
-    DrawMixFrame(b.field, b.compose, b.sprites.data(), FrameCount);
+    if (FrameCount >= kLastFrame || !FrameUnseen(1))
+      DrawMixFrame(b.field, b.compose, b.sprites.data(), FrameCount);
     AdvanceWarp();
     ++FrameCount;
     MixPalette(FrameCount);

@@ -176,6 +176,15 @@ void RunPause() {
   }
 }
 
+// Whether morph frame i of a pass is drawn: each frame draws the whole frame buffer and the top
+// of the screen again, so one that nobody sees is left for the next. The frames on either side
+// of the turn are seen through the pause as well.
+bool MorphFrameDrawn(std::uint16_t i) {
+  if (i == kLastMorphFrame) return true;
+  const bool atTurn = i == kTurnFrame - 1 || i == kTurnFrame;
+  return !FrameUnseen(atTurn ? 1 + kPauseFrames : 1);
+}
+
 // One pass: base map to target n and back, one unpaced frame per index, ended early by Esc.
 void RunMorphPass(const OmaBuffers& b, int n) {
   const std::string digit(1, static_cast<char>('0' + n));
@@ -185,13 +194,16 @@ void RunMorphPass(const OmaBuffers& b, int n) {
                 baseLower = Seg(b.baseLower), targetUpper = Seg(b.targetUpper),
                 targetLower = Seg(b.targetLower), frame = Seg(b.frame);
   for (WarpPhaseA = kFirstMorphFrame;; ++WarpPhaseA) {
-    CopySeg(b.background, b.frame, kMorphUnits);
-    MorphBlit(texture, baseUpper, baseLower, targetUpper, targetLower, frame,
-              MorphWeight(WarpPhaseA), kShiftU, kShiftV);
+    const bool drawn = MorphFrameDrawn(WarpPhaseA);
+    if (drawn) {
+      CopySeg(b.background, b.frame, kMorphUnits);
+      MorphBlit(texture, baseUpper, baseLower, targetUpper, targetLower, frame,
+                MorphWeight(WarpPhaseA), kShiftU, kShiftV);
+    }
     if (WarpPhaseA == kTurnFrame) RunPause();
     StepCycle();
     WritePalette();
-    CopySeg(b.frame, Screen, kMorphUnits);  // rows 112..199 keep the full-screen picture
+    if (drawn) CopySeg(b.frame, Screen, kMorphUnits);  // rows 112..199 keep the full-screen picture
     EndFrame();
     if (EscReleased() || WarpPhaseA == kLastMorphFrame) break;
   }

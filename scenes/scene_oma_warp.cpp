@@ -79,11 +79,12 @@ void ShowWarpPalette(std::int32_t f) {
   }
 }
 
-// Unpaced warp frames straight onto the screen, ended by their budget or Esc.
+// Unpaced warp frames straight onto the screen, ended by their budget or Esc. Each frame draws
+// the whole field and window again, so one that nobody sees is left for the next.
 void RunWarp(const OmaWarpBuffers& b) {
   FrameCount = 0;
   for (;;) {
-    DrawWarpFrame(b);
+    if (FrameCount + 1 == kWarpFrames || !FrameUnseen(1)) DrawWarpFrame(b);
     AdvanceWarp();
     ++FrameCount;
     ++CycleStep;

@@ -78,11 +78,19 @@ void MoveAlongTunnel() {
   ++WarpPhaseB;
 }
 
-// The tunnel at the current offsets and the picture over it, into ComposeBuf. While the picture
-// is still far away each frame brings it nearer; once it is near, the caption's frame counts.
-void DrawTunnelFrame(Tunnel& t, Flight flight) {
-  DrawTunnel(Seg(t.compose), {Seg(t.top), Seg(t.bottom)}, Seg(t.texture), Low(WarpPhaseA),
-             Low(WarpPhaseB));
+// Whether the frame about to be composed is drawn. Every frame of the tunnel draws the whole of
+// ComposeBuf again and reaches the screen right after its own event, to be seen at the next one,
+// and the closing caption clears both: a frame that nobody sees by then is left undrawn, its
+// counters moving on.
+bool TunnelFrameDrawn() { return !FrameUnseen(2); }
+
+// The tunnel at the current offsets and the picture over it, into ComposeBuf (when `drawn`).
+// While the picture is still far away each frame brings it nearer; once it is near, the
+// caption's frame counts.
+void DrawTunnelFrame(Tunnel& t, Flight flight, bool drawn) {
+  if (drawn)
+    DrawTunnel(Seg(t.compose), {Seg(t.top), Seg(t.bottom)}, Seg(t.texture), Low(WarpPhaseA),
+               Low(WarpPhaseB));
   MoveAlongTunnel();
   const SpriteProjection p = FlyingPicture(FrameCount, t.approach);
   if (flight == Flight::kOn) {
@@ -93,13 +101,14 @@ void DrawTunnelFrame(Tunnel& t, Flight flight) {
       ++t.captionFrame;
     }
   }
-  StretchBlit(Seg(t.sprite), Seg(t.compose), p.offset, kTunnelSpriteWidth, kSpriteBytes,
-              kScreenWidth, p.xStep, p.yStep, kTunnelSpriteKey);
+  if (drawn)
+    StretchBlit(Seg(t.sprite), Seg(t.compose), p.offset, kTunnelSpriteWidth, kSpriteBytes,
+                kScreenWidth, p.xStep, p.yStep, kTunnelSpriteKey);
 }
 
-void ShowComposed(const Tunnel& t) {
+void ShowComposed(const Tunnel& t, bool drawn) {
   WaitRetrace();
-  CopySeg(t.compose, Screen, kScreenUnits);
+  if (drawn) CopySeg(t.compose, Screen, kScreenUnits);
 }
 
 // The palette after frame f has been shown: up from black over the first 63 frames, full at 64.
@@ -139,9 +148,10 @@ void ShowCaptions(Tunnel& t) {
     LoadRaw(t.caption, kCaptionBytes, TunnelCaptionName(static_cast<std::uint8_t>(s)));
     t.captionFrame = 0;
     do {
-      DrawTunnelFrame(t, Flight::kOn);
-      if (t.captionFrame > 0) DrawCaption(CaptionViews(t), t.captionFrame);
-      ShowComposed(t);
+      const bool drawn = TunnelFrameDrawn();
+      DrawTunnelFrame(t, Flight::kOn, drawn);
+      if (drawn && t.captionFrame > 0) DrawCaption(CaptionViews(t), t.captionFrame);
+      ShowComposed(t, drawn);
       ++FrameCount;
       FadeIn(FrameCount);
     } while (t.captionFrame < kCaptionFrames && !EscReleased());
@@ -153,8 +163,9 @@ void FadeTunnelOut(Tunnel& t) {
   ReadPalette();
   t.captionFrame = 0;
   do {
-    DrawTunnelFrame(t, Flight::kOff);
-    ShowComposed(t);
+    const bool drawn = TunnelFrameDrawn();
+    DrawTunnelFrame(t, Flight::kOff, drawn);
+    ShowComposed(t, drawn);
     ++FrameCount;
     ++t.captionFrame;
     FadePalette(t.captionFrame < kFadeOutFrames ? 255 - t.captionFrame : 0);

@@ -169,6 +169,20 @@ TEST(Seek, HeadlessStartOnlyBoundsTheDumps) {
     char first[32];
     std::snprintf(first, sizeof first, "%06ld.png", c.first);
     EXPECT_TRUE(std::filesystem::exists(frames / first)) << c.start[0];
+    // Without the trace nothing looks at the events before the start, and what a later frame
+    // draws over is left undrawn: the frames dumped are still the whole run's.
+    std::filesystem::remove_all(frames);
+    std::filesystem::create_directory(frames);
+    args.erase(args.begin() + 3, args.begin() + 5);  // --trace FILE
+    ASSERT_EQ(RunDemoProcess(args).exitCode, 0) << c.start[0];
+    const auto events = EventLines(wholeTrace);
+    for (long k = c.first; k < c.first + 3; ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%06ld.png", k);
+      const std::string& line = events[static_cast<std::size_t>(k)];
+      EXPECT_EQ(PictureCrcs(frames / name), line.substr(line.find(' ', line.find(' ') + 1) + 1))
+          << c.start[0] << ", event " << k;
+    }
   }
 }
 
