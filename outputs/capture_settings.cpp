@@ -11,9 +11,11 @@ void Add(Args& to, const Args& more) { to.insert(to.end(), more.begin(), more.en
 // chroma block of 4:2:0 covers exactly one source pixel, with a 5:6 pixel aspect for the 4:3
 // screen. Full-range BT.601 luma and chroma is what ffmpeg (and the players) turn back into RGB
 // most closely. The palette is looked up into RGB before the conversion: ffmpeg's own path from
-// palette frames to YUV rounds each colour to studio range first, which alone costs 10 dB.
+// palette frames to YUV rounds each colour to studio range first, which alone costs 10 dB. The
+// zimg library scales and converts in one pass at less than half the time of ffmpeg's own
+// scaler, with the same colours after decoding.
 const Args kScaledPicture{"-vf",
-                          "format=bgr0,scale=640:400:flags=neighbor:out_range=pc,format=yuv420p,setsar=5/6",
+                          "format=bgr0,zscale=w=640:h=400:filter=point:matrix=170m:range=full,format=yuv420p,setsar=5/6",
                           "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc",
                           "bt709", "-color_range", "pc"};
 // The lossless qualities keep the 320 x 200 frame itself, shown at 4:3 through the pixel aspect.
@@ -25,7 +27,7 @@ const Args kNativePicture{"-vf", "setsar=5/6"};
 // source pixel while a luma block is a quarter of one, so chroma is quantised more finely.
 Args H264(const char* preset, const char* crf, const std::string& tuning) {
   return {"-c:v", "libx264", "-preset", preset, "-crf", crf, "-x264-params",
-          "aq-mode=0:psy=0:no-deblock=1:chroma-qp-offset=-3:" + tuning, "-threads", "12"};
+          "aq-mode=0:psy=0:no-deblock=1:chroma-qp-offset=-3:" + tuning, "-threads", "2"};
 }
 
 Args VideoCodec(const std::string& quality, const std::string& extension) {
@@ -35,21 +37,26 @@ Args VideoCodec(const std::string& quality, const std::string& extension) {
     if (extension == "mkv")  // the palette frames themselves, as PNG pictures
       Add(v, {"-c:v", "png", "-pred", "none", "-compression_level", "1"});
     else if (extension == "mp4")  // exact in RGB
-      Add(v, {"-pix_fmt", "bgr0", "-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0", "-threads", "12"});
+      Add(v, {"-pix_fmt", "bgr0", "-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0", "-threads", "2"});
     else
       Add(v, {"-pix_fmt", "gbrp", "-c:v", "libvpx-vp9", "-lossless", "1", "-deadline", "realtime",
-              "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "1", "-threads", "8"});
+              "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "1", "-threads", "2"});
     return v;
   }
   Add(v, kScaledPicture);
   const bool high = quality == "high";
   if (extension == "webm")
     Add(v, {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
-            "-tile-columns", "2", "-threads", "8", "-b:v", "0", "-crf", high ? "12" : "36"});
+            "-tile-columns", "2", "-threads", "2", "-b:v", "0", "-crf", high ? "12" : "36"});
   else
-    // high: the fastest search, refined on SATD and with trellis quantisation, which buy the
-    // most size for their time at this rate.
-    Add(v, high ? H264("superfast", "10.5", "subme=2:trellis=1") : H264("veryfast", "20.5", "trellis=1"));
+    // high: the fastest search, refined on SATD. Only 4 x 4 transforms and intra blocks: a 4 x 4
+    // luma block is 2 x 2 source pixels, while an 8 x 8 one spreads an edge's error over four
+    // pixels, which costs more bytes than the transform saves. Small coefficients are kept
+    // (narrow dead zones) rather than weighed by trellis quantisation, which took half the
+    // encoder's time at this rate for the same size and fidelity.
+    Add(v, high ? H264("superfast", "11",
+                       "subme=2:trellis=0:8x8dct=0:partitions=i4x4:deadzone-inter=12:deadzone-intra=6")
+                : H264("veryfast", "20.5", "trellis=1"));
   return v;
 }
 
