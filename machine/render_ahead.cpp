@@ -26,8 +26,10 @@ constexpr std::size_t kChunkSeconds = 1;
 constexpr std::uint64_t kAheadSeconds = 20;
 constexpr std::uint64_t kRefillSeconds = 10;
 // How much is kept behind the music's place: a step back of a frame or of five seconds plays
-// from memory.
+// from memory. A build without threads cannot render the music again beside the run computed up
+// to a seek's target, so it keeps all it rendered: a seek back plays at once there too.
 constexpr std::uint64_t kBehindSeconds = 10;
+constexpr bool kKeepAll = !kRenderThread;
 
 using Chunk = std::unique_ptr<std::uint8_t[]>;
 
@@ -64,6 +66,7 @@ bool threadLeftBehind = false;
 
 // Drops the chunks that lie wholly more than kBehindSeconds behind the place.
 void DropBehind() {
+  if (kKeepAll) return;
   const std::uint64_t keepFrom = place > second * kBehindSeconds ? place - second * kBehindSeconds : 0;
   while (!kept.empty() && low + chunkFrames <= keepFrom) {
     spare.push_back(std::move(kept.front()));

@@ -3,7 +3,8 @@
 // callback only copies from memory. What is kept is the stretch around the music's place: up to
 // some seconds ahead of it, and a few behind, so that a pause, a resume or a short step back
 // plays at once. A seek farther back renders the music again from its start, beside the run
-// computed up to the seek's target; a seek forward renders on to its target the same way.
+// computed up to the seek's target; a seek forward renders on to its target the same way. (A
+// build without threads renders on the caller's thread when asked, and keeps all it rendered.)
 #include <cstddef>
 #include <cstdint>
 
