@@ -93,10 +93,17 @@ void KeepOutputUp(const DisplayEvent&) {
   if (due >= wavRendered + kWavStepFrames && !WriteRunToWav()) WavFailed();
 }
 
+// A scene starts: the device's music there is kept for a seek back to it (the player keeps the
+// run's state at each scene start).
+void MarkSceneStart(int, const char*) {
+  if (openSink == AudioSink::kDevice)
+    MarkRendered(FramesForEvents(DisplayEventCount() - deviceStartEvent, static_cast<unsigned>(format.rate)));
+}
+
 // The output's place among the consumers of the display events: a device without a thread of
 // its own renders ahead of its clock, the WAV file takes the music of the events so far, a
 // second at a time.
-const EventConsumer outputConsumer{KeepOutputUp, nullptr, nullptr, WatchesNoEvent};
+const EventConsumer outputConsumer{KeepOutputUp, nullptr, MarkSceneStart, WatchesNoEvent};
 }  // namespace
 
 AudioSink ChosenAudioSink() {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,13 +24,19 @@ constexpr bool kRenderThread = true;
 constexpr std::size_t kChunkSeconds = 1;
 // How far ahead of what was asked for the thread renders on its own, and how little may be left
 // ahead before it is asked for more.
-constexpr std::uint64_t kAheadSeconds = 20;
+constexpr std::uint64_t kAheadSeconds = 15;
 constexpr std::uint64_t kRefillSeconds = 10;
 // How much is kept behind the music's place: a step back of a frame or of five seconds plays
 // from memory. A build without threads cannot render the music again beside the run computed up
 // to a seek's target, so it keeps all it rendered: a seek back plays at once there too.
 constexpr std::uint64_t kBehindSeconds = 10;
 constexpr bool kKeepAll = !kRenderThread;
+
+// The places marked (scene starts, where a seek back lands with the run's state at hand): the
+// music from each is kept a few seconds more beside the stretch around the place, so that a seek
+// back to one plays at once while the rest is rendered again from the start. The newest marks.
+constexpr std::size_t kMaxMarks = 8;
+constexpr std::uint64_t kMarkChunks = 2;
 
 using Chunk = std::unique_ptr<std::uint8_t[]>;
 
@@ -39,6 +46,9 @@ using Chunk = std::unique_ptr<std::uint8_t[]>;
 // grows past the longest stretch kept at once.
 std::deque<Chunk> kept;
 std::vector<Chunk> spare;
+// The marks (frames), oldest first, and the chunks kept for them, by index from the start.
+std::deque<std::uint64_t> marks;
+std::map<std::uint64_t, Chunk> marked;
 std::uint64_t low = 0;
 std::atomic<std::uint64_t> rendered{0};
 // The frame rendering is asked to reach.
@@ -64,12 +74,35 @@ bool stopping = false;  // under `lock`
 // not come along, and the lock and the condition may stand as the thread left them.
 bool threadLeftBehind = false;
 
+bool Marked(std::uint64_t index) {
+  for (const std::uint64_t frame : marks)
+    if (index >= frame / chunkFrames && index < frame / chunkFrames + kMarkChunks) return true;
+  return false;
+}
+
+// Chunk `index`, no longer in the stretch kept: kept for a mark that covers it, or a spare.
+void Release(std::uint64_t index, Chunk chunk) {
+  if (Marked(index) && marked.count(index) == 0) {
+    marked.emplace(index, std::move(chunk));
+  } else {
+    spare.push_back(std::move(chunk));
+  }
+}
+
+// Chunk `index` if it is held, else null.
+const std::uint8_t* ChunkAt(std::uint64_t index) {
+  if (!rewinding && index >= low / chunkFrames && index < rendered.load() / chunkFrames)
+    return kept[static_cast<std::size_t>(index - low / chunkFrames)].get();
+  const auto it = marked.find(index);
+  return it == marked.end() ? nullptr : it->second.get();
+}
+
 // Drops the chunks that lie wholly more than kBehindSeconds behind the place.
 void DropBehind() {
   if (kKeepAll) return;
   const std::uint64_t keepFrom = place > second * kBehindSeconds ? place - second * kBehindSeconds : 0;
   while (!kept.empty() && low + chunkFrames <= keepFrom) {
-    spare.push_back(std::move(kept.front()));
+    Release(low / chunkFrames, std::move(kept.front()));
     kept.pop_front();
     low += chunkFrames;
   }
@@ -89,7 +122,7 @@ void MovePlace(std::uint64_t frame) {
 void RenderStep(std::unique_lock<std::mutex>& hold) {
   if (rewinding) {
     rewinding = false;
-    for (Chunk& chunk : kept) spare.push_back(std::move(chunk));
+    for (std::size_t i = 0; i < kept.size(); ++i) Release(low / chunkFrames + i, std::move(kept[i]));
     kept.clear();
     low = 0;
     rendered = 0;
@@ -170,6 +203,8 @@ void StopRenderAhead() {
   kept.clear();
   spare.clear();
   spare.shrink_to_fit();
+  marks.clear();
+  marked.clear();
   low = 0;
   rendered = 0;
   from = nullptr;
@@ -186,7 +221,8 @@ void RenderUpTo(std::uint64_t frame) {
     return;
   }
   changed.notify_all();
-  changed.wait(hold, [frame] { return stopping || (!rewinding && rendered.load() > frame); });
+  // A marked place plays at once from what is kept for it, while the rest is rendered.
+  changed.wait(hold, [frame] { return stopping || ChunkAt(frame / chunkFrames) != nullptr; });
 }
 
 void RenderForSeek(std::int64_t frame) {
@@ -233,9 +269,8 @@ void CopyRendered(std::uint64_t frame, std::uint8_t* out, std::size_t frames, in
       const std::size_t inChunk = static_cast<std::size_t>(at % chunkFrames);
       const std::size_t n = std::min(frames - done, chunkFrames - inChunk);
       std::uint8_t* to = out + done * bytesPerFrame;
-      if (at >= low && at + n <= have && !rewinding) {
-        std::memcpy(to, kept[static_cast<std::size_t>((at - low) / chunkFrames)].get() + inChunk * bytesPerFrame,
-                    n * bytesPerFrame);
+      if (const std::uint8_t* chunk = ChunkAt(at / chunkFrames)) {
+        std::memcpy(to, chunk + inChunk * bytesPerFrame, n * bytesPerFrame);
       } else {
         std::memset(to, silence, n * bytesPerFrame);
       }
@@ -260,8 +295,28 @@ void CopyRendered(std::uint64_t frame, std::uint8_t* out, std::size_t frames, in
   }
 }
 
+void MarkRendered(std::uint64_t frame) {
+  if (kKeepAll || !Started()) return;
+  std::lock_guard<std::mutex> hold(lock);
+  // The first chunks come at once after a rewind anyway.
+  if (frame / chunkFrames < kMarkChunks) return;
+  for (const std::uint64_t m : marks)
+    if (m == frame) return;
+  marks.push_back(frame);
+  if (marks.size() <= kMaxMarks) return;
+  marks.pop_front();
+  for (auto it = marked.begin(); it != marked.end();) {
+    if (Marked(it->first)) {
+      ++it;
+    } else {
+      spare.push_back(std::move(it->second));
+      it = marked.erase(it);
+    }
+  }
+}
+
 std::uint64_t RenderedFramesHeld() {
   if (threadLeftBehind) return 0;
   std::lock_guard<std::mutex> hold(lock);
-  return (kept.size() + spare.size()) * chunkFrames;
+  return (kept.size() + spare.size() + marked.size()) * chunkFrames;
 }

@@ -30,5 +30,8 @@ void RenderAheadOf(std::uint64_t frame);
 // Copies `frames` frames from `frame` on into `out` at `gain` percent; frames not rendered yet
 // are silence. Called on the device's thread; its place in the music moves on with it.
 void CopyRendered(std::uint64_t frame, std::uint8_t* out, std::size_t frames, int bits, int gain);
+// Marks `frame` (a scene start): the music from there is kept a few seconds beyond the stretch
+// around the place, so that a seek back to it plays at once while the rest is rendered again.
+void MarkRendered(std::uint64_t frame);
 // Frames of music held in memory now, kept or spare.
 std::uint64_t RenderedFramesHeld();

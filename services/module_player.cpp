@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "services/module_library.hpp"
 
 struct Module {
@@ -56,6 +60,11 @@ void RewindModule(Module* module) {
   if (!fresh) return;
   module->lib->openmpt_module_destroy(module->mod);
   module->mod = fresh;
+#if defined(__GLIBC__)
+  // The old module's memory goes back to the system now: freed on the render thread, it would
+  // stay in that thread's arena, and each rewind would leave more of it there.
+  malloc_trim(0);
+#endif
 }
 
 void FreeModule(Module* module) {

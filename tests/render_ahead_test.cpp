@@ -2,8 +2,10 @@
 // plays exactly the music of the run at its place, while what it holds stays a short stretch.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,12 +21,27 @@ namespace {
 constexpr unsigned kCountRate = 1000;
 std::uint32_t counted = 0;
 int rewinds = 0;
+// While closed, the source gives nothing after a rewind: what plays then is what was kept.
+std::mutex gateLock;
+std::condition_variable gateOpened;
+bool gateClosed = false;
 void CountFrames(std::uint8_t* out, std::size_t frames) {
+  {
+    std::unique_lock<std::mutex> hold(gateLock);
+    gateOpened.wait(hold, [] { return !gateClosed; });
+  }
   for (std::size_t i = 0; i < frames; ++i, ++counted) std::memcpy(out + 4 * i, &counted, 4);
 }
 void RewindCount() {
   counted = 0;
   ++rewinds;
+}
+void Gate(bool closed) {
+  {
+    std::lock_guard<std::mutex> hold(gateLock);
+    gateClosed = closed;
+  }
+  gateOpened.notify_all();
 }
 
 // What the device plays from `from` for `frames` frames, a block at a time, each rendered first.
@@ -44,26 +61,31 @@ TEST(RenderAhead, EverySeekPlaysTheMusicInPlaceAndLittleIsHeld) {
   // At most this much music is held at once, however long the run (the steps play minutes).
   constexpr std::uint64_t kHeldLimit = 40 * kCountRate;
   constexpr std::uint64_t s = kCountRate;
+  // A scene start, passed early on.
+  constexpr std::uint64_t kMark = 30 * s + 17;
   struct Step {
     const char* what;
     bool follow;         // the run is computed up to `to` before the place is known
+    bool gated;          // from there the source renders nothing until a second has played
     std::uint64_t to;    // the frame the music plays from next
     std::uint64_t play;  // seconds played from there
     int rewindsAfter;    // the source's rewinds so far
   };
   const Step steps[] = {
-      {"from the start", false, 0, 4, 0},
-      {"on, after a pause", false, 4 * s, 56, 0},
-      {"a step back within what is kept", false, 55 * s, 4, 0},
-      {"far forward", false, 150 * s, 4, 0},
-      {"far back: rendered again", false, 20 * s, 4, 1},
-      {"back to the start", false, 0, 4, 2},
-      {"to a later start the run arrives at", true, 90 * s + 17, 4, 2},
-      {"back by a frame", false, 94 * s + 16, 2, 2},
+      {"from the start", false, false, 0, 4, 0},
+      {"on, after a pause", false, false, 4 * s, 56, 0},
+      {"a step back within what is kept", false, false, 55 * s, 4, 0},
+      {"far forward", false, false, 150 * s, 4, 0},
+      {"back to the scene start: at once, rendered again meanwhile", false, true, kMark, 4, 1},
+      {"far back: rendered again", false, false, 20 * s, 4, 2},
+      {"back to the start", false, false, 0, 4, 3},
+      {"to a later start the run arrives at", true, false, 90 * s + 17, 4, 3},
+      {"back by a frame", false, false, 94 * s + 16, 2, 3},
   };
   counted = 0;
   rewinds = 0;
   StartRenderAhead(CountFrames, RewindCount, 4, kCountRate);
+  MarkRendered(kMark);
   std::uint64_t at = 0;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -74,7 +96,17 @@ TEST(RenderAhead, EverySeekPlaysTheMusicInPlaceAndLittleIsHeld) {
       RenderForSeek(static_cast<std::int64_t>(step.to));
     }
     at = step.to;
-    const std::vector<std::uint8_t> got = Play(at, step.play * s, 4);
+    std::vector<std::uint8_t> got(step.play * s * 4);
+    if (step.gated) {
+      Gate(true);
+      RenderForSeek(static_cast<std::int64_t>(at));
+      CopyRendered(at, got.data(), s, 16, 100);
+      Gate(false);
+      const std::vector<std::uint8_t> rest = Play(at + s, (step.play - 1) * s, 4);
+      std::memcpy(got.data() + 4 * s, rest.data(), rest.size());
+    } else {
+      got = Play(at, step.play * s, 4);
+    }
     std::uint64_t wrong = 0, first = 0;
     for (std::uint64_t i = 0; i < step.play * s; ++i) {
       std::uint32_t v;
