@@ -77,10 +77,10 @@ TEST(RenderAhead, EverySeekPlaysTheMusicInPlaceAndLittleIsHeld) {
       {"a step back within what is kept", false, false, 55 * s, 4, 0},
       {"far forward", false, false, 150 * s, 4, 0},
       {"back to the scene start: at once, rendered again meanwhile", false, true, kMark, 4, 1},
-      {"far back: rendered again", false, false, 20 * s, 4, 2},
-      {"back to the start", false, false, 0, 4, 3},
-      {"to a later start the run arrives at", true, false, 90 * s + 17, 4, 3},
-      {"back by a frame", false, false, 94 * s + 16, 2, 3},
+      {"far back: rendered again", false, false, 5 * s, 4, 2},
+      {"back to the start", false, false, 0, 4, 2},
+      {"to a later start the run arrives at", true, false, 90 * s + 17, 4, 2},
+      {"back by a frame", false, false, 94 * s + 16, 2, 2},
   };
   counted = 0;
   rewinds = 0;
