@@ -54,9 +54,13 @@ Args VideoCodec(const std::string& quality, const std::string& extension) {
     // pixels, which costs more bytes than the transform saves. Small coefficients are kept
     // (narrow dead zones) rather than weighed by trellis quantisation, which took half the
     // encoder's time at this rate for the same size and fidelity.
-    Add(v, high ? H264("superfast", "11",
-                       "subme=2:trellis=0:8x8dct=0:partitions=i4x4:deadzone-inter=12:deadzone-intra=6")
-                : H264("veryfast", "20.5", "trellis=1"));
+    // B-frames are placed in a fixed pattern, which saves their decision's time for 1 % of size.
+    // small: x264's balanced preset, whose look-ahead spends the bytes where they last longest;
+    // measured against AV1 (SVT-AV1 and libaom at their faster settings), it gave the same
+    // size at the same fidelity for a tenth of the time or less.
+    Add(v, high ? H264("superfast", "10.8",
+                       "subme=2:trellis=0:8x8dct=0:partitions=i4x4:deadzone-inter=12:deadzone-intra=6:b-adapt=0")
+                : H264("medium", "22", "trellis=1"));
   return v;
 }
 
