@@ -4,8 +4,10 @@
 # First the starts: `--start-scene N` for every scene after the first and `--start-event K` for
 # a few events through the run, each started afresh RUNS times; the timing file says when the
 # first frame reached the display (its clock starts as the options are read). Each median is
-# printed beside the target of 0.3 s and beside the floor a start cannot go below: the time a
-# headless run, started as often and in turn with them, takes to compute the events up to it.
+# printed beside the target of 0.3 s and beside the time a headless run with the same start,
+# started as often and in turn with them, takes to compute the events up to it (leaving undrawn,
+# as the window's run-up does, what nothing shows), and the time a whole headless run takes to
+# get there drawing every frame.
 # Then the player's seeks: keys and clicks are sent to it (xdotool): a click near the end of the
 # timeline while at the start, 5 s back there, the start of that scene, then the start of the
 # run, 5 s on, and a click into the end of the longest scene. A seek's time is the time between
@@ -43,7 +45,8 @@ for start in "${starts[@]}"; do
   for run in $(seq "$RUNS"); do
     WORK=$work BLASTER="A220 I5 D1 H5 T6" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
       "$work/start.sh" "$BUILD/demo" --data "$BUILD/data" --scale 2 $start --timing "$work/start-$run"
-    "$BUILD/demo" --headless --data "$BUILD/data" --timing "$work/headless-$run"
+    "$BUILD/demo" --headless --data "$BUILD/data" $start --timing "$work/headless-$run"
+    "$BUILD/demo" --headless --data "$BUILD/data" --timing "$work/drawn-$run"
   done
   python3 - "$start" "$work/trace" "$work" "$RUNS" <<'PY'
 import statistics, sys
@@ -63,12 +66,13 @@ def reached(path):
         if k == str(start):
             return float(seconds)
 floor = statistics.median(reached(f"{work}/headless-{r}") for r in range(1, runs + 1))
+drawn = statistics.median(reached(f"{work}/drawn-{r}") for r in range(1, runs + 1))
 median = statistics.median(firsts)
 print(f"{option:<20s} first frame after {median:5.3f} s (median; {min(firsts):5.3f} to "
       f"{max(firsts):5.3f})  target 0.300 s  {'met' if median <= 0.3 else 'NOT MET'};  "
-      f"computing events 0 to {start} headless: {floor:5.3f} s")
+      f"computing events 0 to {start} headless: {floor:5.3f} s (every frame drawn: {drawn:5.3f} s)")
 PY
-  rm -f "$work"/start-* "$work"/headless-*
+  rm -f "$work"/start-* "$work"/headless-* "$work"/drawn-*
 done
 
 # The bar's timeline at --scale 2 (640 x 480): from x 4 to 636 at y 474.
