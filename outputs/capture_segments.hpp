@@ -13,8 +13,10 @@
 #include "machine/pcm_format.hpp"
 
 // Display events in a segment: whole seconds (70 events), so that containers that keep times in
-// milliseconds join the parts at exactly the times an unsegmented capture has.
-inline constexpr std::int64_t kSegmentEvents = 350;
+// milliseconds join the parts at exactly the times an unsegmented capture has. Ten seconds: a
+// whole run is 15 segments, all encoded at once on 15 cores, while the cost of the segments (each
+// one's run computed up to it, each encoder started) stays small on two.
+inline constexpr std::int64_t kSegmentEvents = 700;
 
 // True when a capture starting at event `first` ends within one segment (its range's end is
 // given and near enough): it is encoded whole, without segments.

@@ -150,7 +150,7 @@ TEST(Record, ACaptureJoinedFromSegmentsHoldsEveryFrameAndTheMusicInStep) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   TempDir dir;
   // Two segments, the second shorter; neither starts at the run's first event.
-  constexpr long kFrom = 300, kTo = 700, kCount = kTo - kFrom + 1;
+  constexpr long kFrom = 600, kTo = 1347, kCount = kTo - kFrom + 1;
   const std::string range = std::to_string(kFrom) + "-" + std::to_string(kTo);
   const auto frames = dir.path / "frames", wav = dir.path / "run.wav", mkv = dir.path / "joined.mkv";
   ASSERT_EQ(RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", kShortRun, "--dump-frames",
@@ -189,7 +189,8 @@ TEST(Record, ACaptureJoinedFromSegmentsHoldsEveryFrameAndTheMusicInStep) {
   ASSERT_EQ(Shell("ffmpeg -v error -y -i '" + wav.string() + "' -f s16le '" + wav.string() + ".pcm'"), "");
   const std::string music = Slurp(mkv.string() + ".pcm"), whole = Slurp(wav.string() + ".pcm");
   constexpr long kRate = 20000, kFrameBytes = 4;  // 16-bit stereo
-  const long samples = kCount * kRate / 70, first = kFrom * kRate / 70;
+  // The music of event k begins at the sample nearest k / 70 s.
+  const long samples = kCount * kRate / 70, first = std::lround(kFrom * kRate / 70.0);
   ASSERT_NEAR(static_cast<long>(music.size()) / kFrameBytes, samples, 1);
   ASSERT_GE(static_cast<long>(whole.size()) / kFrameBytes, first + samples);
   long apart = 0;
