@@ -388,11 +388,12 @@ TEST(Hardening, EmptyAndUnusableOptionValues) {
 
 namespace {
 // A program of the tests' own under the encoder's name, first on the PATH the demo gets: `body`
-// runs after it has written its process id into "ffmpeg.pid" beside it.
+// runs after it has added its process id to "ffmpeg.pids" beside it (a capture may start several
+// encoders at once: one per segment, the music's, the join).
 std::vector<std::string> FakeEncoder(const TempDir& dir, const std::string& body) {
   fs::create_directories(dir.path / "bin");
   const std::string script =
-      "#!/bin/sh\necho $$ > '" + (dir.path / "bin" / "ffmpeg.pid").string() + "'\n" + body + "\n";
+      "#!/bin/sh\necho $$ >> '" + (dir.path / "bin" / "ffmpeg.pids").string() + "'\n" + body + "\n";
   dir.Write("bin/ffmpeg", std::vector<std::uint8_t>(script.begin(), script.end()));
   fs::permissions(dir.path / "bin/ffmpeg", fs::perms::owner_all);
   const char* path = std::getenv("PATH");
@@ -422,14 +423,17 @@ bool Alive(pid_t pid) {
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
-// The fake encoder's process is gone within a moment of the demo's end.
+// Every fake encoder's process is gone within a moment of the demo's end.
 void ExpectEncoderGone(const TempDir& dir) {
-  std::ifstream in(dir.path / "bin" / "ffmpeg.pid");
-  pid_t pid = 0;
-  ASSERT_TRUE(in >> pid) << "the encoder was started";
-  for (int i = 0; i < 50 && Alive(pid); ++i) usleep(10000);
-  EXPECT_FALSE(Alive(pid)) << "the encoder outlives the demo";
-  if (Alive(pid)) kill(pid, SIGKILL);
+  std::ifstream in(dir.path / "bin" / "ffmpeg.pids");
+  std::vector<pid_t> pids;
+  for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+  ASSERT_FALSE(pids.empty()) << "the encoder was started";
+  for (const pid_t pid : pids) {
+    for (int i = 0; i < 50 && Alive(pid); ++i) usleep(10000);
+    EXPECT_FALSE(Alive(pid)) << "an encoder outlives the demo";
+    if (Alive(pid)) kill(pid, SIGKILL);
+  }
 }
 
 std::string Quoted(const std::string& s) {
