@@ -4,11 +4,14 @@
 # default size, with the music playing on SDL's silent audio device, and writes --timing.
 # Reports the mean refresh rate, the p50/p99/max intervals between display events, the drift
 # of the music's clock against the display's, the CPU the process and all its threads used
-# (from /proc), as a share of one core, and its resident memory at the end and at its peak; at
-# the default size each beside its target. A third run at the default size starts at scene 5,
-# where nearly every frame changes the whole picture (the first seconds of the run change a part
-# of it). The load average is printed first: repeat on a quiet machine.
-# usage: bench/window_timing.sh [BUILD_DIR] [SECONDS]
+# (from /proc), as a share of one core, the X server's beside it (what showing the window costs
+# the server counts too), and its resident memory at the end and at its peak; at the default size
+# each beside its target. A third run at the default size starts at scene 5, where nearly every
+# frame changes the whole picture (the first seconds of the run change a part of it). The load
+# average is printed first: repeat on a quiet machine. With `whole` in place of SECONDS, it
+# measures instead one whole run at the default size, start-up and end included, and the CPU of
+# its first 70 seconds (scenes 1 to 4) and of the rest apart.
+# usage: bench/window_timing.sh [BUILD_DIR] [SECONDS|whole]
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
@@ -25,15 +28,17 @@ out=$1 secs=$2; shift 2
 "$@" >"$out.log" 2>&1 &
 pid=$!
 sleep 1
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-t0=$(ticks); s0=$(date +%s.%N)
+# The X server's own CPU as well: what it does to show the window counts too.
+server=$(pgrep -f "^Xvfb $DISPLAY( |\$)" | head -1)
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+t0=$(ticks "$pid"); x0=$(ticks "$server"); s0=$(date +%s.%N)
 sleep "$secs"
-t1=$(ticks); s1=$(date +%s.%N)
+t1=$(ticks "$pid"); x1=$(ticks "$server"); s1=$(date +%s.%N)
 threads=$(ls "/proc/$pid/task" | wc -l)
 resident=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
 peak=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
 kill -TERM "$pid"; wait "$pid" || true
-echo "$t0 $t1 $s0 $s1 $(getconf CLK_TCK) $threads $resident $peak" >"$out.cpu"
+echo "$t0 $t1 $s0 $s1 $(getconf CLK_TCK) $threads $resident $peak $x0 $x1" >"$out.cpu"
 INNER
 chmod +x "$work/run.sh"
 
@@ -57,8 +62,9 @@ for line in open(base + ".timing"):
         music.append((int(f[1]), float(f[2])))
     else:
         events.append((int(f[0]), float(f[1])))
-t0, t1, s0, s1, hz, threads, resident, peak = open(base + ".cpu").read().split()
+t0, t1, s0, s1, hz, threads, resident, peak, x0, x1 = open(base + ".cpu").read().split()
 cpu = (float(t1) - float(t0)) / float(hz) / (float(s1) - float(s0)) * 100
+server = (float(x1) - float(x0)) / float(hz) / (float(s1) - float(s0)) * 100
 # The first second is start-up (window, data); measure the steady run after it.
 steady = [e for e in events if e[1] >= events[0][1] + 1.0]
 gaps = sorted((b[1] - a[1]) * 1000 for a, b in zip(steady, steady[1:]))
@@ -87,12 +93,55 @@ def beside(target, unit):
     return f" (target: at most {target:g}{unit})" if targeted else ""
 print(f"{name}: CPU {cpu:.1f}% of one core (process and its {threads} threads)"
       + beside(cpu_target, "%"))
+print(f"{name}: the X server's CPU meanwhile {server:.1f}% of one core, {cpu + server:.1f}% with the demo's")
 print(f"{name}: resident {int(resident) / 1024:.1f} MB at the end, {int(peak) / 1024:.1f} MB at the peak"
       + beside(resident_target, " MB"))
 PY
 }
 
+# One whole run: the CPU the process and its threads used, from its own accounting when it ends,
+# and the share of the first 70 seconds, sampled from /proc.
+whole_run() {
+  cat >"$work/whole.sh" <<'INNER'
+#!/usr/bin/env bash
+exec python3 - "$@" <<'PY'
+import os, subprocess, sys, time
+def ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+server = int(subprocess.run(["pgrep", "-f", f"^Xvfb {os.environ['DISPLAY']}( |$)"], capture_output=True,
+                            text=True).stdout.split()[0])
+server0 = ticks(server)
+start = time.monotonic()
+p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+time.sleep(70)
+early = ticks(p.pid)
+early_at = time.monotonic() - start
+_, status, usage = os.wait4(p.pid, 0)
+elapsed = time.monotonic() - start
+server_cpu = ticks(server) - server0
+total = usage.ru_utime + usage.ru_stime
+print(f"whole run: {elapsed:.1f} s, exit {os.waitstatus_to_exitcode(status)}, CPU {total / elapsed * 100:.2f}% of one core "
+      f"(user {usage.ru_utime:.2f} s, system {usage.ru_stime:.2f} s) (target: at most 3%)")
+print(f"whole run: the first {early_at:.0f} s {early / early_at * 100:.2f}%, the remaining "
+      f"{elapsed - early_at:.0f} s {(total - early) / (elapsed - early_at) * 100:.2f}%")
+print(f"whole run: the X server's CPU meanwhile {server_cpu / elapsed * 100:.2f}% of one core, "
+      f"{(total + server_cpu) / elapsed * 100:.2f}% with the demo's")
+print(f"whole run: resident at the peak {usage.ru_maxrss / 1024:.1f} MB (target: at most 30 MB)")
+PY
+INNER
+  chmod +x "$work/whole.sh"
+  BLASTER="A220 I5 D1 H5 T6" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24" \
+    "$work/whole.sh" "$BUILD/demo" --data "$BUILD/data"
+}
+
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ "$SECONDS_TO_RUN" = whole ]; then
+  whole_run
+  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
 measure "scale-2" --scale 2
 measure "default"
 measure "default-from-scene-5" --start-scene 5
