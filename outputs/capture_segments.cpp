@@ -360,17 +360,18 @@ void ShowSegmentsProgress(std::int64_t lastEvent, bool last) {
                        next >= 0 ? next : std::max(lastEvent, firstEvent), last);
 }
 
-// The program was asked to end: the capture ends at once. The first segment not complete has its
-// capture cut short (its encoder completes what it has, in half a second at most), every later one
-// goes; the complete ones and that one are joined with the music under a name of their own, or,
-// all complete, into place.
+// The program was asked to end: the capture ends at once. The segments complete from the first on
+// are joined with the music under a name of their own (or, all complete, into place), and every
+// other segment goes at once, which leaves the join most of the second. Only when not even the
+// first is complete is its capture cut short instead (its encoder completes what it has, in half
+// a second at most), and joined.
 void FinishCut(std::int64_t lastEvent, bool withMusic) {
   const Clock::time_point grace =
       std::max(QuitRequestTime() + std::chrono::milliseconds(650), Clock::now() + std::chrono::milliseconds(100));
   CloseMusic();
   std::size_t first = 0;
   while (first < segments.size() && segments[first].state == PartState::kComplete) ++first;
-  for (std::size_t i = first + 1; i < segments.size(); ++i) KillSegment(segments[i]);
+  for (std::size_t i = first > 0 ? first : 1; i < segments.size(); ++i) KillSegment(segments[i]);
   if (first < segments.size() && segments[first].state == PartState::kRunning) {
     Segment& s = segments[first];
     kill(s.pid, SIGTERM);
