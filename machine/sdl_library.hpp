@@ -5,6 +5,11 @@
 // reaches the library through the table that LoadSdl fills.
 #include <SDL.h>
 
+// SDL_syswm.h brings the window system's own headers, whose names clash with the program's; its
+// one function used is declared here as it is there (the X11 picture includes the header).
+struct SDL_SysWMinfo;
+extern "C" SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
+
 #include <string>
 
 #define DEMO_SDL_FUNCTIONS(X)                                                                    \
@@ -20,7 +25,7 @@
   X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects) X(SDL_WasInit) X(SDL_getenv)      \
   X(SDL_GetDisplayBounds) X(SDL_GetWindowBordersSize) X(SDL_GetWindowDisplayIndex)               \
   X(SDL_GetWindowPosition) X(SDL_GetWindowSize) X(SDL_SetWindowBordered)                         \
-  X(SDL_SetWindowPosition) X(SDL_SetWindowSize) X(SDL_ShowWindow)
+  X(SDL_SetWindowPosition) X(SDL_SetWindowSize) X(SDL_ShowWindow) X(SDL_GetWindowWMInfo)
 
 // The library's functions, filled by LoadSdl.
 struct SdlFunctions {
@@ -83,4 +88,5 @@ bool LoadSdl(std::string& error);
 #define SDL_SetWindowPosition sdl.SDL_SetWindowPosition
 #define SDL_SetWindowSize sdl.SDL_SetWindowSize
 #define SDL_ShowWindow sdl.SDL_ShowWindow
+#define SDL_GetWindowWMInfo sdl.SDL_GetWindowWMInfo
 #endif

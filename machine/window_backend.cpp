@@ -23,6 +23,7 @@
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
 #include "machine/pacing.hpp"
+#include "machine/x11_picture.hpp"
 #include "outputs/screenshot.hpp"
 
 namespace {
@@ -122,6 +123,7 @@ bool MakeWindow(bool software, bool surface) {
 }
 
 void DropWindow() {
+  StopX11Picture();
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
@@ -274,6 +276,8 @@ bool Open() {
     Close();
     return false;
   }
+  // Without a renderer, the picture goes to an X server without waiting on it, where it can.
+  if (!renderer) StartX11Picture(window);
   SDL_ShowWindow(window);
   SDL_ShowCursor(SDL_DISABLE);
   windowStale = true;
@@ -361,9 +365,56 @@ void PresentOnSurface(const std::uint8_t* screen, const std::uint8_t* palette) {
   }
 }
 
+// The size of the picture the X server was last sent.
+int pictureWidth = 0, pictureHeight = 0;
+
+// Through the X server from shared memory, as on the surface, but without waiting on the server.
+void PresentThroughServer(const std::uint8_t* screen, const std::uint8_t* palette) {
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+  SDL_Rect dest = PictureRect(windowWidth, windowHeight);
+  dest.x += (dest.w - std::max(1, dest.w / kScreenWidth) * kScreenWidth) / 2;
+  dest.w = std::max(1, dest.w / kScreenWidth) * kScreenWidth;
+  if (dest.w > windowWidth) return;
+  const bool stale = windowStale;
+  if (ShowsAlready(screen, palette)) return;
+  windowStale = false;
+  const RgbTable before = colours;
+  UpdateRgbTable(colours, palette);
+  std::uint32_t* pixels = X11PictureRows(dest.w, dest.h);
+  if (!pixels) {
+    // The server would not take memory of that size: the surface shows the picture from now on.
+    StopX11Picture();
+    windowStale = true;
+    return;
+  }
+  // A picture made anew for another size holds nothing yet.
+  const bool whole = stale || !before.valid || dest.w != pictureWidth || dest.h != pictureHeight;
+  pictureWidth = dest.w;
+  pictureHeight = dest.h;
+  SDL_Rect rects[kScreenHeight];
+  int count = 1;
+  rects[0] = dest;
+  if (whole) {
+    if (stale) ClearX11Window(windowWidth, windowHeight);
+    ScaleFrame(screen, colours, pixels, dest.w, dest.h, dest.w * 4);
+  } else {
+    count = ScaleChangedRows(screen, before, pixels, dest, dest.w * 4, rects);
+  }
+  std::memcpy(shownScreen.data(), screen, kScreenBytes);
+  for (int i = 0; i < count; ++i)
+    PutX11Rows(rects[i].y - dest.y, rects[i].y - dest.y + rects[i].h, dest.x, dest.y);
+  FlushX11Picture();
+}
+
 void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
   if (!renderer) {
-    if (window) PresentOnSurface(screen, palette);
+    // The bar is drawn over the picture as the surface shows it.
+    if (window && X11PictureStarted() && !bar) {
+      PresentThroughServer(screen, palette);
+    } else if (window) {
+      PresentOnSurface(screen, palette);
+    }
     return;
   }
   int outWidth = 0, outHeight = 0;

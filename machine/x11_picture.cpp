@@ -1,0 +1,223 @@
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <bit>
+#include <string>
+
+#include "machine/sdl_library.hpp"
+#include "machine/shared_library.hpp"
+#include "machine/x11_picture.hpp"
+
+namespace {
+// The libraries' functions the picture uses; they are the libraries SDL's X11 video has opened
+// already, so opening them loads nothing more.
+#define DEMO_X11_FUNCTIONS(X)                                                                    \
+  X(XCreateGC) X(XFillRectangle) X(XFlush) X(XFreeGC) X(XGetWindowAttributes) X(XSetErrorHandler) \
+  X(XSetForeground) X(XSync)
+#define DEMO_XEXT_FUNCTIONS(X) X(XShmAttach) X(XShmCreateImage) X(XShmDetach) X(XShmPutImage) X(XShmQueryExtension)
+
+struct Functions {
+#define DEMO_X11_MEMBER(name) decltype(&::name) name = nullptr;
+  DEMO_X11_FUNCTIONS(DEMO_X11_MEMBER)
+  DEMO_XEXT_FUNCTIONS(DEMO_X11_MEMBER)
+#undef DEMO_X11_MEMBER
+};
+Functions x;  // complete once Load has succeeded
+bool loaded = false;
+
+bool Load() {
+  if (loaded) return true;
+  std::string error;
+  void* xlib = OpenSharedLibrary("libX11.so.6", "Xlib", "libx11-6", error);
+  void* xext = xlib ? OpenSharedLibrary("libXext.so.6", "the X11 extensions library", "libxext6", error) : nullptr;
+  if (!xext) return false;
+  Functions found;
+  std::string missing;
+#define DEMO_X11_FIND(library, name) \
+  found.name = reinterpret_cast<decltype(found.name)>(FindLibraryFunction(library, "X11", #name, missing));
+#define DEMO_X11_FIND_XLIB(name) DEMO_X11_FIND(xlib, name)
+#define DEMO_X11_FIND_XEXT(name) DEMO_X11_FIND(xext, name)
+  DEMO_X11_FUNCTIONS(DEMO_X11_FIND_XLIB)
+  DEMO_XEXT_FUNCTIONS(DEMO_X11_FIND_XEXT)
+#undef DEMO_X11_FIND_XLIB
+#undef DEMO_X11_FIND_XEXT
+#undef DEMO_X11_FIND
+  // Kept open either way: SDL holds the same libraries.
+  if (!missing.empty()) return false;
+  x = found;
+  loaded = true;
+  return true;
+}
+
+// The window and what the picture made on its server, set by StartX11Picture.
+Display* display = nullptr;
+Window window = 0;
+Visual* visual = nullptr;
+int depth = 0;
+GC gc = nullptr;
+// The picture, in a segment of memory the server shares; made for the size a frame asks for.
+XShmSegmentInfo segment{};
+XImage* image = nullptr;
+bool attached = false;
+int imageWidth = 0, imageHeight = 0;
+constexpr int kProbeWidth = 320;  // the first segment's, before a frame asks for its size
+// The rows the frame put last, and the request after them that the server answers with an event.
+struct LastPut {
+  int first = 0, end = 0, x = 0, y = 0;
+} lastPut;
+bool sent = false;
+unsigned long sentRequest = 0;
+
+// Set while a step is taken that the server may refuse.
+bool refused = false;
+int NoteRefusal(Display*, XErrorEvent*) {
+  refused = true;
+  return 0;
+}
+
+// Runs `step` with the server's refusals noted instead of ending the program, and waits for
+// them; false when the server refused.
+template <typename Step>
+bool Checked(Step step) {
+  x.XSync(display, False);
+  refused = false;
+  auto previous = x.XSetErrorHandler(NoteRefusal);
+  const bool ok = step();
+  x.XSync(display, False);
+  x.XSetErrorHandler(previous);
+  return ok && !refused;
+}
+
+void DropImage() {
+  if (attached) x.XShmDetach(display, &segment);
+  if (segment.shmaddr) shmdt(segment.shmaddr);
+  attached = false;
+  if (image) {
+    image->data = nullptr;  // the segment's, not the image's own
+    XDestroyImage(image);
+  }
+  segment = XShmSegmentInfo{};
+  image = nullptr;
+  imageWidth = imageHeight = 0;
+  sent = false;
+}
+
+bool MakeImage(int width, int height) {
+  image = x.XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
+                            static_cast<unsigned>(width), static_cast<unsigned>(height));
+  // The demo's pixels are 32-bit words in the machine's byte order.
+  const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  if (!image || image->bits_per_pixel != 32 || image->bytes_per_line != width * 4 || image->byte_order != hostOrder)
+    return false;
+  segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+  if (segment.shmid < 0) return false;
+  void* memory = shmat(segment.shmid, nullptr, 0);
+  if (memory == reinterpret_cast<void*>(-1)) {
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    return false;
+  }
+  segment.shmaddr = image->data = static_cast<char*>(memory);
+  segment.readOnly = True;
+  attached = Checked([] { return x.XShmAttach(display, &segment) != 0; });
+  // Marked for removal now that the server has it: it lasts until both have let it go.
+  shmctl(segment.shmid, IPC_RMID, nullptr);
+  imageWidth = width;
+  imageHeight = height;
+  return attached;
+}
+
+// The last frame's rows are no longer the server's to read.
+void AwaitServer() {
+  // The server says so with an event after the frame's last rows, which the window's events
+  // have usually brought in by now; only when they have not is there a round trip to wait for.
+  if (sent && static_cast<long>(LastKnownRequestProcessed(display) - sentRequest) < 0) x.XSync(display, False);
+  sent = false;
+}
+}  // namespace
+
+bool StartX11Picture(SDL_Window* sdlWindow) {
+  if (display) return true;
+  if (!Load()) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  XWindowAttributes attributes{};
+  if (!x.XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return false;
+  // The demo's pixels are 0x..RRGGBB: the window's must be the same.
+  const Visual* v = attributes.visual;
+  if (!v || v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 || v->blue_mask != 0xFF ||
+      !x.XShmQueryExtension(info.info.x11.display))
+    return false;
+  display = info.info.x11.display;
+  window = info.info.x11.window;
+  visual = attributes.visual;
+  depth = attributes.depth;
+  gc = x.XCreateGC(display, window, 0, nullptr);
+  if (gc) x.XSetForeground(display, gc, 0);
+  // A server that cannot share memory with the demo (a remote one) says so here, not later.
+  if (!gc || !MakeImage(kProbeWidth, 1)) {
+    StopX11Picture();
+    return false;
+  }
+  return true;
+}
+
+void StopX11Picture() {
+  if (!display) return;
+  Checked([] {
+    DropImage();
+    if (gc) x.XFreeGC(display, gc);
+    return true;
+  });
+  display = nullptr;
+  window = 0;
+  visual = nullptr;
+  gc = nullptr;
+  lastPut = LastPut{};
+}
+
+bool X11PictureStarted() { return display != nullptr; }
+
+std::uint32_t* X11PictureRows(int width, int height) {
+  if (!display) return nullptr;
+  AwaitServer();
+  if (width != imageWidth || height != imageHeight) {
+    DropImage();
+    if (!MakeImage(width, height)) {
+      Checked([] {
+        DropImage();
+        return true;
+      });
+      return nullptr;
+    }
+  }
+  return reinterpret_cast<std::uint32_t*>(image->data);
+}
+
+void ClearX11Window(int width, int height) {
+  if (display) x.XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+void PutX11Rows(int first, int end, int left, int top) {
+  if (!display || !image || end <= first) return;
+  x.XShmPutImage(display, window, gc, image, 0, first, left, top + first, static_cast<unsigned>(imageWidth),
+                 static_cast<unsigned>(end - first), False);
+  lastPut = LastPut{first, end, left, top};
+}
+
+void FlushX11Picture() {
+  if (!display) return;
+  if (lastPut.first < lastPut.end) {
+    // The frame's last row again, asking the server to say when it has done it.
+    sentRequest = NextRequest(display);
+    x.XShmPutImage(display, window, gc, image, 0, lastPut.end - 1, lastPut.x, lastPut.y + lastPut.end - 1,
+                   static_cast<unsigned>(imageWidth), 1, True);
+    sent = true;
+    lastPut = LastPut{};
+  }
+  x.XFlush(display);
+}
