@@ -9,7 +9,7 @@
 # centre, as ffmpeg decodes the video (99 for an exact frame), averaged over every frame of the run;
 # every frame of the file is decoded once, whatever the container's rounding of its times (WebM
 # keeps milliseconds, which a constant-rate decode would answer with repeated and dropped frames).
-# Also checks that each video's bytes are the same when the capture runs on two cores.
+# Also runs each capture on two cores: whether its bytes are the same, and how long it takes.
 # usage: bench/capture.sh [BUILD_DIR] [RUNS]    (a Release build; RUNS: best of, default 3)
 #        CORES=2 bench/capture.sh ...           every figure on two processors (taskset)
 # Needs ffmpeg and Debian's python3-numpy; works in /dev/shm (about 2 GB).
@@ -106,7 +106,7 @@ save() {
   for part in "$work/save"/video.*; do cat "$part" >>"$work/save/video" && rm "$part"; done
   rm -f "$work/saved.$ext"
 }
-printf '%-14s %8s %8s %8s %9s %9s  %-22s %-16s %s\n' capture demo floor "x real" MB "floor MB" PSNR "bytes on 2 cores" target
+printf '%-14s %8s %8s %8s %9s %9s  %-22s %-16s %s\n' capture demo floor "x real" MB "floor MB" PSNR "on 2 cores" target
 for case in lossless:mkv high:mp4 small:mp4 lossless:mp4 high:webm small:webm lossless:webm; do
   q=${case%:*} ext=${case#*:}
   out=$work/out.$ext
@@ -125,9 +125,12 @@ for case in lossless:mkv high:mp4 small:mp4 lossless:mp4 high:webm small:webm lo
   t_floor=$(best "$real_ffmpeg" "${floor_args[@]}")
   mb=$(echo "$(stat -c %s "$out") / 1000000" | bc -l)
   floor_mb=$(echo "$(stat -c %s "$work/floor.$ext") / 1000000" | bc -l)
-  stable=same
+  # The same capture on two cores: its bytes, and its time.
+  t0=$(seconds)
   taskset -c 0,1 "$demo" --data "$data" --record "$work/two.$ext" --record-quality "$q" >/dev/null
-  cmp -s "$out" "$work/two.$ext" || stable=differ
+  t_two=$(printf '%.1f' "$(echo "$(seconds) - $t0" | bc -l)")
+  stable="same, ${t_two}s"
+  cmp -s "$out" "$work/two.$ext" || stable="differ, ${t_two}s"
   printf '%-14s %7ss %7ss %7.1fx %9.1f %9.1f  %-22s %-16s %s\n' "$q .$ext" "$t_demo" "$t_floor" \
     "$(echo "$run_seconds / $t_demo" | bc -l)" "$mb" "$floor_mb" "$(psnr "$out")" "$stable" "$(target "$case")"
   rm -f "$out" "$work/two.$ext" "$work/floor.$ext" "$work/saved.$ext"
