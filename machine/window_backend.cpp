@@ -327,6 +327,16 @@ int ScaleChangedRows(const std::uint8_t* screen, const RgbTable& before, std::ui
 // Without a renderer: the picture scaled into the window's surface, whole columns and every
 // row, centred on black. The surface keeps what it shows, so a frame rewrites and sends only the
 // rows that change, unless the window has to be drawn anew or the bar lies over the picture.
+// The picture's place in a window of `width` x `height`, narrowed to a whole number of output
+// columns per screen column, so that each is repeated alike, and centred.
+SDL_Rect WholeColumnsRect(int width, int height) {
+  SDL_Rect dest = PictureRect(width, height);
+  const int scaled = std::max(1, dest.w / kScreenWidth) * kScreenWidth;
+  dest.x += (dest.w - scaled) / 2;
+  dest.w = scaled;
+  return dest;
+}
+
 void PresentOnSurface(const std::uint8_t* screen, const std::uint8_t* palette) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!SurfaceTakesPixels(surface)) return;
@@ -335,9 +345,7 @@ void PresentOnSurface(const std::uint8_t* screen, const std::uint8_t* palette) {
   windowStale = false;
   const RgbTable before = colours;
   UpdateRgbTable(colours, palette);
-  SDL_Rect dest = PictureRect(surface->w, surface->h);
-  dest.x += (dest.w - std::max(1, dest.w / kScreenWidth) * kScreenWidth) / 2;
-  dest.w = std::max(1, dest.w / kScreenWidth) * kScreenWidth;
+  SDL_Rect dest = WholeColumnsRect(surface->w, surface->h);
   if (dest.w > surface->w || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
     std::memcpy(shownScreen.data(), screen, kScreenBytes);
     windowStale = true;
@@ -372,9 +380,7 @@ int pictureWidth = 0, pictureHeight = 0;
 void PresentThroughServer(const std::uint8_t* screen, const std::uint8_t* palette) {
   int windowWidth = 0, windowHeight = 0;
   SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-  SDL_Rect dest = PictureRect(windowWidth, windowHeight);
-  dest.x += (dest.w - std::max(1, dest.w / kScreenWidth) * kScreenWidth) / 2;
-  dest.w = std::max(1, dest.w / kScreenWidth) * kScreenWidth;
+  SDL_Rect dest = WholeColumnsRect(windowWidth, windowHeight);
   if (dest.w > windowWidth) return;
   const bool stale = windowStale;
   if (ShowsAlready(screen, palette)) return;

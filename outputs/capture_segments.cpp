@@ -18,6 +18,7 @@
 #include "control/lifecycle.hpp"
 #include "control/options.hpp"
 #include "control/seek.hpp"
+#include "machine/pacing.hpp"
 #include "outputs/capture_encoder.hpp"
 #include "outputs/capture_frames.hpp"
 #include "outputs/capture_progress.hpp"
@@ -106,13 +107,18 @@ std::string PartStem() {
 // The name a segment's capture keeps its part under when an interrupt cut it short.
 std::string CutName(const Segment& s) { return InterruptedName(s.part, 0); }
 
+// The temporary names a segment's capture `pid` may have left its part under, had it no time to
+// remove them.
+void RemoveTemporaryNames(const Segment& s, pid_t pid) {
+  for (int attempt = 0; attempt < 4; ++attempt) unlink(TemporaryName(s.part, pid, attempt).c_str());
+}
+
 // Removes whatever a segment's capture may have left: its part, its cut part, and its own
 // temporary names (a capture killed before it could remove them).
 void RemoveParts(const Segment& s, pid_t pid) {
   unlink(s.part.c_str());
   unlink(CutName(s).c_str());
-  if (pid > 0)
-    for (int attempt = 0; attempt < 4; ++attempt) unlink(TemporaryName(s.part, pid, attempt).c_str());
+  if (pid > 0) RemoveTemporaryNames(s, pid);
 }
 
 // The events a segment's capture has handed to its encoder so far, for the bar: what it has
@@ -193,8 +199,7 @@ void SegmentEnded(Segment& s, int status) {
                     SegmentFailureText(s));
     }
   }
-  // Its own temporary names, had it no time to remove them.
-  for (int attempt = 0; attempt < 4; ++attempt) unlink(TemporaryName(s.part, pid, attempt).c_str());
+  RemoveTemporaryNames(s, pid);
 }
 
 void KillSegment(Segment& s) {
@@ -283,10 +288,10 @@ std::string ListEntry(const std::string& path) {
 }
 
 // Joins the first `count` parts (the last of them cut short after event `cutAfter`, or -1 when
-// none is) and the music, when `withMusic`, into the video, copying what was encoded. Waits until
-// `deadline` at most; the program's end request shortens an open-ended wait to the second it
-// allows. Returns true once ffmpeg completed the video; else notes why.
-bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic, Clock::time_point deadline) {
+// none is) and the music, when `withMusic`, into the video, copying what was encoded. Waits for
+// ffmpeg until the program's end request, then for the rest of the second it allows. Returns true
+// once ffmpeg completed the video; else notes why.
+bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic) {
   std::string list = "ffconcat version 1.0\n";
   for (std::size_t i = 0; i < count; ++i)
     list += ListEntry(segments[i].state == PartState::kCut ? CutName(segments[i]) : segments[i].part);
@@ -306,7 +311,7 @@ bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic, Clock::time_
   if (cutAfter >= 0 && withMusic) {
     // The music as long as the pictures kept.
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.6f", static_cast<double>(cutAfter - firstEvent + 1) / 70.0);
+    std::snprintf(seconds, sizeof seconds, "%.6f", static_cast<double>(cutAfter - firstEvent + 1) / kRefreshRate);
     args.insert(args.end(), {"-t", seconds});
   }
   args.insert(args.end(), {"-strict", "experimental", "-fflags", "+bitexact", "-f", CaptureContainer(Extension()),
@@ -317,8 +322,8 @@ bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic, Clock::time_
   int status = 0;
   bool ended = false;
   while (join > 0 && !ended) {
-    Clock::time_point until = deadline;
-    if (QuitRequested()) until = std::min(until, QuitRequestTime() + std::chrono::milliseconds(900));
+    Clock::time_point until = Clock::time_point::max();
+    if (QuitRequested()) until = QuitRequestTime() + std::chrono::milliseconds(900);
     ended = AwaitChild(join, std::min(until, Clock::now() + std::chrono::milliseconds(50)), status);
     if (!ended && Clock::now() >= until) break;
   }
@@ -390,7 +395,7 @@ void FinishCut(std::int64_t lastEvent, bool withMusic) {
   const std::size_t count = first + (cut ? 1 : 0);
   const bool complete = first == segments.size() && (musicKept || !withMusic);
   const std::int64_t kept = cut ? segments[first].cutAfter : count > 0 ? std::min(segments[count - 1].last, lastEvent) : -1;
-  const bool done = count > 0 && Join(count, complete ? -1 : kept, musicKept, Clock::time_point::max());
+  const bool done = count > 0 && Join(count, complete ? -1 : kept, musicKept);
   RemoveAllParts();
   KeepInterruptedCapture(videoFile, done, complete, kept);
 }
@@ -449,7 +454,7 @@ void FinishSegments(std::int64_t lastEvent) {
     pollfd fd{musicPipe, POLLOUT, 0};
     poll(&fd, musicPipe >= 0 && !pendingMusic.empty() ? 1 : 0, 20);
   }
-  if (!failed && !Join(segments.size(), -1, withMusic, Clock::time_point::max()) && QuitRequested()) {
+  if (!failed && !Join(segments.size(), -1, withMusic) && QuitRequested()) {
     RemoveAllParts();
     KeepInterruptedCapture(videoFile, false, true, lastEvent);
     return;
