@@ -9,17 +9,27 @@
 
 #include "services/module_library.hpp"
 
+namespace {
+constexpr std::size_t kSignatureOffset = 44;
+// The player's library mixes slightly differently depending on how its reads are cut, so every
+// read asks it for exactly this many frames, whatever the caller wants: the window, a WAV file and
+// a capture then hear the same samples at the same place.
+constexpr std::size_t kChunkFrames = 512;
+}  // namespace
+
 struct Module {
   openmpt_module* mod = nullptr;
   const ModuleFunctions* lib = nullptr;
   // The file's contents: a rewind loads them again, since only a module just loaded is sure to
   // play exactly as it did the first time.
   std::vector<std::uint8_t> bytes;
+  // The last block read from the library (16-bit, one or two channels as it was read) and how
+  // many of its frames were handed out already.
+  std::int16_t block[kChunkFrames * 2] = {};
+  std::size_t taken = kChunkFrames;
 };
 
 namespace {
-constexpr std::size_t kSignatureOffset = 44;
-constexpr std::size_t kChunkFrames = 512;
 
 bool HasS3mSignature(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= kSignatureOffset + 4 &&
@@ -60,6 +70,7 @@ void RewindModule(Module* module) {
   if (!fresh) return;
   module->lib->openmpt_module_destroy(module->mod);
   module->mod = fresh;
+  module->taken = kChunkFrames;
 #if defined(__GLIBC__)
   // The old module's memory goes back to the system now: freed on the render thread, it would
   // stay in that thread's arena, and each rewind would leave more of it there.
@@ -77,14 +88,18 @@ void RenderModule(Module* module, const PcmFormat& format, std::uint8_t* out, st
   const bool mono = format.channels == 1;
   const std::size_t rendered = mono ? 1 : 2;
   const std::size_t frameBytes = FrameBytes(format);
-  std::int16_t mix[kChunkFrames * 2];
   while (frames > 0) {
-    const std::size_t n = std::min(frames, kChunkFrames);
-    const std::size_t got =
-        mono ? module->lib->openmpt_module_read_mono(module->mod, format.rate, n, mix)
-             : module->lib->openmpt_module_read_interleaved_stereo(module->mod, format.rate, n, mix);
-    // Past the module's end (only when it cannot loop) the rest is silence.
-    std::fill(mix + got * rendered, mix + n * rendered, std::int16_t{0});
+    if (module->taken == kChunkFrames) {
+      std::int16_t* mix = module->block;
+      const std::size_t got =
+          mono ? module->lib->openmpt_module_read_mono(module->mod, format.rate, kChunkFrames, mix)
+               : module->lib->openmpt_module_read_interleaved_stereo(module->mod, format.rate, kChunkFrames, mix);
+      // Past the module's end (only when it cannot loop) the rest is silence.
+      std::fill(mix + got * rendered, mix + kChunkFrames * rendered, std::int16_t{0});
+      module->taken = 0;
+    }
+    const std::size_t n = std::min(frames, kChunkFrames - module->taken);
+    const std::int16_t* mix = module->block + module->taken * rendered;
     for (std::size_t f = 0; f < n; ++f) {
       std::uint8_t* frame = out + f * frameBytes;
       for (int c = 0; c < format.channels; ++c) {
@@ -96,6 +111,7 @@ void RenderModule(Module* module, const PcmFormat& format, std::uint8_t* out, st
         }
       }
     }
+    module->taken += n;
     out += n * frameBytes;
     frames -= n;
   }

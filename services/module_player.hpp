@@ -20,5 +20,6 @@ void RewindModule(Module* module);
 
 // Renders the next `frames` frames into `out` (frames * FrameBytes(format) bytes). Mono is the
 // module's own mono mix; with more than two channels the first two carry the stereo mix and the
-// rest stay silent. 8-bit samples keep the top 8 bits of the 16-bit mix.
+// rest stay silent. 8-bit samples keep the top 8 bits of the 16-bit mix. The frames are the same
+// however the calls cut the music (one module keeps one format from its load to its end).
 void RenderModule(Module* module, const PcmFormat& format, std::uint8_t* out, std::size_t frames);

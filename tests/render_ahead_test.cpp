@@ -147,7 +147,6 @@ TEST(RenderAhead, TheModuleRenderedAgainPlaysAsTheFirstTime) {
     StopRenderAhead();
     FreeModule(module);
   };
-  // (The player's output depends on how its reads are cut: played straight through, the same way.)
   ASSERT_TRUE(start());
   const std::vector<std::uint8_t> whole = Play(0, kSeconds * 20000, frameBytes);
   stop();
