@@ -182,9 +182,7 @@ TEST(Record, ACaptureJoinedFromSegmentsHoldsEveryFrameAndTheMusicInStep) {
   ASSERT_EQ(videoTimes.size(), static_cast<std::size_t>(kCount));
   for (long i = 0; i < kCount; ++i) ASSERT_NEAR(videoTimes[i], i / 70.0, 0.0006) << "frame " << i;
   EXPECT_EQ(firstAudio, 0.0);
-  // The music of those events in place, as the WAV file of the run has it there. (The WAV file
-  // renders the music in longer stretches than the capture's one event at a time, which moves a
-  // few samples by one step of rounding; a gap, a repeat or a shift would show as far more.)
+  // The music of those events in place, sample for sample as the WAV file of the run has it there.
   ASSERT_EQ(Shell("ffmpeg -v error -y -i '" + mkv.string() + "' -map 0:a -f s16le '" + mkv.string() + ".pcm'"), "");
   ASSERT_EQ(Shell("ffmpeg -v error -y -i '" + wav.string() + "' -f s16le '" + wav.string() + ".pcm'"), "");
   const std::string music = Slurp(mkv.string() + ".pcm"), whole = Slurp(wav.string() + ".pcm");
@@ -193,12 +191,7 @@ TEST(Record, ACaptureJoinedFromSegmentsHoldsEveryFrameAndTheMusicInStep) {
   const long samples = kCount * kRate / 70, first = std::lround(kFrom * kRate / 70.0);
   ASSERT_NEAR(static_cast<long>(music.size()) / kFrameBytes, samples, 1);
   ASSERT_GE(static_cast<long>(whole.size()) / kFrameBytes, first + samples);
-  long apart = 0;
-  for (std::size_t i = 0; i + 1 < music.size(); i += 2) {
-    const auto at = [](const std::string& s, std::size_t offset) {
-      return static_cast<std::int16_t>(static_cast<unsigned char>(s[offset]) | (static_cast<unsigned char>(s[offset + 1]) << 8));
-    };
-    if (std::abs(at(music, i) - at(whole, first * kFrameBytes + i)) > 1) ++apart;
-  }
-  EXPECT_EQ(apart, 0) << "samples that differ from the run's music";
+  EXPECT_EQ(FirstDifference(music, whole.substr(static_cast<std::size_t>(first * kFrameBytes), music.size()),
+                            kFrameBytes), -1)
+      << "the first sample that differs from the run's music";
 }
