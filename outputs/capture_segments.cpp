@@ -263,10 +263,10 @@ void StartMusic(const PcmFormat& music) {
   if (pipe(in) != 0) Fail("cannot start ffmpeg");
   fcntl(in[1], F_SETPIPE_SZ, 1 << 20);
   musicLog = MessageLog("ffmpeg-messages");
-  std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                "-probesize", "32", "-analyzeduration", "0", "-f",
-                                music.bits == 8 ? "u8" : "s16le", "-ar", std::to_string(music.rate), "-ac",
-                                std::to_string(music.channels), "-i", "pipe:0", "-map", "0:a"};
+  std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+  const std::vector<std::string> input = CaptureMusicInputArguments(music, "pipe:0");
+  args.insert(args.end(), input.begin(), input.end());
+  args.insert(args.end(), {"-map", "0:a"});
   const std::vector<std::string> codec = CaptureAudioArguments(Options().recordQuality, Extension());
   args.insert(args.end(), codec.begin(), codec.end());
   args.insert(args.end(), {"-fflags", "+bitexact", "-f", CaptureContainer(Extension()), EncoderFileName(musicPart)});

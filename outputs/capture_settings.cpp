@@ -73,6 +73,12 @@ std::vector<std::string> CaptureAudioArguments(const std::string& quality, const
   return {"-c:a", "flac", "-strict", "experimental"};
 }
 
+std::vector<std::string> CaptureMusicInputArguments(const PcmFormat& music, const char* pipe) {
+  // The samples come raw, in a format given here, so ffmpeg need not read ahead to find it out.
+  return {"-probesize", "32", "-analyzeduration", "0", "-f", music.bits == 8 ? "u8" : "s16le",
+          "-ar", std::to_string(music.rate), "-ac", std::to_string(music.channels), "-i", pipe};
+}
+
 const char* CaptureContainer(const std::string& extension) {
   return extension == "mp4" ? "mp4" : extension == "mkv" ? "matroska" : "webm";
 }
@@ -86,9 +92,7 @@ std::vector<std::string> CaptureEncoderArguments(const std::string& quality,
          "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "pal8",
          "-video_size", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight),
          "-framerate", "70", "-i", "pipe:0"};
-  if (music)
-    Add(a, {"-probesize", "32", "-analyzeduration", "0", "-f", music->bits == 8 ? "u8" : "s16le",
-            "-ar", std::to_string(music->rate), "-ac", std::to_string(music->channels), "-i", "pipe:3"});
+  if (music) Add(a, CaptureMusicInputArguments(*music, "pipe:3"));
   Add(a, {"-map", "0:v"});
   if (music) Add(a, {"-map", "1:a"});
   Add(a, {"-filter_threads", "1", "-fflags", "+bitexact"});
