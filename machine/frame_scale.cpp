@@ -4,6 +4,11 @@
 #include <cstring>
 
 #include "machine/backend.hpp"
+#include "machine/cpu_features.hpp"
+
+#if DEMO_X86_DISPATCH
+#include <immintrin.h>
+#endif
 
 namespace {
 // What one output row shows: screen row `row`, blended toward row `row + 1` by weight/256.
@@ -77,31 +82,110 @@ void WidenRow(const T* values, T* out, int repeat) {
   }
 }
 
+// The plain steps of the scaling, for any x86-64 and any other processor.
+struct PlainSteps {
+  template <typename T>
+  static void Convert(const std::uint8_t* row, const T* table, T* out) {
+    for (int x = 0; x < kScreenWidth; ++x) out[x] = table[row[x]];
+  }
+  static void Blend(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t w, std::uint8_t* out, int bytes) {
+    BlendLines(a, b, w, out, bytes);
+  }
+  template <typename T>
+  static void Widen(const T* values, T* out, int repeat) {
+    WidenRow(values, out, repeat);
+  }
+};
+
+#if DEMO_X86_DISPATCH
+// The same with AVX2, 32 bytes at a time.
+struct Avx2Steps {
+  [[gnu::target("avx2")]] static void Blend(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t w,
+                                            std::uint8_t* out, int bytes) {
+    const __m256i wb = _mm256_set1_epi16(static_cast<short>(w)), wa = _mm256_set1_epi16(static_cast<short>(256 - w));
+    const __m256i half = _mm256_set1_epi16(128), zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+      const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+      const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+      // Each weighted sum stays below 65536: the weights add up to 256.
+      const __m256i lo = _mm256_srli_epi16(
+          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), wa),
+                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wb)),
+                           half),
+          8);
+      const __m256i hi = _mm256_srli_epi16(
+          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), wa),
+                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wb)),
+                           half),
+          8);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    BlendLines(a + i, b + i, w, out + i, bytes - i);
+  }
+  // Through the palette one pixel at a time: a gather of 8 is slower than 8 loads.
+  template <typename T>
+  static void Convert(const std::uint8_t* row, const T* table, T* out) {
+    PlainSteps::Convert(row, table, out);
+  }
+  // Pixels widened `kRepeat` times: every 8 screen pixels make kRepeat vectors of 8, vector v
+  // holding screen pixels (8v + k) / kRepeat.
+  template <int kRepeat>
+  [[gnu::target("avx2")]] static void WidenBy(const std::uint32_t* values, std::uint32_t* out) {
+    __m256i pick[kRepeat];
+    for (int v = 0; v < kRepeat; ++v) {
+      alignas(32) std::int32_t index[8];
+      for (int k = 0; k < 8; ++k) index[k] = (8 * v + k) / kRepeat;
+      pick[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
+    }
+    for (int x = 0; x < kScreenWidth; x += 8) {
+      const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + x));
+      auto* to = reinterpret_cast<__m256i*>(out + x * kRepeat);
+      for (int v = 0; v < kRepeat; ++v) _mm256_storeu_si256(to + v, _mm256_permutevar8x32_epi32(p, pick[v]));
+    }
+  }
+  [[gnu::target("avx2")]] static void Widen(const std::uint32_t* values, std::uint32_t* out, int repeat) {
+    switch (repeat) {
+      case 2: return WidenBy<2>(values, out);
+      case 3: return WidenBy<3>(values, out);
+      case 4: return WidenBy<4>(values, out);
+      case 5: return WidenBy<5>(values, out);
+      case 6: return WidenBy<6>(values, out);
+      case 7: return WidenBy<7>(values, out);
+      case 8: return WidenBy<8>(values, out);
+      default: return WidenRow(values, out, repeat);
+    }
+  }
+  template <typename T>
+  static void Widen(const T* values, T* out, int repeat) {
+    WidenRow(values, out, repeat);
+  }
+};
+#endif
+
 // One screen row through the palette, or two blended; the two screen rows last converted are
 // kept, so that each row of a picture is converted once.
-template <typename T>
+template <typename T, typename Steps>
 class LineMaker {
  public:
   LineMaker(const std::uint8_t* screen, const T* table) : screen_(screen), table_(table) {}
 
-  void Make(RowSource s, T* out) {
-    if (s.weight == 0) {
-      std::memcpy(out, Converted(s.row), sizeof lines_[0]);
-      return;
-    }
+  // The line `s`: a screen row as converted, or their blend made in `blend`.
+  const T* Make(RowSource s, T* blend) {
+    if (s.weight == 0) return Converted(s.row);
     const T* a = Converted(s.row);
     const T* b = Converted(s.row + 1);
-    BlendLines(reinterpret_cast<const std::uint8_t*>(a), reinterpret_cast<const std::uint8_t*>(b),
-               static_cast<std::uint32_t>(s.weight), reinterpret_cast<std::uint8_t*>(out),
-               static_cast<int>(sizeof lines_[0]));
+    Steps::Blend(reinterpret_cast<const std::uint8_t*>(a), reinterpret_cast<const std::uint8_t*>(b),
+                 static_cast<std::uint32_t>(s.weight), reinterpret_cast<std::uint8_t*>(blend),
+                 static_cast<int>(sizeof lines_[0]));
+    return blend;
   }
 
  private:
   const T* Converted(int row) {
     T* slot = lines_[row & 1];
     if (lineRow_[row & 1] != row) {
-      const std::uint8_t* src = screen_ + row * kScreenWidth;
-      for (int x = 0; x < kScreenWidth; ++x) slot[x] = table_[src[x]];
+      Steps::Convert(screen_ + row * kScreenWidth, table_, slot);
       lineRow_[row & 1] = row;
     }
     return slot;
@@ -115,9 +199,11 @@ class LineMaker {
 
 // The scaling for any kind of value per screen pixel, 32-bit pixels or one 8-bit plane, of the
 // output rows that show screen rows [firstRow, endRow).
-template <typename T>
-RowSpan ScaleRows(const std::uint8_t* screen, const T* table, T* out, int width, int height,
-                  int pitch, int firstRow, int endRow) {
+// With `lineOf`, output row y goes to line lineOf[y] of `out`, which the rows before it in this
+// call may have written already.
+template <typename T, typename Steps>
+inline RowSpan ScaleRowsBody(const std::uint8_t* screen, const T* table, T* out, int width, int height,
+                             int pitch, int firstRow, int endRow, const int* lineOf) {
   const RowSpan rows = RowsShowing(firstRow, endRow, height);
   const int repeat = width / kScreenWidth;
   // Each distinct output row is made once, here where it fits, and copied to every output row
@@ -126,27 +212,57 @@ RowSpan ScaleRows(const std::uint8_t* screen, const T* table, T* out, int width,
   constexpr int kMadeRepeat = 8;
   alignas(64) T made[kMadeRepeat * kScreenWidth];
   T line[kScreenWidth];
-  LineMaker<T> lines(screen, table);
+  LineMaker<T, Steps> lines(screen, table);
   const T* source = nullptr;
   RowSource previous{-1, 0};
+  // Lines are first used in the order of the rows: one not above the last written is done.
+  int written = -1;
   for (int y = rows.first; y < rows.end; ++y) {
-    auto* row = reinterpret_cast<T*>(reinterpret_cast<std::uint8_t*>(out) + static_cast<long>(y) * pitch);
+    const int at = lineOf ? lineOf[y] : y;
+    if (at <= written) continue;
+    written = at;
+    auto* row = reinterpret_cast<T*>(reinterpret_cast<std::uint8_t*>(out) + static_cast<long>(at) * pitch);
     const RowSource s = SourceOf(y, height);
     if (s != previous) {
       previous = s;
-      lines.Make(s, line);
+      const T* shown = lines.Make(s, line);
       if (repeat > kMadeRepeat) {
         // Too wide to keep aside: the row is made in place and the rows after copy it.
-        WidenRow(line, row, repeat);
+        Steps::Widen(shown, row, repeat);
         source = row;
         continue;
       }
-      WidenRow(line, made, repeat);
+      Steps::Widen(shown, made, repeat);
       source = made;
     }
     std::memcpy(row, source, static_cast<std::size_t>(width) * sizeof *row);
   }
   return rows;
+}
+
+// The scaling compiled twice: for any x86-64 (16-byte lanes) and for processors with AVX2
+// (32-byte lanes), chosen when the program runs.
+template <typename T>
+RowSpan ScaleRowsBaseline(const std::uint8_t* screen, const T* table, T* out, int width, int height,
+                          int pitch, int firstRow, int endRow, const int* lineOf) {
+  return ScaleRowsBody<T, PlainSteps>(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
+}
+
+#if DEMO_X86_DISPATCH
+template <typename T>
+[[gnu::target("avx2")]] RowSpan ScaleRowsAvx2(const std::uint8_t* screen, const T* table, T* out, int width,
+                                              int height, int pitch, int firstRow, int endRow, const int* lineOf) {
+  return ScaleRowsBody<T, Avx2Steps>(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
+}
+#endif
+
+template <typename T>
+RowSpan ScaleRows(const std::uint8_t* screen, const T* table, T* out, int width, int height,
+                  int pitch, int firstRow, int endRow, const int* lineOf = nullptr) {
+#if DEMO_X86_DISPATCH
+  if (HasAvx2()) return ScaleRowsAvx2(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
+#endif
+  return ScaleRowsBaseline(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
 }
 }  // namespace
 
@@ -176,6 +292,30 @@ void ScaleFrame(const std::uint8_t* screen, const RgbTable& table, std::uint32_t
 RowSpan ScaleFrameRows(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out,
                        int width, int height, int pitch, int firstRow, int endRow) {
   return ScaleRows(screen, table.colour, out, width, height, pitch, firstRow, endRow);
+}
+
+FoldedRows FoldRows(int height) {
+  FoldedRows fold;
+  fold.height = std::max(height, 0);
+  fold.line.resize(static_cast<std::size_t>(fold.height));
+  for (int y = 0; y < fold.height;) {
+    const RowSource s = SourceOf(y, height);
+    int n = 1;
+    while (y + n < height && SourceOf(y + n, height) == s) ++n;
+    // Two rows or fewer are kept as they are: a second line costs about what a second copy
+    // request costs the server.
+    const int kept = n <= 2 ? n : (n + 1) / 2;
+    for (int i = 0; i < n; ++i)
+      fold.line[static_cast<std::size_t>(y + i)] = fold.lines + (i < kept ? i : kept - (n - i));
+    fold.lines += kept;
+    y += n;
+  }
+  return fold;
+}
+
+RowSpan ScaleFoldedRows(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out,
+                        int width, int pitch, const FoldedRows& fold, int firstRow, int endRow) {
+  return ScaleRows(screen, table.colour, out, width, fold.height, pitch, firstRow, endRow, fold.line.data());
 }
 
 void ScaleFramePlain(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out,

@@ -5,6 +5,7 @@
 // rows is their blend by coverage. So every pixel keeps the same width and every row of the
 // picture the same height to within one blended line: crisp, with no uneven rows.
 #include <cstdint>
+#include <vector>
 
 #include "machine/display.hpp"
 
@@ -50,6 +51,24 @@ void ScaleFrame(const std::uint8_t* screen, const RgbTable& table, std::uint32_t
 // makes of the whole screen. Returns the rows written.
 RowSpan ScaleFrameRows(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out,
                        int width, int height, int pitch, int firstRow, int endRow);
+
+// A picture kept in fewer lines of memory than it has rows, for a display server that copies
+// the rows to the screen itself: the output rows that show the same (a run of one screen row, or
+// of the same two blended) are kept as half as many lines, each sent twice. At 4.8 output rows a
+// screen row, the 960 rows of the default window are kept in 560 lines. `line[y]` is the line
+// output row y is sent from; each line is first used in the order of the rows, and the lines of
+// the rows of a run follow one after the other, then again from the run's first for the rest.
+struct FoldedRows {
+  int height = 0;  // rows of the picture
+  int lines = 0;   // lines kept
+  std::vector<int> line;
+};
+FoldedRows FoldRows(int height);
+
+// ScaleFrameRows into the lines of `fold`, `pitch` bytes apart: every line that output rows
+// [RowsShowing(firstRow, endRow)) are sent from. Returns those rows.
+RowSpan ScaleFoldedRows(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out,
+                        int width, int pitch, const FoldedRows& fold, int firstRow, int endRow);
 
 // ScaleFrame's plain form, the reference for the fast one: every output pixel on its own, from
 // the one or two screen pixels it shows.

@@ -301,8 +301,9 @@ bool ShowsAlready(const std::uint8_t* screen, const std::uint8_t* palette) {
 
 // The rows of the surface's picture that change from the frame shown to this one, as
 // rectangles to send: each run of changed screen rows scaled again, and nothing else.
+// With `fold`, the rows go to the lines it keeps them in.
 int ScaleChangedRows(const std::uint8_t* screen, const RgbTable& before, std::uint32_t* pixels,
-                     const SDL_Rect& dest, int pitch, SDL_Rect* rects) {
+                     const SDL_Rect& dest, int pitch, SDL_Rect* rects, const FoldedRows* fold = nullptr) {
   bool changed[kScreenHeight];
   if (ChangedRows(shownScreen.data(), before.colour, screen, colours.colour, changed) == 0) return 0;
   int count = 0;
@@ -313,7 +314,8 @@ int ScaleChangedRows(const std::uint8_t* screen, const RgbTable& before, std::ui
     }
     const int first = row;
     while (row < kScreenHeight && changed[row]) ++row;
-    const RowSpan span = ScaleFrameRows(screen, colours, pixels, dest.w, dest.h, pitch, first, row);
+    const RowSpan span = fold ? ScaleFoldedRows(screen, colours, pixels, dest.w, pitch, *fold, first, row)
+                              : ScaleFrameRows(screen, colours, pixels, dest.w, dest.h, pitch, first, row);
     // A blended line between two runs belongs to both: the rectangles then touch.
     if (count > 0 && rects[count - 1].y + rects[count - 1].h >= dest.y + span.first) {
       rects[count - 1].h = dest.y + span.end - rects[count - 1].y;
@@ -373,10 +375,25 @@ void PresentOnSurface(const std::uint8_t* screen, const std::uint8_t* palette) {
   }
 }
 
-// The size of the picture the X server was last sent.
+// The size of the picture the X server was last sent, and the lines its rows are kept in.
 int pictureWidth = 0, pictureHeight = 0;
+FoldedRows fold;
 
-// Through the X server from shared memory, as on the surface, but without waiting on the server.
+// Output rows [first, end) of the picture at `dest`, each stretch of them whose lines follow one
+// after the other in one request.
+void PutFoldedRows(int first, int end, const SDL_Rect& dest) {
+  for (int y = first; y < end;) {
+    const int line = fold.line[static_cast<std::size_t>(y)];
+    int n = 1;
+    while (y + n < end && fold.line[static_cast<std::size_t>(y + n)] == line + n) ++n;
+    PutX11Rows(line, n, dest.x, dest.y + y);
+    y += n;
+  }
+}
+
+// Through the X server from shared memory, as on the surface, but without waiting on the server,
+// and from the fewer lines the rows are kept in: the server sends the line kept twice to the
+// rows that repeat it, so a frame writes little more than half the memory.
 void PresentThroughServer(const std::uint8_t* screen, const std::uint8_t* palette) {
   int windowWidth = 0, windowHeight = 0;
   SDL_GetWindowSize(window, &windowWidth, &windowHeight);
@@ -387,7 +404,8 @@ void PresentThroughServer(const std::uint8_t* screen, const std::uint8_t* palett
   windowStale = false;
   const RgbTable before = colours;
   UpdateRgbTable(colours, palette);
-  std::uint32_t* pixels = X11PictureRows(dest.w, dest.h);
+  if (fold.height != dest.h) fold = FoldRows(dest.h);
+  std::uint32_t* pixels = X11PictureRows(dest.w, fold.lines);
   if (!pixels) {
     // The server would not take memory of that size: the surface shows the picture from now on.
     StopX11Picture();
@@ -403,13 +421,12 @@ void PresentThroughServer(const std::uint8_t* screen, const std::uint8_t* palett
   rects[0] = dest;
   if (whole) {
     if (stale) ClearX11Window(windowWidth, windowHeight);
-    ScaleFrame(screen, colours, pixels, dest.w, dest.h, dest.w * 4);
+    ScaleFoldedRows(screen, colours, pixels, dest.w, dest.w * 4, fold, 0, kScreenHeight);
   } else {
-    count = ScaleChangedRows(screen, before, pixels, dest, dest.w * 4, rects);
+    count = ScaleChangedRows(screen, before, pixels, dest, dest.w * 4, rects, &fold);
   }
   std::memcpy(shownScreen.data(), screen, kScreenBytes);
-  for (int i = 0; i < count; ++i)
-    PutX11Rows(rects[i].y - dest.y, rects[i].y - dest.y + rects[i].h, dest.x, dest.y);
+  for (int i = 0; i < count; ++i) PutFoldedRows(rects[i].y - dest.y, rects[i].y - dest.y + rects[i].h, dest);
   FlushX11Picture();
 }
 

@@ -65,10 +65,11 @@ XImage* image = nullptr;
 bool attached = false;
 int imageWidth = 0, imageHeight = 0;
 constexpr int kProbeWidth = 320;  // the first segment's, before a frame asks for its size
-// The rows the frame put last, and the request after them that the server answers with an event.
-struct LastPut {
-  int first = 0, end = 0, x = 0, y = 0;
-} lastPut;
+// The frame's last put, held back until the frame ends: it asks the server to say with an event
+// when it has done it, and so when it has read all the frame's rows.
+struct Put {
+  int first = 0, count = 0, x = 0, y = 0;
+} held;
 bool sent = false;
 unsigned long sentRequest = 0;
 
@@ -104,6 +105,7 @@ void DropImage() {
   image = nullptr;
   imageWidth = imageHeight = 0;
   sent = false;
+  held = Put{};
 }
 
 bool MakeImage(int width, int height) {
@@ -136,6 +138,11 @@ void AwaitServer() {
   // have usually brought in by now; only when they have not is there a round trip to wait for.
   if (sent && static_cast<long>(LastKnownRequestProcessed(display) - sentRequest) < 0) x.XSync(display, False);
   sent = false;
+}
+
+void SendPut(const Put& put, bool answered) {
+  x.XShmPutImage(display, window, gc, image, 0, put.first, put.x, put.y, static_cast<unsigned>(imageWidth),
+                 static_cast<unsigned>(put.count), answered ? True : False);
 }
 }  // namespace
 
@@ -177,7 +184,7 @@ void StopX11Picture() {
   window = 0;
   visual = nullptr;
   gc = nullptr;
-  lastPut = LastPut{};
+  held = Put{};
 }
 
 bool X11PictureStarted() { return display != nullptr; }
@@ -202,22 +209,19 @@ void ClearX11Window(int width, int height) {
   if (display) x.XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
 
-void PutX11Rows(int first, int end, int left, int top) {
-  if (!display || !image || end <= first) return;
-  x.XShmPutImage(display, window, gc, image, 0, first, left, top + first, static_cast<unsigned>(imageWidth),
-                 static_cast<unsigned>(end - first), False);
-  lastPut = LastPut{first, end, left, top};
+void PutX11Rows(int first, int count, int left, int top) {
+  if (!display || !image || count <= 0) return;
+  if (held.count > 0) SendPut(held, false);
+  held = Put{first, count, left, top};
 }
 
 void FlushX11Picture() {
   if (!display) return;
-  if (lastPut.first < lastPut.end) {
-    // The frame's last row again, asking the server to say when it has done it.
+  if (held.count > 0) {
     sentRequest = NextRequest(display);
-    x.XShmPutImage(display, window, gc, image, 0, lastPut.end - 1, lastPut.x, lastPut.y + lastPut.end - 1,
-                   static_cast<unsigned>(imageWidth), 1, True);
+    SendPut(held, true);
     sent = true;
-    lastPut = LastPut{};
+    held = Put{};
   }
   x.XFlush(display);
 }

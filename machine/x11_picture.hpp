@@ -3,7 +3,8 @@
 // SDL's window surface does it, but without waiting on the server: the surface asks the server
 // for a reply after each frame and waits for it, which wakes both twice a frame; here the server
 // says with an event when it has taken a frame, and the window's events bring that in before the
-// next one. The pixels, and what the server copies, are the same as the surface's.
+// next one. The pixels the window shows are the same as the surface's; the segment may hold fewer
+// rows than the window shows, each put where the caller says (a row put twice is kept once).
 //
 // The window system's headers stay in x11_picture.cpp: their names clash with the program's.
 #include <cstdint>
@@ -23,7 +24,7 @@ bool X11PictureStarted();
 std::uint32_t* X11PictureRows(int width, int height);
 // The window black from (0, 0) to (width, height).
 void ClearX11Window(int width, int height);
-// Rows [first, end) of the picture, shown with the picture at (x, y) of the window.
-void PutX11Rows(int first, int end, int x, int y);
+// `count` rows of the picture from row `first` on, shown from (x, y) of the window down.
+void PutX11Rows(int first, int count, int x, int y);
 // Everything put goes to the server now.
 void FlushX11Picture();

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "machine/cpu_features.hpp"
 #include "machine/frame_scale.hpp"
 
 namespace {
@@ -158,10 +159,36 @@ struct Canvas {
 
 constexpr std::pair<int, int> kSizes[] = {
     {320, 1},   {320, 199},  {320, 200},   {320, 201},   {640, 480},   {1280, 960},
-    {960, 720}, {1920, 1440}, {2560, 1920}, {2880, 2160}, {640, 37},    {1600, 1000}};
+    {960, 720}, {1920, 1440}, {2560, 1920}, {2880, 2160}, {640, 37},    {1600, 1000},
+    {2240, 1680}, {1280, 800}};
+
+// The picture the lines of `fold` make, each row copied from its line as the server does.
+Canvas Unfold(const Canvas& lines, const FoldedRows& fold) {
+  Canvas picture(lines.width, fold.height);
+  for (int y = 0; y < fold.height; ++y)
+    std::copy_n(lines.pixels.begin() + static_cast<long>(fold.line[static_cast<std::size_t>(y)]) * lines.pitch / 4,
+                lines.pitch / 4, picture.pixels.begin() + static_cast<long>(y) * picture.pitch / 4);
+  return picture;
+}
+
+// The fast forms, run with the processor's widest steps and with the baseline ones.
+class FrameScaleSteps : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { SetBaseline(GetParam()); }
+  void TearDown() override { SetBaseline(false); }
+  static void SetBaseline(bool baseline) {
+#if DEMO_X86_DISPATCH
+    Avx2TurnedOff() = baseline;
+#else
+    (void)baseline;
+#endif
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Widest, FrameScaleSteps, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Baseline, FrameScaleSteps, ::testing::Values(true));
 }  // namespace
 
-TEST(FrameScale, FastFormMatchesThePlainOneAtEverySize) {
+TEST_P(FrameScaleSteps, FastFormMatchesThePlainOneAtEverySize) {
   Draw draw;
   Block screen{};
   RgbTable table;
@@ -172,8 +199,49 @@ TEST(FrameScale, FastFormMatchesThePlainOneAtEverySize) {
     ScaleFrame(screen.data(), table, fast.Out(), w, h, fast.pitch);
     ScaleFramePlain(screen.data(), table, plain.Out(), w, h, plain.pitch);
     ASSERT_EQ(fast.pixels, plain.pixels) << w << "x" << h;
+    // Kept in fewer lines, the rows sent from them make the same picture.
+    const FoldedRows fold = FoldRows(h);
+    Canvas lines(w, fold.lines);
+    ScaleFoldedRows(screen.data(), table, lines.Out(), w, lines.pitch, fold, 0, kScreenHeight);
+    ASSERT_EQ(Unfold(lines, fold).pixels, plain.pixels) << w << "x" << h << " folded";
   }
 }
+
+TEST(FrameScale, RowsRepeatedMoreThanTwiceAreKeptInHalfAsManyLines) {
+  struct Case {
+    int height, lines;
+  };
+  // 4.8 rows a screen row: 4 of its own kept in 2, and one blended line; 2.4: nothing folds.
+  const Case cases[] = {{960, 560}, {800, 400}, {1000, 600}, {480, 480}, {400, 400}, {200, 200}, {37, 37}, {1, 1}};
+  for (const auto& c : cases) {
+    const FoldedRows fold = FoldRows(c.height);
+    EXPECT_EQ(fold.lines, c.lines) << c.height;
+    ASSERT_EQ(fold.line.size(), static_cast<std::size_t>(c.height));
+    // Each line is first used after the ones before it: the rows are sent in few stretches.
+    int next = 0;
+    for (const int line : fold.line) {
+      ASSERT_LE(line, next) << c.height;
+      if (line == next) ++next;
+    }
+    EXPECT_EQ(next, c.lines) << c.height;
+  }
+}
+
+namespace {
+// Calls `scale` with each run [first, end) of changed screen rows.
+template <typename Scale>
+void ForEachChangedRun(const bool changed[kScreenHeight], Scale scale) {
+  for (int row = 0; row < kScreenHeight;) {
+    const int first = row;
+    while (row < kScreenHeight && changed[row]) ++row;
+    if (row == first) {
+      ++row;
+      continue;
+    }
+    scale(first, row);
+  }
+}
+}  // namespace
 
 TEST(FrameScale, RescalingTheChangedRowsGivesTheWholeNewPicture) {
   Draw draw;
@@ -203,19 +271,21 @@ TEST(FrameScale, RescalingTheChangedRowsGivesTheWholeNewPicture) {
       bool changed[kScreenHeight];
       ChangedRows(before.data(), oldTable.colour, after.data(), newTable.colour, changed);
       std::vector<bool> written(static_cast<std::size_t>(h), false);
-      for (int row = 0; row < kScreenHeight;) {
-        const int first = row;
-        while (row < kScreenHeight && changed[row]) ++row;
-        if (row == first) {
-          ++row;
-          continue;
-        }
-        const RowSpan span = ScaleFrameRows(after.data(), newTable, picture.Out(), w, h, picture.pitch, first, row);
+      ForEachChangedRun(changed, [&](int first, int end) {
+        const RowSpan span = ScaleFrameRows(after.data(), newTable, picture.Out(), w, h, picture.pitch, first, end);
         for (int y = span.first; y < span.end; ++y) written[static_cast<std::size_t>(y)] = true;
-      }
+      });
       Canvas whole(w, h);
       ScaleFramePlain(after.data(), newTable, whole.Out(), w, h, whole.pitch);
       ASSERT_EQ(picture.pixels, whole.pixels) << w << "x" << h << " trial " << trial;
+      // The same in the lines a fold keeps the rows in.
+      const FoldedRows fold = FoldRows(h);
+      Canvas lines(w, fold.lines);
+      ScaleFoldedRows(before.data(), oldTable, lines.Out(), w, lines.pitch, fold, 0, kScreenHeight);
+      ForEachChangedRun(changed, [&](int first, int end) {
+        ScaleFoldedRows(after.data(), newTable, lines.Out(), w, lines.pitch, fold, first, end);
+      });
+      ASSERT_EQ(Unfold(lines, fold).pixels, whole.pixels) << w << "x" << h << " trial " << trial << " folded";
       // Nothing else was touched: the rows not written are the old picture's.
       const long stride = w + Canvas::kMargin;
       for (int y = 0; y < h; ++y) {
