@@ -245,7 +245,8 @@ void ForEachChangedRun(const bool changed[kScreenHeight], Scale scale) {
 
 TEST(FrameScale, RescalingTheChangedRowsGivesTheWholeNewPicture) {
   Draw draw;
-  for (auto [w, h] : kSizes) {
+  for (const auto& size : kSizes) {
+    const int w = size.first, h = size.second;  // named, so that lambdas can take them
     for (int trial = 0; trial < 4; ++trial) {
       Block before{}, after{};
       RgbTable oldTable, newTable;
