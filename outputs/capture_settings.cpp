@@ -18,16 +18,22 @@ const Args kScaledPicture{"-vf",
                           "format=bgr0,zscale=w=640:h=400:filter=point:matrix=170m:range=full,format=yuv420p,setsar=5/6",
                           "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc",
                           "bt709", "-color_range", "pc"};
+// small in H.264 codes the 320 x 200 frame itself in 4:4:4, one luma and one chroma sample per
+// source pixel: a quarter of the samples of the 640 x 400 picture, which leaves the time for a
+// deeper search at fewer bytes for the same fidelity. Players built on ffmpeg show it; browsers
+// and hardware decoders mostly take only 4:2:0.
+const Args kNativeYuvPicture{"-vf", "format=bgr0,zscale=matrix=170m:range=full,format=yuv444p,setsar=5/6",
+                             "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc",
+                             "bt709", "-color_range", "pc"};
 // The lossless qualities keep the 320 x 200 frame itself, shown at 4:3 through the pixel aspect.
 const Args kNativePicture{"-vf", "setsar=5/6"};
 
 // H.264 tuned for fidelity to the frames rather than to the eye (no adaptive quantisation, no
-// psychovisual shaping, no deblocking of blocks that are sharp on purpose), on a fixed number of
-// threads so that the bytes do not depend on the machine's cores. A chroma block is a whole
-// source pixel while a luma block is a quarter of one, so chroma is quantised more finely.
+// psychovisual shaping), on a fixed number of threads so that the bytes do not depend on the
+// machine's cores.
 Args H264(const char* preset, const char* crf, const std::string& tuning) {
-  return {"-c:v", "libx264", "-preset", preset, "-crf", crf, "-x264-params",
-          "aq-mode=0:psy=0:no-deblock=1:chroma-qp-offset=-3:" + tuning, "-threads", "2"};
+  return {"-c:v", "libx264", "-preset", preset, "-crf", crf, "-x264-params", "aq-mode=0:psy=0:" + tuning,
+          "-threads", "2"};
 }
 
 Args VideoCodec(const std::string& quality, const std::string& extension) {
@@ -43,8 +49,24 @@ Args VideoCodec(const std::string& quality, const std::string& extension) {
               "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "1", "-threads", "2"});
     return v;
   }
-  Add(v, kScaledPicture);
   const bool high = quality == "high";
+  if (extension != "webm" && !high) {
+    // x264's balanced preset with sixteen reference frames and up to eight B-frames placed by
+    // their cost: these scenes come back to what they showed many frames before (a tenth fewer
+    // bytes than the preset's three references and three B-frames at the same fidelity). The
+    // rate follows each frame's complexity less than x264's default does (qcomp 0.4, no
+    // macroblock tree): a busy frame gives up a little fidelity and a calm one keeps much more,
+    // for the same bytes. At these quantisers the deblocking filter brings the decoded frames
+    // closer, and chroma, at the same resolution as luma here, is quantised a little more
+    // coarsely. One key frame per segment at most, besides those at scene cuts.
+    // AV1 (SVT-AV1 and libaom at their faster settings) gave no smaller files for the same
+    // fidelity, for 3 to 15 times the encoder's time.
+    Add(v, kNativeYuvPicture);
+    Add(v, H264("medium", "12",
+                "ref=16:bframes=8:b-adapt=2:trellis=1:no-mbtree=1:qcomp=0.4:chroma-qp-offset=2:keyint=700"));
+    return v;
+  }
+  Add(v, kScaledPicture);
   if (extension == "webm")
     // VP9's tools for screen content suit these flat colours and sharp edges: a fifth smaller
     // and closer to the frames than its default tuning, for about a tenth more time.
@@ -57,12 +79,11 @@ Args VideoCodec(const std::string& quality, const std::string& extension) {
     // (narrow dead zones) rather than weighed by trellis quantisation, which took half the
     // encoder's time at this rate for the same size and fidelity.
     // B-frames are placed in a fixed pattern, which saves their decision's time for 1 % of size.
-    // small: x264's balanced preset, whose look-ahead spends the bytes where they last longest;
-    // measured against AV1 (SVT-AV1 and libaom at their faster settings), it gave the same
-    // size at the same fidelity for a tenth of the time or less.
-    Add(v, high ? H264("superfast", "10.8",
-                       "subme=2:trellis=0:8x8dct=0:partitions=i4x4:deadzone-inter=12:deadzone-intra=6:b-adapt=0")
-                : H264("medium", "22", "trellis=1"));
+    // No deblocking of blocks that are sharp on purpose; a chroma block is a whole source pixel
+    // while a luma block is a quarter of one, so chroma is quantised more finely.
+    Add(v, H264("superfast", "10.8",
+                "no-deblock=1:chroma-qp-offset=-3:subme=2:trellis=0:8x8dct=0:partitions=i4x4:"
+                "deadzone-inter=12:deadzone-intra=6:b-adapt=0"));
   return v;
 }
 
@@ -70,6 +91,8 @@ Args VideoCodec(const std::string& quality, const std::string& extension) {
 
 std::vector<std::string> CaptureAudioArguments(const std::string& quality, const std::string& extension) {
   if (extension == "webm") return {"-c:a", "libvorbis", "-q:a", quality == "small" ? "4" : "8"};
+  // A small capture's music in AAC at 128 kbit/s: a third of what FLAC takes of the small file.
+  if (quality == "small") return {"-c:a", "aac", "-b:a", "128k"};
   return {"-c:a", "flac", "-strict", "experimental"};
 }
 

@@ -1,5 +1,5 @@
 // The capture's pictures as a player decodes them (through ffmpeg), frame for frame against the
-// frames the demo dumps for the same events: the lossless videos exact, the default quality close.
+// frames the demo dumps for the same events: the lossless videos exact, the lossy qualities close.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,33 +115,47 @@ TEST(Record, LosslessVideosHoldEveryFrameExactlyAtTheScreensAspect) {
   }
 }
 
-TEST(Record, DefaultQualityIsCloseToEveryFrameAtTheCentreOfEachPixel) {
+// The lossy qualities as players decode them, each source pixel against the decoded pixel at its
+// centre: well above what a colour matrix that players read differently, or chroma that straddles
+// pixel edges, would leave (below 40 dB).
+TEST(Record, LossyQualitiesAreCloseToEveryFrameAtTheCentreOfEachPixel) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   Fixture f;
-  const auto mp4 = f.Capture("high.mp4", "high");
-  EXPECT_EQ(VideoStream(mp4), "h264,640,400,5:6,yuvj420p");
-  const std::string decoded = Decode("-i '" + mp4.string() + "'", "rgb24", f.dir.path / "high.rgb");
-  ASSERT_EQ(decoded.size(), 4 * f.referenceRgb.size());
-  // Each source pixel is a 2 x 2 block; its centre is the block's lower right pixel.
-  double sum = 0;
-  for (long i = 0; i < kFrames; ++i) {
-    double squared = 0;
-    for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 320; ++x)
-        for (int c = 0; c < 3; ++c) {
-          const auto at = [&](const std::string& s, std::size_t offset) {
-            return static_cast<unsigned char>(s[offset]);
-          };
-          const double d = at(decoded, ((i * 400 + 2 * y + 1) * 640 + 2 * x + 1) * 3 + c) -
-                           at(f.referenceRgb, ((i * 200 + y) * 320 + x) * 3 + c);
-          squared += d * d;
-        }
-    const double mse = squared / (64000.0 * 3);
-    sum += mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+  const struct {
+    const char* quality;
+    const char* stream;
+    int scale;  // each source pixel is a scale x scale block
+  } cases[] = {
+      {"high", "h264,640,400,5:6,yuvj420p", 2},
+      {"small", "h264,320,200,5:6,yuvj444p", 1},
+  };
+  for (const auto& c : cases) {
+    const auto mp4 = f.Capture(std::string(c.quality) + ".mp4", c.quality);
+    EXPECT_EQ(VideoStream(mp4), c.stream);
+    const std::string decoded =
+        Decode("-i '" + mp4.string() + "'", "rgb24", f.dir.path / (std::string(c.quality) + ".rgb"));
+    ASSERT_EQ(decoded.size(), static_cast<std::size_t>(c.scale * c.scale) * f.referenceRgb.size())
+        << c.quality;
+    // A block's centre is its lower right pixel (the pixel itself at scale 1).
+    const int w = 320 * c.scale, h = 200 * c.scale, at = c.scale / 2;
+    double sum = 0;
+    for (long i = 0; i < kFrames; ++i) {
+      double squared = 0;
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+          for (int k = 0; k < 3; ++k) {
+            const auto byte = [&](const std::string& s, std::size_t offset) {
+              return static_cast<unsigned char>(s[offset]);
+            };
+            const double d = byte(decoded, ((i * h + c.scale * y + at) * w + c.scale * x + at) * 3 + k) -
+                             byte(f.referenceRgb, ((i * 200 + y) * 320 + x) * 3 + k);
+            squared += d * d;
+          }
+      const double mse = squared / (64000.0 * 3);
+      sum += mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+    }
+    EXPECT_GE(sum / kFrames, 44.0) << c.quality;
   }
-  // Well above what a colour matrix that players read differently, or chroma that straddles
-  // pixel edges, would leave (below 40 dB).
-  EXPECT_GE(sum / kFrames, 44.0);
 }
 
 // A capture longer than a segment is encoded in parts and joined: it holds exactly what one
