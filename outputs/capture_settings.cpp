@@ -20,8 +20,8 @@ const Args kScaledPicture{"-vf",
                           "bt709", "-color_range", "pc"};
 // small in H.264 codes the 320 x 200 frame itself in 4:4:4, one luma and one chroma sample per
 // source pixel: a quarter of the samples of the 640 x 400 picture, which leaves the time for a
-// deeper search at fewer bytes for the same fidelity. Players built on ffmpeg show it; browsers
-// and hardware decoders mostly take only 4:2:0.
+// deeper search at fewer bytes for the same fidelity. Players built on ffmpeg and Chromium show
+// it; hardware decoders and some other browsers take only 4:2:0.
 const Args kNativeYuvPicture{"-vf", "format=bgr0,zscale=matrix=170m:range=full,format=yuv444p,setsar=5/6",
                              "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc",
                              "bt709", "-color_range", "pc"};
