@@ -18,10 +18,11 @@ const Args kScaledPicture{"-vf",
                           "format=bgr0,zscale=w=640:h=400:filter=point:matrix=170m:range=full,format=yuv420p,setsar=5/6",
                           "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc",
                           "bt709", "-color_range", "pc"};
-// small in H.264 codes the 320 x 200 frame itself in 4:4:4, one luma and one chroma sample per
-// source pixel: a quarter of the samples of the 640 x 400 picture, which leaves the time for a
-// deeper search at fewer bytes for the same fidelity. Players built on ffmpeg and Chromium show
-// it; hardware decoders and some other browsers take only 4:2:0.
+// small codes the 320 x 200 frame itself in 4:4:4, one luma and one chroma sample per source
+// pixel: a quarter of the samples of the 640 x 400 picture, which leaves the time for a deeper
+// search at fewer bytes for the same fidelity (VP9: three tenths smaller at the same fidelity,
+// in half the time). Players built on ffmpeg and Chromium show it; hardware decoders and some
+// other browsers take only 4:2:0.
 const Args kNativeYuvPicture{"-vf", "format=bgr0,zscale=matrix=170m:range=full,format=yuv444p,setsar=5/6",
                              "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc",
                              "bt709", "-color_range", "pc"};
@@ -66,24 +67,31 @@ Args VideoCodec(const std::string& quality, const std::string& extension) {
                 "ref=16:bframes=8:b-adapt=2:trellis=1:no-mbtree=1:qcomp=0.4:chroma-qp-offset=2:keyint=700"));
     return v;
   }
-  Add(v, kScaledPicture);
-  if (extension == "webm")
+  if (extension == "webm") {
     // VP9's tools for screen content suit these flat colours and sharp edges: a fifth smaller
     // and closer to the frames than its default tuning, for about a tenth more time.
-    Add(v, {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-tune-content", "screen",
-            "-row-mt", "1", "-tile-columns", "2", "-threads", "2", "-b:v", "0", "-crf", high ? "10" : "36"});
-  else
-    // high: the fastest search, refined on SATD. Only 4 x 4 transforms and intra blocks: a 4 x 4
-    // luma block is 2 x 2 source pixels, while an 8 x 8 one spreads an edge's error over four
-    // pixels, which costs more bytes than the transform saves. Small coefficients are kept
-    // (narrow dead zones) rather than weighed by trellis quantisation, which took half the
-    // encoder's time at this rate for the same size and fidelity.
-    // B-frames are placed in a fixed pattern, which saves their decision's time for 1 % of size.
-    // No deblocking of blocks that are sharp on purpose; a chroma block is a whole source pixel
-    // while a luma block is a quarter of one, so chroma is quantised more finely.
-    Add(v, H264("superfast", "10.8",
-                "no-deblock=1:chroma-qp-offset=-3:subme=2:trellis=0:8x8dct=0:partitions=i4x4:"
-                "deadzone-inter=12:deadzone-intra=6:b-adapt=0"));
+    // small: a slower search than high's (cpu-used 4) is a tenth smaller at the same fidelity
+    // than the faster ones, for twice their time; VP9's non-real-time mode gave larger files.
+    // A frame 320 wide is a single tile column.
+    Add(v, high ? kScaledPicture : kNativeYuvPicture);
+    Add(v, {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", high ? "8" : "4", "-tune-content",
+            "screen", "-row-mt", "1"});
+    if (high) Add(v, {"-tile-columns", "2"});
+    Add(v, {"-threads", "2", "-b:v", "0", "-crf", high ? "10" : "28"});
+    return v;
+  }
+  Add(v, kScaledPicture);
+  // high: the fastest search, refined on SATD. Only 4 x 4 transforms and intra blocks: a 4 x 4
+  // luma block is 2 x 2 source pixels, while an 8 x 8 one spreads an edge's error over four
+  // pixels, which costs more bytes than the transform saves. Small coefficients are kept
+  // (narrow dead zones) rather than weighed by trellis quantisation, which took half the
+  // encoder's time at this rate for the same size and fidelity.
+  // B-frames are placed in a fixed pattern, which saves their decision's time for 1 % of size.
+  // No deblocking of blocks that are sharp on purpose; a chroma block is a whole source pixel
+  // while a luma block is a quarter of one, so chroma is quantised more finely.
+  Add(v, H264("superfast", "10.8",
+              "no-deblock=1:chroma-qp-offset=-3:subme=2:trellis=0:8x8dct=0:partitions=i4x4:"
+              "deadzone-inter=12:deadzone-intra=6:b-adapt=0"));
   return v;
 }
 
