@@ -122,20 +122,22 @@ TEST(Record, LossyQualitiesAreCloseToEveryFrameAtTheCentreOfEachPixel) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   Fixture f;
   const struct {
+    const char* file;
     const char* quality;
     const char* stream;
     int scale;  // each source pixel is a scale x scale block
   } cases[] = {
-      {"high", "h264,640,400,5:6,yuvj420p", 2},
-      {"small", "h264,320,200,5:6,yuvj444p", 1},
+      {"high.mp4", "high", "h264,640,400,5:6,yuvj420p", 2},
+      {"small.mp4", "small", "h264,320,200,5:6,yuvj444p", 1},
+      {"small.webm", "small", "vp9,320,200,267:320,yuv444p", 1},
   };
   for (const auto& c : cases) {
-    const auto mp4 = f.Capture(std::string(c.quality) + ".mp4", c.quality);
-    EXPECT_EQ(VideoStream(mp4), c.stream);
+    const auto video = f.Capture(c.file, c.quality);
+    EXPECT_EQ(VideoStream(video), c.stream);
     const std::string decoded =
-        Decode("-i '" + mp4.string() + "'", "rgb24", f.dir.path / (std::string(c.quality) + ".rgb"));
+        Decode("-i '" + video.string() + "'", "rgb24", f.dir.path / (std::string(c.file) + ".rgb"));
     ASSERT_EQ(decoded.size(), static_cast<std::size_t>(c.scale * c.scale) * f.referenceRgb.size())
-        << c.quality;
+        << c.file;
     // A block's centre is its lower right pixel (the pixel itself at scale 1).
     const int w = 320 * c.scale, h = 200 * c.scale, at = c.scale / 2;
     double sum = 0;
@@ -154,7 +156,7 @@ TEST(Record, LossyQualitiesAreCloseToEveryFrameAtTheCentreOfEachPixel) {
       const double mse = squared / (64000.0 * 3);
       sum += mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
     }
-    EXPECT_GE(sum / kFrames, 44.0) << c.quality;
+    EXPECT_GE(sum / kFrames, 44.0) << c.file;
   }
 }
 
