@@ -28,6 +28,9 @@ const Args kNativeYuvPicture{"-vf", "format=bgr0,zscale=matrix=170m:range=full,f
                              "bt709", "-color_range", "pc"};
 // The lossless qualities keep the 320 x 200 frame itself, shown at 4:3 through the pixel aspect.
 const Args kNativePicture{"-vf", "setsar=5/6"};
+// The same in planar RGB, looked up into packed RGB first: ffmpeg's direct way from palette frames
+// to planar RGB is off by a step in some colours once the palette has changed.
+const Args kNativePlanarPicture{"-vf", "format=bgr0,format=gbrp,setsar=5/6"};
 
 // H.264 tuned for fidelity to the frames rather than to the eye (no adaptive quantisation, no
 // psychovisual shaping), on a fixed number of threads so that the bytes do not depend on the
@@ -40,7 +43,7 @@ Args H264(const char* preset, const char* crf, const std::string& tuning) {
 Args VideoCodec(const std::string& quality, const std::string& extension) {
   Args v;
   if (quality == "lossless") {
-    Add(v, kNativePicture);
+    Add(v, extension == "webm" ? kNativePlanarPicture : kNativePicture);
     if (extension == "mkv")  // the palette frames themselves, as PNG pictures
       Add(v, {"-c:v", "png", "-pred", "none", "-compression_level", "1"});
     else if (extension == "mp4")  // exact in RGB

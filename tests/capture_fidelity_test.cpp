@@ -57,7 +57,6 @@ struct Fixture {
   TempDir dir;
   std::string reference;  // the dumped frames as 8-bit palette frames, indices then palette
   std::string referenceRgb;
-  std::string referencePlanes;  // the same as planar RGB
   Fixture() {
     const auto frames = dir.path / "frames";
     const auto r = RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", kShortRun,
@@ -67,7 +66,6 @@ struct Fixture {
                                  (frames / "%06d.png").string() + "'";
     reference = Decode(pictures, "pal8", dir.path / "reference.pal8");
     referenceRgb = Decode(pictures, "rgb24", dir.path / "reference.rgb");
-    referencePlanes = Decode(pictures, "gbrp", dir.path / "reference.gbrp");
   }
   std::filesystem::path Capture(const std::string& name, const std::string& quality) {
     const auto file = dir.path / name;
@@ -102,11 +100,13 @@ TEST(Record, LosslessVideosHoldEveryFrameExactlyAtTheScreensAspect) {
   EXPECT_EQ(FirstDifference(Decode("-i '" + mp4.string() + "'", "rgb24", f.dir.path / "mp4.rgb"),
                             f.referenceRgb, 64000 * 3), -1);
   // WebM as well, in planar RGB (its music is Vorbis: WebM takes no FLAC). WebM states the
-  // aspect as a display width in whole pixels, 267 for 320 x 200 at 4:3.
+  // aspect as a display width in whole pixels, 267 for 320 x 200 at 4:3. (Compared in packed
+  // RGB: ffmpeg's own way from palette frames to planar RGB is off by a step after the palette
+  // changes, so the reference must not take it.)
   const auto webm = f.Capture("exact.webm", "lossless");
   EXPECT_EQ(VideoStream(webm), "vp9,320,200,267:320,gbrp");
-  EXPECT_EQ(FirstDifference(Decode("-i '" + webm.string() + "'", "gbrp", f.dir.path / "webm.gbrp"),
-                            f.referencePlanes, 64000 * 3), -1);
+  EXPECT_EQ(FirstDifference(Decode("-i '" + webm.string() + "'", "rgb24", f.dir.path / "webm.rgb"),
+                            f.referenceRgb, 64000 * 3), -1);
   // Both with the music in FLAC.
   for (const auto& file : {mkv, mp4}) {
     Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 '" +
