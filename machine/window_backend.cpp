@@ -326,9 +326,6 @@ int ScaleChangedRows(const std::uint8_t* screen, const RgbTable& before, std::ui
   return count;
 }
 
-// Without a renderer: the picture scaled into the window's surface, whole columns and every
-// row, centred on black. The surface keeps what it shows, so a frame rewrites and sends only the
-// rows that change, unless the window has to be drawn anew or the bar lies over the picture.
 // The picture's place in a window of `width` x `height`, narrowed to a whole number of output
 // columns per screen column, so that each is repeated alike, and centred.
 SDL_Rect WholeColumnsRect(int width, int height) {
@@ -339,6 +336,9 @@ SDL_Rect WholeColumnsRect(int width, int height) {
   return dest;
 }
 
+// Without a renderer: the picture scaled into the window's surface, whole columns and every
+// row, centred on black. The surface keeps what it shows, so a frame rewrites and sends only the
+// rows that change, unless the window has to be drawn anew or the bar lies over the picture.
 void PresentOnSurface(const std::uint8_t* screen, const std::uint8_t* palette) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!SurfaceTakesPixels(surface)) return;
