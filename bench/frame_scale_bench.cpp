@@ -31,7 +31,8 @@ static void BM_ScaleFrame(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * width * height);
 }
-BENCHMARK(BM_ScaleFrame)->Args({640, 480})->Args({1280, 960})->Args({640, 400})->Args({1280, 800});
+// 320 x 200 (--scale 1) is the palette look-up alone: each row is converted and copied once.
+BENCHMARK(BM_ScaleFrame)->Args({320, 200})->Args({640, 480})->Args({1280, 960})->Args({640, 400})->Args({1280, 800});
 
 // The window's picture on an X server: the lines its rows are kept in.
 static void BM_ScaleFolded(benchmark::State& state) {

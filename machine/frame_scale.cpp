@@ -161,6 +161,58 @@ struct Avx2Steps {
     WidenRow(values, out, repeat);
   }
 };
+
+// The same with the palette look-up 64 pixels at a time through AVX-512 VBMI: byte c of every
+// colour (blue, green, red, alpha) makes a 256-byte table held in four registers, in which two
+// byte permutes look up 128 entries each and bit 7 of the index picks between them.
+struct VbmiSteps : Avx2Steps {
+  using Avx2Steps::Convert;
+  [[gnu::target("avx512f,avx512bw,avx512vbmi")]] static void Convert(const std::uint8_t* row,
+                                                                     const std::uint32_t* table,
+                                                                     std::uint32_t* out) {
+    static_assert(kScreenWidth % 64 == 0);
+    // The planes: plane[c][k] holds byte c of entries 64k to 64k + 63. A byte permute of two
+    // registers of colours (32 entries, entry j at offset 4 j) gathers blue and green, or red and
+    // alpha, into the two halves of its result; the halves of two such results make the planes.
+    alignas(64) std::uint8_t part[64];
+    for (int p = 0; p < 64; ++p) part[p] = static_cast<std::uint8_t>(4 * (p & 31) + (p >> 5));
+    const __m512i low = _mm512_load_si512(part), high = _mm512_add_epi8(low, _mm512_set1_epi8(2));
+    const __m512i firstHalves = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
+    const __m512i lastHalves = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+    const auto* colours = reinterpret_cast<const __m512i*>(table);
+    __m512i plane[4][4];
+    for (int k = 0; k < 4; ++k) {
+      const __m512i c0 = _mm512_loadu_si512(colours + 4 * k), c1 = _mm512_loadu_si512(colours + 4 * k + 1);
+      const __m512i c2 = _mm512_loadu_si512(colours + 4 * k + 2), c3 = _mm512_loadu_si512(colours + 4 * k + 3);
+      const __m512i bgFirst = _mm512_permutex2var_epi8(c0, low, c1), bgLast = _mm512_permutex2var_epi8(c2, low, c3);
+      const __m512i raFirst = _mm512_permutex2var_epi8(c0, high, c1), raLast = _mm512_permutex2var_epi8(c2, high, c3);
+      plane[0][k] = _mm512_permutex2var_epi64(bgFirst, firstHalves, bgLast);
+      plane[1][k] = _mm512_permutex2var_epi64(bgFirst, lastHalves, bgLast);
+      plane[2][k] = _mm512_permutex2var_epi64(raFirst, firstHalves, raLast);
+      plane[3][k] = _mm512_permutex2var_epi64(raFirst, lastHalves, raLast);
+    }
+    // The unpacks below interleave within 16-byte lanes: the indices are first put in the order
+    // that makes the four results 16 pixels each in the row's order (group l of 4 indices in
+    // vector v goes to lane l, group v).
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    for (int x = 0; x < kScreenWidth; x += 64) {
+      const __m512i indices = _mm512_loadu_si512(row + x);
+      const __m512i index = _mm512_permutex2var_epi32(indices, order, indices);
+      const __mmask64 upper = _mm512_movepi8_mask(index);
+      __m512i byte[4];
+      for (int c = 0; c < 4; ++c)
+        byte[c] = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(plane[c][0], index, plane[c][1]),
+                                         _mm512_permutex2var_epi8(plane[c][2], index, plane[c][3]));
+      const __m512i bgLow = _mm512_unpacklo_epi8(byte[0], byte[1]), bgHigh = _mm512_unpackhi_epi8(byte[0], byte[1]);
+      const __m512i raLow = _mm512_unpacklo_epi8(byte[2], byte[3]), raHigh = _mm512_unpackhi_epi8(byte[2], byte[3]);
+      auto* to = reinterpret_cast<__m512i*>(out + x);
+      _mm512_storeu_si512(to, _mm512_unpacklo_epi16(bgLow, raLow));
+      _mm512_storeu_si512(to + 1, _mm512_unpackhi_epi16(bgLow, raLow));
+      _mm512_storeu_si512(to + 2, _mm512_unpacklo_epi16(bgHigh, raHigh));
+      _mm512_storeu_si512(to + 3, _mm512_unpackhi_epi16(bgHigh, raHigh));
+    }
+  }
+};
 #endif
 
 // One screen row through the palette, or two blended; the two screen rows last converted are
@@ -240,8 +292,8 @@ inline RowSpan ScaleRowsBody(const std::uint8_t* screen, const T* table, T* out,
   return rows;
 }
 
-// The scaling compiled twice: for any x86-64 (16-byte lanes) and for processors with AVX2
-// (32-byte lanes), chosen when the program runs.
+// The scaling compiled for any x86-64 (16-byte lanes) and for processors with AVX2 (32-byte
+// lanes), chosen when the program runs.
 template <typename T>
 RowSpan ScaleRowsBaseline(const std::uint8_t* screen, const T* table, T* out, int width, int height,
                           int pitch, int firstRow, int endRow, const int* lineOf) {
@@ -254,12 +306,20 @@ template <typename T>
                                               int height, int pitch, int firstRow, int endRow, const int* lineOf) {
   return ScaleRowsBody<T, Avx2Steps>(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
 }
+
+// Built for AVX2 like the above, but for the look-up, which is a call of its own.
+template <typename T>
+[[gnu::target("avx2")]] RowSpan ScaleRowsVbmi(const std::uint8_t* screen, const T* table, T* out, int width,
+                                              int height, int pitch, int firstRow, int endRow, const int* lineOf) {
+  return ScaleRowsBody<T, VbmiSteps>(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
+}
 #endif
 
 template <typename T>
 RowSpan ScaleRows(const std::uint8_t* screen, const T* table, T* out, int width, int height,
                   int pitch, int firstRow, int endRow, const int* lineOf = nullptr) {
 #if DEMO_X86_DISPATCH
+  if (HasAvx512Vbmi()) return ScaleRowsVbmi(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
   if (HasAvx2()) return ScaleRowsAvx2(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
 #endif
   return ScaleRowsBaseline(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);

@@ -171,21 +171,26 @@ Canvas Unfold(const Canvas& lines, const FoldedRows& fold) {
   return picture;
 }
 
-// The fast forms, run with the processor's widest steps and with the baseline ones.
-class FrameScaleSteps : public ::testing::TestWithParam<bool> {
+// The steps the fast forms may use: the processor's widest, at most AVX2, or the baseline ones
+// (each runs what the machine has of it).
+enum class Widest { kAll, kAvx2, kBaseline };
+
+class FrameScaleSteps : public ::testing::TestWithParam<Widest> {
  protected:
-  void SetUp() override { SetBaseline(GetParam()); }
-  void TearDown() override { SetBaseline(false); }
-  static void SetBaseline(bool baseline) {
+  void SetUp() override { Allow(GetParam()); }
+  void TearDown() override { Allow(Widest::kAll); }
+  static void Allow(Widest widest) {
 #if DEMO_X86_DISPATCH
-    Avx2TurnedOff() = baseline;
+    Avx512VbmiTurnedOff() = widest != Widest::kAll;
+    Avx2TurnedOff() = widest == Widest::kBaseline;
 #else
-    (void)baseline;
+    (void)widest;
 #endif
   }
 };
-INSTANTIATE_TEST_SUITE_P(Widest, FrameScaleSteps, ::testing::Values(false));
-INSTANTIATE_TEST_SUITE_P(Baseline, FrameScaleSteps, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(Widest, FrameScaleSteps, ::testing::Values(Widest::kAll));
+INSTANTIATE_TEST_SUITE_P(Avx2, FrameScaleSteps, ::testing::Values(Widest::kAvx2));
+INSTANTIATE_TEST_SUITE_P(Baseline, FrameScaleSteps, ::testing::Values(Widest::kBaseline));
 }  // namespace
 
 TEST_P(FrameScaleSteps, FastFormMatchesThePlainOneAtEverySize) {
@@ -204,6 +209,22 @@ TEST_P(FrameScaleSteps, FastFormMatchesThePlainOneAtEverySize) {
     Canvas lines(w, fold.lines);
     ScaleFoldedRows(screen.data(), table, lines.Out(), w, lines.pitch, fold, 0, kScreenHeight);
     ASSERT_EQ(Unfold(lines, fold).pixels, plain.pixels) << w << "x" << h << " folded";
+  }
+}
+
+TEST_P(FrameScaleSteps, EveryByteOfAColourIsLookedUpEvenWhereAPaletteCannotSetIt) {
+  Draw draw;
+  Block screen{};
+  RgbTable table;
+  for (int trial = 0; trial < 4; ++trial) {
+    draw.Screen(screen);
+    for (auto& c : table.colour) c = static_cast<std::uint32_t>(draw.rng());  // alpha too
+    for (auto [w, h] : {std::pair{320, 200}, {640, 480}}) {
+      Canvas fast(w, h), plain(w, h);
+      ScaleFrame(screen.data(), table, fast.Out(), w, h, fast.pitch);
+      ScaleFramePlain(screen.data(), table, plain.Out(), w, h, plain.pitch);
+      ASSERT_EQ(fast.pixels, plain.pixels) << w << "x" << h << " trial " << trial;
+    }
   }
 }
 
