@@ -249,7 +249,7 @@ class LineMaker {
   int lineRow_[2] = {-1, -1};
 };
 
-// The scaling for any kind of value per screen pixel, 32-bit pixels or one 8-bit plane, of the
+// The scaling for any kind of value per screen pixel (the window's are 32-bit pixels), of the
 // output rows that show screen rows [firstRow, endRow).
 // With `lineOf`, output row y goes to line lineOf[y] of `out`, which the rows before it in this
 // call may have written already.
@@ -423,11 +423,6 @@ int ChangedRows(const std::uint8_t* before, const std::uint32_t* beforeColours,
     count += differs;
   }
   return count;
-}
-
-void ScalePlane(const std::uint8_t* screen, const std::uint8_t* table, std::uint8_t* out, int width,
-                int height, int pitch) {
-  ScaleRows(screen, table, out, width, height, pitch, 0, kScreenHeight);
 }
 
 PictureArea PictureAreaFor(int outWidth, int outHeight, bool squarePixels) {

@@ -1,6 +1,5 @@
 #pragma once
-// The screen as 32-bit pixels (0xFFRRGGBB) at a larger size, for the window and the video
-// capture. Columns are repeated a whole number of times; rows are repeated too, and where the
+// The screen as 32-bit pixels (0xFFRRGGBB) at a larger size, for the window. Columns are repeated a whole number of times; rows are repeated too, and where the
 // height is not a whole multiple of the screen's, the one output row that straddles two screen
 // rows is their blend by coverage. So every pixel keeps the same width and every row of the
 // picture the same height to within one blended line: crisp, with no uneven rows.
@@ -81,8 +80,3 @@ void ScaleFramePlain(const std::uint8_t* screen, const RgbTable& table, std::uin
 int ChangedRows(const std::uint8_t* before, const std::uint32_t* beforeColours,
                 const std::uint8_t* after, const std::uint32_t* afterColours,
                 bool changed[kScreenHeight]);
-
-// The same for one 8-bit value per pixel (`table` gives each palette index its value): a plane
-// of a video frame.
-void ScalePlane(const std::uint8_t* screen, const std::uint8_t* table, std::uint8_t* out, int width,
-                int height, int pitch);
