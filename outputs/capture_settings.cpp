@@ -14,18 +14,18 @@ void Add(Args& to, const Args& more) { to.insert(to.end(), more.begin(), more.en
 // palette frames to YUV rounds each colour to studio range first, which alone costs 10 dB. The
 // zimg library scales and converts in one pass at less than half the time of ffmpeg's own
 // scaler, with the same colours after decoding.
-const Args kScaledPicture{"-vf",
-                          "format=bgr0,zscale=w=640:h=400:filter=point:matrix=170m:range=full,format=yuv420p,setsar=5/6",
-                          "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc",
-                          "bt709", "-color_range", "pc"};
+Args YuvPicture(const char* filters) {
+  return {"-vf", filters, "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc", "bt709",
+          "-color_range", "pc"};
+}
+const Args kScaledPicture =
+    YuvPicture("format=bgr0,zscale=w=640:h=400:filter=point:matrix=170m:range=full,format=yuv420p,setsar=5/6");
 // small codes the 320 x 200 frame itself in 4:4:4, one luma and one chroma sample per source
 // pixel: a quarter of the samples of the 640 x 400 picture, which leaves the time for a deeper
 // search at fewer bytes for the same fidelity (VP9: three tenths smaller at the same fidelity,
 // in half the time). Players built on ffmpeg and Chromium show it; hardware decoders and some
 // other browsers take only 4:2:0.
-const Args kNativeYuvPicture{"-vf", "format=bgr0,zscale=matrix=170m:range=full,format=yuv444p,setsar=5/6",
-                             "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc",
-                             "bt709", "-color_range", "pc"};
+const Args kNativeYuvPicture = YuvPicture("format=bgr0,zscale=matrix=170m:range=full,format=yuv444p,setsar=5/6");
 // The lossless qualities keep the 320 x 200 frame itself, shown at 4:3 through the pixel aspect.
 const Args kNativePicture{"-vf", "setsar=5/6"};
 // The same in planar RGB, looked up into packed RGB first: ffmpeg's direct way from palette frames
