@@ -1,8 +1,9 @@
 #pragma once
-// The screen as 32-bit pixels (0xFFRRGGBB) at a larger size, for the window. Columns are repeated a whole number of times; rows are repeated too, and where the
-// height is not a whole multiple of the screen's, the one output row that straddles two screen
-// rows is their blend by coverage. So every pixel keeps the same width and every row of the
-// picture the same height to within one blended line: crisp, with no uneven rows.
+// The screen as 32-bit pixels (0xFFRRGGBB) at a larger size, for the window. Columns are
+// repeated a whole number of times; rows are repeated too, and where the height is not a whole
+// multiple of the screen's, the one output row that straddles two screen rows is their blend by
+// coverage. So every pixel keeps the same width and every row of the picture the same height to
+// within one blended line: crisp, with no uneven rows.
 #include <cstdint>
 #include <vector>
 
