@@ -137,6 +137,9 @@ struct FontScale {
   int bar = 1, rise = 1;  // heights of module rows 0, 3 and 6, and of the others
   int spacing = 1;        // between letters
   int space = 3;          // the width of a blank
+  // Modules that meet only at a corner joined into one slanted stroke, for letters large enough
+  // that the step between them would show (the diagonals of M, N, K, R, ...).
+  bool slanted = false;
 };
 inline constexpr FontScale kSmallText{};  // the native 5 x 7 letters
 

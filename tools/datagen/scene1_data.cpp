@@ -53,7 +53,7 @@ constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 // over a dim haze, a rule and a subtitle in small letters beneath. The brightest parts come
 // through the scene's subtractive cross-fade first, so the letters' highlights arrive ahead of
 // the rest.
-constexpr FontScale kTitleScale{.stem = 11, .gap = 7, .bar = 10, .rise = 7, .spacing = 6};
+constexpr FontScale kTitleScale{.stem = 11, .gap = 7, .bar = 10, .rise = 7, .spacing = 6, .slanted = true};
 
 Plane TitlePicture() {
   const TextLine top = PixelText("LUMEN", kTitleScale);

@@ -16,10 +16,10 @@ using namespace art;
 constexpr int kWidth = 320, kHeight = 200;
 // The lettering of the slides: large bold names, small spaced capitals for the roles, and a
 // middle size for lines of text.
-constexpr FontScale kNames{.stem = 3, .gap = 2, .bar = 3, .rise = 2, .spacing = 3, .space = 8};
+constexpr FontScale kNames{.stem = 3, .gap = 2, .bar = 3, .rise = 2, .spacing = 3, .space = 8, .slanted = true};
 constexpr FontScale kRoles{.spacing = 3, .space = 6};
 constexpr FontScale kLines{.stem = 2, .gap = 1, .bar = 2, .rise = 2, .spacing = 2, .space = 6};
-constexpr FontScale kTitle{.stem = 4, .gap = 3, .bar = 4, .rise = 3, .spacing = 4, .space = 10};
+constexpr FontScale kTitle{.stem = 4, .gap = 3, .bar = 4, .rise = 3, .spacing = 4, .space = 10, .slanted = true};
 
 // ---- The credit slides ----------------------------------------------------------------------
 
@@ -188,7 +188,7 @@ Plane LastPicture() {
       p.At(x, y) = std::min(1.0, p.At(sx, sy) * (0.75 - 0.2 * depth) + path);
     }
   }
-  constexpr FontScale kEnd{.stem = 9, .gap = 6, .bar = 8, .rise = 6, .spacing = 6, .space = 20};
+  constexpr FontScale kEnd{.stem = 9, .gap = 6, .bar = 8, .rise = 6, .spacing = 6, .space = 20, .slanted = true};
   const TextLine words = PixelText("THE END", kEnd);
   Plane mask(kWidth, kHeight);
   const int baseline = 26 + words.coverage.height;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "tools/datagen/art.hpp"
 
@@ -89,6 +90,51 @@ int GlyphWidth(const Glyph& g, const FontScale& s) {
   for (int c = 0; c < Columns(g); ++c) w += ColumnWidth(s, c);
   return w;
 }
+
+// A module's pixels: [x0, x1) x [y0, y1).
+struct Box {
+  int x0, y0, x1, y1;
+};
+
+// Inks every pixel whose centre lies in the convex hull of modules that follow one another
+// corner to corner, which fills the notches between them into one slanted band. In doubled
+// coordinates, so that the pixel centres and the corners are all whole numbers and the test is
+// exact.
+void JoinCorners(Plane& coverage, const std::vector<Box>& boxes) {
+  struct P {
+    long x, y;
+  };
+  std::vector<P> corner;
+  int x0 = boxes[0].x0, x1 = boxes[0].x1, y0 = boxes[0].y0, y1 = boxes[0].y1;
+  for (const Box& r : boxes) {
+    for (const P p : {P{r.x0, r.y0}, P{r.x1, r.y0}, P{r.x0, r.y1}, P{r.x1, r.y1}}) corner.push_back({2 * p.x, 2 * p.y});
+    x0 = std::min(x0, r.x0);
+    x1 = std::max(x1, r.x1);
+    y0 = std::min(y0, r.y0);
+    y1 = std::max(y1, r.y1);
+  }
+  std::sort(corner.begin(), corner.end(), [](P p, P q) { return p.x != q.x ? p.x < q.x : p.y < q.y; });
+  const auto cross = [](P o, P p, P q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); };
+  // The hull, anticlockwise in these coordinates (y down), by the monotone chain.
+  std::vector<P> hull;
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::size_t start = hull.size();
+    for (const P p : corner) {
+      while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), p) <= 0) hull.pop_back();
+      hull.push_back(p);
+    }
+    hull.pop_back();
+    std::reverse(corner.begin(), corner.end());
+  }
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const P c{2L * x + 1, 2L * y + 1};
+      bool inside = true;
+      for (std::size_t i = 0; i < hull.size() && inside; ++i)
+        inside = cross(hull[i], hull[(i + 1) % hull.size()], c) >= 0;
+      if (inside) coverage.At(x, y) = 1;
+    }
+}
 }  // namespace
 
 int TextHeight(const FontScale& s) { return 3 * s.bar + 4 * s.rise; }
@@ -116,17 +162,53 @@ TextLine PixelText(const std::string& text, const FontScale& s) {
       continue;
     }
     const Glyph& g = GlyphOf(text[i]);
+    const int columns = Columns(g);
+    std::vector<Box> module(7 * static_cast<std::size_t>(columns));
+    const auto inked = [&](int row, int col) {
+      return row >= 0 && row < 7 && col >= 0 && col < columns && g.rows[row][col] == '#';
+    };
     int y = 0;
     for (int row = 0; row < 7; ++row) {
       int x = pen;
-      for (int col = 0; col < Columns(g); ++col) {
-        if (g.rows[row][col] == '#') {
-          for (int dy = 0; dy < RowHeight(s, row); ++dy)
-            for (int dx = 0; dx < ColumnWidth(s, col); ++dx) line.coverage.At(x + dx, y + dy) = 1;
+      for (int col = 0; col < columns; ++col) {
+        const Box m{x, y, x + ColumnWidth(s, col), y + RowHeight(s, row)};
+        module[static_cast<std::size_t>(row * columns + col)] = m;
+        if (inked(row, col)) {
+          for (int py = m.y0; py < m.y1; ++py)
+            for (int px = m.x0; px < m.x1; ++px) line.coverage.At(px, py) = 1;
         }
-        x += ColumnWidth(s, col);
+        x = m.x1;
       }
       y += RowHeight(s, row);
+    }
+    if (s.slanted) {
+      const auto box = [&](int row, int col) { return module[static_cast<std::size_t>(row * columns + col)]; };
+      // How the module at (row, col) meets the one below it on `side`: not at all, at a corner
+      // with one of the two modules beside them inked, or at a corner alone. A corner whose two
+      // modules beside are both inked is filled already.
+      enum Meeting { kApart, kBeside, kAlone };
+      const auto meeting = [&](int row, int col, int side) {
+        if (!inked(row, col) || !inked(row + 1, col + side)) return kApart;
+        const int beside = inked(row, col + side) + inked(row + 1, col);
+        return beside == 2 ? kApart : beside == 1 ? kBeside : kAlone;
+      };
+      for (const int side : {-1, 1})
+        for (int row = 0; row + 1 < 7; ++row)
+          for (int col = 0; col < columns; ++col) {
+            const Meeting m = meeting(row, col, side);
+            const Meeting before = meeting(row - 1, col - side, side), after = meeting(row + 1, col + side, side);
+            // A diagonal stroke meets a stem or a bar where it ends: the notch there is filled
+            // too. An inner corner with no stroke stays square.
+            if (m == kBeside && (before == kAlone || after == kAlone))
+              JoinCorners(line.coverage, {box(row, col), box(row + 1, col + side)});
+            // A run of modules meeting corner to corner alone is one stroke, joined as a whole
+            // from its first module, so that its edges stay straight.
+            if (m != kAlone || before == kAlone) continue;
+            std::vector<Box> stroke{box(row, col)};
+            for (int r = row, c = col; r + 1 < 7 && meeting(r, c, side) == kAlone; ++r, c += side)
+              stroke.push_back(box(r + 1, c + side));
+            JoinCorners(line.coverage, stroke);
+          }
     }
     pen += GlyphWidth(g, s);
   }
