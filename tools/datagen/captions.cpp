@@ -18,16 +18,16 @@ constexpr int kLevelRows = 64, kPlainRow = 32;
 
 // Bold capitals 21 rows high, from the heaviest stems down to the narrowest letters that still
 // fit the longest wording: the running blur smears sideways only, so it is the width of the
-// stems that keeps a caption readable while the blur grows. Their diagonals are slanted strokes,
-// which keep their edges under the blur better than steps of blocks.
+// stems that keeps a caption readable while the blur grows. Their diagonals are drawn as slanted
+// strokes (below), which keep their edges under the blur better than steps of blocks.
 constexpr FontScale kCaptionScales[] = {
-    {.stem = 6, .gap = 5, .bar = 3, .rise = 3, .spacing = 5, .space = 12, .slanted = true},
-    {.stem = 6, .gap = 4, .bar = 3, .rise = 3, .spacing = 4, .space = 10, .slanted = true},
-    {.stem = 5, .gap = 4, .bar = 3, .rise = 3, .spacing = 4, .space = 10, .slanted = true},
-    {.stem = 5, .gap = 3, .bar = 3, .rise = 3, .spacing = 3, .space = 8, .slanted = true},
-    {.stem = 4, .gap = 2, .bar = 3, .rise = 3, .spacing = 3, .space = 8, .slanted = true},
-    {.stem = 4, .gap = 2, .bar = 3, .rise = 3, .spacing = 2, .space = 6, .slanted = true},
-    {.stem = 3, .gap = 2, .bar = 3, .rise = 3, .spacing = 2, .space = 6, .slanted = true},
+    {.stem = 6, .gap = 5, .bar = 3, .rise = 3, .spacing = 5, .space = 12},
+    {.stem = 6, .gap = 4, .bar = 3, .rise = 3, .spacing = 4, .space = 10},
+    {.stem = 5, .gap = 4, .bar = 3, .rise = 3, .spacing = 4, .space = 10},
+    {.stem = 5, .gap = 3, .bar = 3, .rise = 3, .spacing = 3, .space = 8},
+    {.stem = 4, .gap = 2, .bar = 3, .rise = 3, .spacing = 3, .space = 8},
+    {.stem = 4, .gap = 2, .bar = 3, .rise = 3, .spacing = 2, .space = 6},
+    {.stem = 3, .gap = 2, .bar = 3, .rise = 3, .spacing = 2, .space = 6},
 };
 
 // The letters' level from their top row to their bottom one: chrome, bright at the top, a
@@ -49,7 +49,9 @@ Bytes CaptionPicture(const std::string& text) {
     }
   }
   if (scale == nullptr) TooLong(text);
-  const TextLine line = PixelText(text, *scale);
+  FontScale slanted = *scale;
+  slanted.slanted = true;
+  const TextLine line = PixelText(text, slanted);
   const int height = line.coverage.height;
   const int top = (kCaptionHeight - height + 1) / 2;  // rows 0 and 1 stay blank
   const int left = (kCaptionWidth - line.coverage.width) / 2;
