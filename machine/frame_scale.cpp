@@ -61,21 +61,20 @@ void BlendLines(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t w, s
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>((a[i] * wa + b[i] * wb + 128) >> 8);
 }
 
-template <typename T, int kRepeat>
-void WidenRowBy(const T* values, T* out) {
+template <int kRepeat>
+void WidenRowBy(const std::uint32_t* values, std::uint32_t* out) {
   for (int x = 0; x < kScreenWidth; ++x)
     for (int k = 0; k < kRepeat; ++k) *out++ = values[x];
 }
 
-template <typename T>
-void WidenRow(const T* values, T* out, int repeat) {
+void WidenRow(const std::uint32_t* values, std::uint32_t* out, int repeat) {
   switch (repeat) {
     case 1: std::memcpy(out, values, kScreenWidth * sizeof *out); return;
-    case 2: WidenRowBy<T, 2>(values, out); return;
-    case 3: WidenRowBy<T, 3>(values, out); return;
-    case 4: WidenRowBy<T, 4>(values, out); return;
-    case 5: WidenRowBy<T, 5>(values, out); return;
-    case 6: WidenRowBy<T, 6>(values, out); return;
+    case 2: WidenRowBy<2>(values, out); return;
+    case 3: WidenRowBy<3>(values, out); return;
+    case 4: WidenRowBy<4>(values, out); return;
+    case 5: WidenRowBy<5>(values, out); return;
+    case 6: WidenRowBy<6>(values, out); return;
     default:
       for (int x = 0; x < kScreenWidth; ++x)
         for (int k = 0; k < repeat; ++k) *out++ = values[x];
@@ -84,15 +83,13 @@ void WidenRow(const T* values, T* out, int repeat) {
 
 // The plain steps of the scaling, for any x86-64 and any other processor.
 struct PlainSteps {
-  template <typename T>
-  static void Convert(const std::uint8_t* row, const T* table, T* out) {
+  static void Convert(const std::uint8_t* row, const std::uint32_t* table, std::uint32_t* out) {
     for (int x = 0; x < kScreenWidth; ++x) out[x] = table[row[x]];
   }
   static void Blend(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t w, std::uint8_t* out, int bytes) {
     BlendLines(a, b, w, out, bytes);
   }
-  template <typename T>
-  static void Widen(const T* values, T* out, int repeat) {
+  static void Widen(const std::uint32_t* values, std::uint32_t* out, int repeat) {
     WidenRow(values, out, repeat);
   }
 };
@@ -124,8 +121,7 @@ struct Avx2Steps {
     BlendLines(a + i, b + i, w, out + i, bytes - i);
   }
   // Through the palette one pixel at a time: a gather of 8 is slower than 8 loads.
-  template <typename T>
-  static void Convert(const std::uint8_t* row, const T* table, T* out) {
+  static void Convert(const std::uint8_t* row, const std::uint32_t* table, std::uint32_t* out) {
     PlainSteps::Convert(row, table, out);
   }
   // Pixels widened `kRepeat` times: every 8 screen pixels make kRepeat vectors of 8, vector v
@@ -156,17 +152,12 @@ struct Avx2Steps {
       default: return WidenRow(values, out, repeat);
     }
   }
-  template <typename T>
-  static void Widen(const T* values, T* out, int repeat) {
-    WidenRow(values, out, repeat);
-  }
 };
 
 // The same with the palette look-up 64 pixels at a time through AVX-512 VBMI: byte c of every
 // colour (blue, green, red, alpha) makes a 256-byte table held in four registers, in which two
 // byte permutes look up 128 entries each and bit 7 of the index picks between them.
 struct VbmiSteps : Avx2Steps {
-  using Avx2Steps::Convert;
   [[gnu::target("avx512f,avx512bw,avx512vbmi")]] static void Convert(const std::uint8_t* row,
                                                                      const std::uint32_t* table,
                                                                      std::uint32_t* out) {
@@ -217,16 +208,16 @@ struct VbmiSteps : Avx2Steps {
 
 // One screen row through the palette, or two blended; the two screen rows last converted are
 // kept, so that each row of a picture is converted once.
-template <typename T, typename Steps>
+template <typename Steps>
 class LineMaker {
  public:
-  LineMaker(const std::uint8_t* screen, const T* table) : screen_(screen), table_(table) {}
+  LineMaker(const std::uint8_t* screen, const std::uint32_t* table) : screen_(screen), table_(table) {}
 
   // The line `s`: a screen row as converted, or their blend made in `blend`.
-  const T* Make(RowSource s, T* blend) {
+  const std::uint32_t* Make(RowSource s, std::uint32_t* blend) {
     if (s.weight == 0) return Converted(s.row);
-    const T* a = Converted(s.row);
-    const T* b = Converted(s.row + 1);
+    const std::uint32_t* a = Converted(s.row);
+    const std::uint32_t* b = Converted(s.row + 1);
     Steps::Blend(reinterpret_cast<const std::uint8_t*>(a), reinterpret_cast<const std::uint8_t*>(b),
                  static_cast<std::uint32_t>(s.weight), reinterpret_cast<std::uint8_t*>(blend),
                  static_cast<int>(sizeof lines_[0]));
@@ -234,8 +225,8 @@ class LineMaker {
   }
 
  private:
-  const T* Converted(int row) {
-    T* slot = lines_[row & 1];
+  const std::uint32_t* Converted(int row) {
+    std::uint32_t* slot = lines_[row & 1];
     if (lineRow_[row & 1] != row) {
       Steps::Convert(screen_ + row * kScreenWidth, table_, slot);
       lineRow_[row & 1] = row;
@@ -244,28 +235,27 @@ class LineMaker {
   }
 
   const std::uint8_t* screen_;
-  const T* table_;
-  T lines_[2][kScreenWidth];
+  const std::uint32_t* table_;
+  std::uint32_t lines_[2][kScreenWidth];
   int lineRow_[2] = {-1, -1};
 };
 
-// The scaling for any kind of value per screen pixel (the window's are 32-bit pixels), of the
-// output rows that show screen rows [firstRow, endRow).
+// The scaling of the output rows that show screen rows [firstRow, endRow).
 // With `lineOf`, output row y goes to line lineOf[y] of `out`, which the rows before it in this
 // call may have written already.
-template <typename T, typename Steps>
-inline RowSpan ScaleRowsBody(const std::uint8_t* screen, const T* table, T* out, int width, int height,
-                             int pitch, int firstRow, int endRow, const int* lineOf) {
+template <typename Steps>
+inline RowSpan ScaleRowsBody(const std::uint8_t* screen, const std::uint32_t* table, std::uint32_t* out,
+                             int width, int height, int pitch, int firstRow, int endRow, const int* lineOf) {
   const RowSpan rows = RowsShowing(firstRow, endRow, height);
   const int repeat = width / kScreenWidth;
   // Each distinct output row is made once, here where it fits, and copied to every output row
   // that shows the same: the picture is far larger than the caches, and copying from a line
   // that stays in them is faster than copying from the row just written to the picture.
   constexpr int kMadeRepeat = 8;
-  alignas(64) T made[kMadeRepeat * kScreenWidth];
-  T line[kScreenWidth];
-  LineMaker<T, Steps> lines(screen, table);
-  const T* source = nullptr;
+  alignas(64) std::uint32_t made[kMadeRepeat * kScreenWidth];
+  std::uint32_t line[kScreenWidth];
+  LineMaker<Steps> lines(screen, table);
+  const std::uint32_t* source = nullptr;
   RowSource previous{-1, 0};
   // Lines are first used in the order of the rows: one not above the last written is done.
   int written = -1;
@@ -273,11 +263,12 @@ inline RowSpan ScaleRowsBody(const std::uint8_t* screen, const T* table, T* out,
     const int at = lineOf ? lineOf[y] : y;
     if (at <= written) continue;
     written = at;
-    auto* row = reinterpret_cast<T*>(reinterpret_cast<std::uint8_t*>(out) + static_cast<long>(at) * pitch);
+    auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(out) +
+                                                 static_cast<long>(at) * pitch);
     const RowSource s = SourceOf(y, height);
     if (s != previous) {
       previous = s;
-      const T* shown = lines.Make(s, line);
+      const std::uint32_t* shown = lines.Make(s, line);
       if (repeat > kMadeRepeat) {
         // Too wide to keep aside: the row is made in place and the rows after copy it.
         Steps::Widen(shown, row, repeat);
@@ -294,30 +285,28 @@ inline RowSpan ScaleRowsBody(const std::uint8_t* screen, const T* table, T* out,
 
 // The scaling compiled for any x86-64 (16-byte lanes) and for processors with AVX2 (32-byte
 // lanes), chosen when the program runs.
-template <typename T>
-RowSpan ScaleRowsBaseline(const std::uint8_t* screen, const T* table, T* out, int width, int height,
-                          int pitch, int firstRow, int endRow, const int* lineOf) {
-  return ScaleRowsBody<T, PlainSteps>(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
+RowSpan ScaleRowsBaseline(const std::uint8_t* screen, const std::uint32_t* table, std::uint32_t* out,
+                          int width, int height, int pitch, int firstRow, int endRow, const int* lineOf) {
+  return ScaleRowsBody<PlainSteps>(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
 }
 
 #if DEMO_X86_DISPATCH
-template <typename T>
-[[gnu::target("avx2")]] RowSpan ScaleRowsAvx2(const std::uint8_t* screen, const T* table, T* out, int width,
-                                              int height, int pitch, int firstRow, int endRow, const int* lineOf) {
-  return ScaleRowsBody<T, Avx2Steps>(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
+[[gnu::target("avx2")]] RowSpan ScaleRowsAvx2(const std::uint8_t* screen, const std::uint32_t* table,
+                                              std::uint32_t* out, int width, int height, int pitch,
+                                              int firstRow, int endRow, const int* lineOf) {
+  return ScaleRowsBody<Avx2Steps>(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
 }
 
 // Built for AVX2 like the above, but for the look-up, which is a call of its own.
-template <typename T>
-[[gnu::target("avx2")]] RowSpan ScaleRowsVbmi(const std::uint8_t* screen, const T* table, T* out, int width,
-                                              int height, int pitch, int firstRow, int endRow, const int* lineOf) {
-  return ScaleRowsBody<T, VbmiSteps>(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
+[[gnu::target("avx2")]] RowSpan ScaleRowsVbmi(const std::uint8_t* screen, const std::uint32_t* table,
+                                              std::uint32_t* out, int width, int height, int pitch,
+                                              int firstRow, int endRow, const int* lineOf) {
+  return ScaleRowsBody<VbmiSteps>(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
 }
 #endif
 
-template <typename T>
-RowSpan ScaleRows(const std::uint8_t* screen, const T* table, T* out, int width, int height,
-                  int pitch, int firstRow, int endRow, const int* lineOf = nullptr) {
+RowSpan ScaleRows(const std::uint8_t* screen, const std::uint32_t* table, std::uint32_t* out, int width,
+                  int height, int pitch, int firstRow, int endRow, const int* lineOf = nullptr) {
 #if DEMO_X86_DISPATCH
   if (HasAvx512Vbmi()) return ScaleRowsVbmi(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
   if (HasAvx2()) return ScaleRowsAvx2(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
