@@ -108,7 +108,8 @@ void JoinCorners(Plane& coverage, const std::vector<Box>& boxes) {
   std::vector<P> corner;
   int x0 = boxes[0].x0, x1 = boxes[0].x1, y0 = boxes[0].y0, y1 = boxes[0].y1;
   for (const Box& r : boxes) {
-    for (const P p : {P{r.x0, r.y0}, P{r.x1, r.y0}, P{r.x0, r.y1}, P{r.x1, r.y1}}) corner.push_back({2 * p.x, 2 * p.y});
+    for (const P p : {P{r.x0, r.y0}, P{r.x1, r.y0}, P{r.x0, r.y1}, P{r.x1, r.y1}})
+      corner.push_back({2 * p.x, 2 * p.y});
     x0 = std::min(x0, r.x0);
     x1 = std::max(x1, r.x1);
     y0 = std::min(y0, r.y0);
