@@ -10,7 +10,9 @@
 # frame changes the whole picture (the first seconds of the run change a part of it). The load
 # average is printed first: repeat on a quiet machine. With `whole` in place of SECONDS, it
 # measures instead one whole run at the default size, start-up and end included, and the CPU of
-# its first 70 seconds (scenes 1 to 4) and of the rest apart.
+# its first 70 seconds (scenes 1 to 4) and of the rest apart. After the 20-second runs it prints
+# what a 70 Hz loop costs on this machine at the least (bench/window_floor.cpp): sleeping alone,
+# writing 1.8, 2.9 or 4.9 MB after each wake-up, one send to a sleeping reader on a Unix socket.
 # usage: bench/window_timing.sh [BUILD_DIR] [SECONDS|whole]
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -145,4 +147,9 @@ fi
 measure "scale-2" --scale 2
 measure "default"
 measure "default-from-scene-5" --start-scene 5
+# Beside them, what any window's frame loop costs on this machine at the least: waking 70 times
+# a second, writing the frame's lines, sending them to the server.
+if [ -x "$BUILD/bench/window_floor" ]; then
+  "$BUILD/bench/window_floor" 8
+fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
