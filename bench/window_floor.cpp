@@ -71,7 +71,11 @@ double SendMicroseconds(int seconds, std::size_t bytes, bool socket) {
   const int writeEnd = socket ? ends[0] : ends[1];
   const int readEnd = socket ? ends[1] : ends[0];
   const pid_t reader = fork();
-  if (reader < 0) return -1;
+  if (reader < 0) {
+    close(writeEnd);
+    close(readEnd);
+    return -1;
+  }
   if (reader == 0) {
     close(writeEnd);
     std::vector<char> sink(1 << 20);
@@ -117,6 +121,10 @@ int main(int argc, char** argv) {
   }
   const double socketSend = SendMicroseconds(seconds, 7 * 1024, true);
   const double pipeSend = SendMicroseconds(seconds, 7 * 1024, false);
+  if (socketSend < 0 || pipeSend < 0) {
+    std::fprintf(stderr, "window_floor: the sends could not be measured (no socket pair, pipe or reader)\n");
+    return 1;
+  }
   std::printf("floor: one 7 KB send a frame to a reader asleep on a Unix socket: %.1f us (%.2f%% of one core); "
               "through a pipe: %.1f us\n",
               socketSend, socketSend * 70 / 1e4, pipeSend);
