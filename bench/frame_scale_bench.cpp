@@ -11,7 +11,8 @@ struct Frame {
   Block screen{};
   RgbTable table;
   Frame() {
-    for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+    for (std::size_t i = 0; i < screen.size(); ++i)
+      screen[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
     std::uint8_t palette[768];
     for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::uint8_t>(i & 63);
     UpdateRgbTable(table, palette);
@@ -32,7 +33,12 @@ static void BM_ScaleFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * width * height);
 }
 // 320 x 200 (--scale 1) is the palette look-up alone: each row is converted and copied once.
-BENCHMARK(BM_ScaleFrame)->Args({320, 200})->Args({640, 480})->Args({1280, 960})->Args({640, 400})->Args({1280, 800});
+BENCHMARK(BM_ScaleFrame)
+    ->Args({320, 200})
+    ->Args({640, 480})
+    ->Args({1280, 960})
+    ->Args({640, 400})
+    ->Args({1280, 800});
 
 // The window's picture on an X server: the lines its rows are kept in.
 static void BM_ScaleFolded(benchmark::State& state) {

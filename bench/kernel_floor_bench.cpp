@@ -39,10 +39,10 @@ enum class FloorKind { Memset, Memcpy, Table };
 
 struct Floor {
   FloorKind kind;
-  int reads = 0;           // Table: independent table reads per pixel
+  int reads = 0;            // Table: independent table reads per pixel
   unsigned tableBytes = 0;  // Table: size of each table (a power of two)
-  int streams = 1;         // Table: source bytes read per pixel
-  int storeBytes = 1;      // bytes stored per pixel
+  int streams = 1;          // Table: source bytes read per pixel
+  int storeBytes = 1;       // bytes stored per pixel
 };
 
 constexpr Floor Fill() { return {FloorKind::Memset}; }
@@ -146,8 +146,8 @@ const Kernel kKernels[] = {
      }},
     {"SubtractCrossFade", 64000, Table(1, 256, 2),
      [](Fixture& f) {
-       SubtractCrossFade(Fixture::View(*f.other), Fixture::View(*f.picture),
-                         Fixture::View(*f.dest), 64000, static_cast<std::uint8_t>(f.frame++));
+       SubtractCrossFade(Fixture::View(*f.other), Fixture::View(*f.picture), Fixture::View(*f.dest),
+                         64000, static_cast<std::uint8_t>(f.frame++));
      }},
     {"BlurDim", 63999 - 128, Table(1, 256),
      [](Fixture& f) {
@@ -162,8 +162,7 @@ const Kernel kKernels[] = {
     {"KeyedBlit", 14934, Copy(),
      [](Fixture& f) {
        KeyedBlit(Fixture::View(*f.sprite), Fixture::View(*f.dest),
-                 static_cast<std::uint16_t>(35 * 320 + 1 + f.frame++ % 181), 131, 14934, 320,
-                 255);
+                 static_cast<std::uint16_t>(35 * 320 + 1 + f.frame++ % 181), 131, 14934, 320, 255);
      }},
     {"RippleHeights", 64000, Table(1, 256),
      [](Fixture& f) {
@@ -280,7 +279,8 @@ constexpr int kMaxReads = 8, kMaxStreams = 4;
 template <typename Out, int... I>
 constexpr auto TableLoops(std::integer_sequence<int, I...>) {
   using Loop = void (*)(const std::uint8_t* const*, const Out*, unsigned, Out*, std::int64_t);
-  return std::array<Loop, sizeof...(I)>{&TableLoop<I / kMaxStreams + 1, I % kMaxStreams + 1, Out>...};
+  return std::array<Loop, sizeof...(I)>{
+      &TableLoop<I / kMaxStreams + 1, I % kMaxStreams + 1, Out>...};
 }
 
 template <typename Out>
@@ -290,8 +290,8 @@ void DispatchTable(const Floor& fl, const std::uint8_t* const* src, const Out* t
       TableLoops<Out>(std::make_integer_sequence<int, kMaxReads * kMaxStreams>{});
   if (fl.reads < 1 || fl.reads > kMaxReads || fl.streams < 1 || fl.streams > kMaxStreams)
     std::abort();
-  loops[(fl.reads - 1) * kMaxStreams + (fl.streams - 1)](src, table, fl.tableBytes / sizeof(Out) - 1,
-                                                        out, n);
+  loops[(fl.reads - 1) * kMaxStreams + (fl.streams - 1)](src, table,
+                                                         fl.tableBytes / sizeof(Out) - 1, out, n);
 }
 
 void RunFloor(benchmark::State& state, const Kernel* k) {
@@ -330,8 +330,8 @@ const bool registered = [] {
     benchmark::RegisterBenchmark((std::string("KernelFloor/kernel/") + k.name).c_str(), RunKernel,
                                  &k, false);
     // The same kernel held to the forms every x86-64 has, where the program picks wider ones.
-    benchmark::RegisterBenchmark((std::string("KernelFloor/baseline/") + k.name).c_str(),
-                                 RunKernel, &k, true);
+    benchmark::RegisterBenchmark((std::string("KernelFloor/baseline/") + k.name).c_str(), RunKernel,
+                                 &k, true);
     benchmark::RegisterBenchmark((std::string("KernelFloor/floor/") + k.name).c_str(), RunFloor,
                                  &k);
   }

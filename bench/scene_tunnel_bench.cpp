@@ -22,9 +22,11 @@ struct TunnelBench {
   TunnelBench() {
     std::uint32_t x = 12345;
     for (auto& b : *texture) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
-    for (int i = 0; i < 8100; ++i) (*sprite)[i] = i % 9 == 0 ? 255 : static_cast<std::uint8_t>(128 + i % 97);
+    for (int i = 0; i < 8100; ++i)
+      (*sprite)[i] = i % 9 == 0 ? 255 : static_cast<std::uint8_t>(128 + i % 97);
     for (int i = 320; i < kCaptionBytes; ++i) (*caption)[i] = static_cast<std::uint8_t>(i * 7 % 32);
-    for (int i = 0; i < kTransTableBytes; ++i) (*table)[i] = static_cast<std::uint8_t>(i + (i >> 8));
+    for (int i = 0; i < kTransTableBytes; ++i)
+      (*table)[i] = static_cast<std::uint8_t>(i + (i >> 8));
     BuildTunnelTables(Map());
     BuildSwaySine();
   }

@@ -32,9 +32,9 @@ void WarpFieldFrames(benchmark::State& state, std::uint16_t cut) {
   }
   const auto pixels = static_cast<std::int64_t>(201 - cut) * 320;
   state.SetItemsProcessed(state.iterations() * pixels);
-  state.counters["ns_per_pixel"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * pixels),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_pixel"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * pixels),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   WarpCut = 140;
 }
 
@@ -52,9 +52,9 @@ void BM_WarpFieldFull(benchmark::State& state) {
   }
   const std::int64_t pixels = 200 * 320;
   state.SetItemsProcessed(state.iterations() * pixels);
-  state.counters["ns_per_pixel"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * pixels),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_pixel"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * pixels),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_DisplaceBand(benchmark::State& state) {
@@ -69,9 +69,9 @@ void BM_DisplaceBand(benchmark::State& state) {
   }
   const std::int64_t pixels = 59 * 320;
   state.SetItemsProcessed(state.iterations() * pixels);
-  state.counters["ns_per_pixel"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * pixels),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_pixel"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * pixels),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 }  // namespace
 

@@ -27,7 +27,8 @@ int RunDemo(const std::vector<std::string>& extra) {
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "BLASTER=", 8) != 0 && std::strncmp(*e, "GUS=", 4) != 0) envp.push_back(*e);
+    if (std::strncmp(*e, "BLASTER=", 8) != 0 && std::strncmp(*e, "GUS=", 4) != 0)
+      envp.push_back(*e);
   envp.push_back(nullptr);
 
   posix_spawn_file_actions_t io;

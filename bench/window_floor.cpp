@@ -116,17 +116,20 @@ int main(int argc, char** argv) {
   std::printf("floor: a 70 Hz loop that only sleeps: %.2f%% of one core\n", idle);
   for (const double megabytes : {1.8, 2.9, 4.9}) {
     const double share = LoopShare(seconds, static_cast<std::size_t>(megabytes * 1024 * 1024));
-    std::printf("floor: the same, writing %.1f MB after each wake-up: %.2f%% (%+.2f points)\n", megabytes,
-                share, share - idle);
+    std::printf("floor: the same, writing %.1f MB after each wake-up: %.2f%% (%+.2f points)\n",
+                megabytes, share, share - idle);
   }
   const double socketSend = SendMicroseconds(seconds, 7 * 1024, true);
   const double pipeSend = SendMicroseconds(seconds, 7 * 1024, false);
   if (socketSend < 0 || pipeSend < 0) {
-    std::fprintf(stderr, "window_floor: the sends could not be measured (no socket pair, pipe or reader)\n");
+    std::fprintf(
+        stderr, "window_floor: the sends could not be measured (no socket pair, pipe or reader)\n");
     return 1;
   }
-  std::printf("floor: one 7 KB send a frame to a reader asleep on a Unix socket: %.1f us (%.2f%% of one core); "
-              "through a pipe: %.1f us\n",
-              socketSend, socketSend * 70 / 1e4, pipeSend);
+  std::printf(
+      "floor: one 7 KB send a frame to a reader asleep on a Unix socket: %.1f us (%.2f%% of one "
+      "core); "
+      "through a pipe: %.1f us\n",
+      socketSend, socketSend * 70 / 1e4, pipeSend);
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

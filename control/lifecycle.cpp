@@ -98,9 +98,10 @@ bool ProgramEnding() { return ending; }
 
 void RequestQuit() {
   // From a signal handler too: clock_gettime is safe there.
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  if (!quitRequested) quitRequestedAtNs = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  if (!quitRequested)
+    quitRequestedAtNs = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
   quitRequested = true;
 }
 

@@ -120,11 +120,16 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out) {
     ScriptedKey key{};
     if (!ParseCount(item.substr(0, colon), key.afterEvent)) return false;
     const std::string ev = item.substr(colon + 1);
-    if (ev == "esc-down") key.code = kEscPress;
-    else if (ev == "esc-up") key.code = kEscRelease;
-    else if (ev == "other") key.code = kOtherPress;
-    else if (ev == "f12") key.code = kF12Press;
-    else return false;
+    if (ev == "esc-down")
+      key.code = kEscPress;
+    else if (ev == "esc-up")
+      key.code = kEscRelease;
+    else if (ev == "other")
+      key.code = kOtherPress;
+    else if (ev == "f12")
+      key.code = kF12Press;
+    else
+      return false;
     out.push_back(key);
     pos = end + 1;
   }
@@ -159,7 +164,8 @@ void ParseOptions(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       EndProgram(ExitCode::kSuccess, MessageStream::kOut, UsageText());
     } else if (arg == "--version") {
-      EndProgram(ExitCode::kSuccess, MessageStream::kOut, std::string("LUMEN DRIFT ") + DEMO_VERSION + "\n");
+      EndProgram(ExitCode::kSuccess, MessageStream::kOut,
+                 std::string("LUMEN DRIFT ") + DEMO_VERSION + "\n");
     } else if (arg == "--keys=player") {
       options.keysToDemo = false;
     } else if (arg == "--keys=demo") {

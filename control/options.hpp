@@ -21,10 +21,10 @@ struct PlatformOptions {
   bool unpacedFree = false;
   bool soundConfig = false;
   std::string wavPath;
-  int scale = 0;  // window scale N (N x 320 wide); 0: the largest that fits the desktop
+  int scale = 0;              // window scale N (N x 320 wide); 0: the largest that fits the desktop
   bool squarePixels = false;  // --aspect=square instead of 4:3
-  bool fullscreen = false;  // --fullscreen; --windowed turns it off again
-  std::string timingPath;  // --timing FILE
+  bool fullscreen = false;    // --fullscreen; --windowed turns it off again
+  std::string timingPath;     // --timing FILE
   bool soundAuto = false;  // --sound=auto: the run command's default card, silent without a device
   int startScene = 0;      // 1..7, 0: not given
   std::int64_t startEvent = -1;  // -1: not given
@@ -35,7 +35,7 @@ struct PlatformOptions {
   // The player's starting volume in percent: 100, or the settings file's `volume` in the
   // installed program's window runs. The player's volume control starts from it.
   int volume = 100;
-  bool keysToDemo = false;     // --keys=demo: every key reaches the demo's keyboard port
+  bool keysToDemo = false;  // --keys=demo: every key reaches the demo's keyboard port
 };
 
 inline constexpr int kMaxScale = 16;

@@ -155,7 +155,8 @@ void TakeInput() {
   InputEvent in;
   while (ActiveBackend().nextInput(in)) {
     if (in.click) {
-      const std::int64_t t = barShown ? TimelineEventAt(in.x, in.y, in.width, in.height, layout) : -1;
+      const std::int64_t t =
+          barShown ? TimelineEventAt(in.x, in.y, in.width, in.height, layout) : -1;
       if (t >= 0) {
         request = t;
         return;
@@ -173,17 +174,31 @@ void TakeInput() {
     }
     if (!in.down) continue;  // a player's key acts when pressed
     // Held down, only the seeks and the volume go on.
-    const bool repeats = key != PlayerKey::kPause && key != PlayerKey::kQuit && key != PlayerKey::kMute &&
-                         key != PlayerKey::kBar;
+    const bool repeats = key != PlayerKey::kPause && key != PlayerKey::kQuit &&
+                         key != PlayerKey::kMute && key != PlayerKey::kBar;
     if (in.repeat && !repeats) continue;
     switch (key) {
-      case PlayerKey::kPause: paused = !paused; UpdateBar(); return;
-      case PlayerKey::kStepForward: paused = true; stepping = true; return;
-      case PlayerKey::kQuit: RequestQuit(); return;
+      case PlayerKey::kPause:
+        paused = !paused;
+        UpdateBar();
+        return;
+      case PlayerKey::kStepForward:
+        paused = true;
+        stepping = true;
+        return;
+      case PlayerKey::kQuit:
+        RequestQuit();
+        return;
       case PlayerKey::kVolumeUp:
-      case PlayerKey::kVolumeDown: volume = StepVolume(volume, key); break;
-      case PlayerKey::kMute: muted = !muted; break;
-      case PlayerKey::kBar: barShown = !barShown; break;
+      case PlayerKey::kVolumeDown:
+        volume = StepVolume(volume, key);
+        break;
+      case PlayerKey::kMute:
+        muted = !muted;
+        break;
+      case PlayerKey::kBar:
+        barShown = !barShown;
+        break;
       default: {
         if (key == PlayerKey::kStepBack) paused = true;
         const std::int64_t t = SeekTarget(key, shown, layout);
@@ -207,7 +222,6 @@ void NoteDemoKey(std::uint8_t code, bool escWasReleased) {
   // (F12 after any key but Esc, say) changes nothing of what follows.
   if (escWasReleased != (code == kEscRelease)) FutureChangesAfter(k);
 }
-
 
 void PlayerAfterEvent(std::int64_t k) {
   if (!PlayerOn() || Seeking()) return;

@@ -6,20 +6,34 @@
 PlayerKey PlayerKeyFor(KeyName key) {
   switch (key) {
     case KeyName::kSpace:
-    case KeyName::kPause: return PlayerKey::kPause;
-    case KeyName::kPeriod: return PlayerKey::kStepForward;
-    case KeyName::kComma: return PlayerKey::kStepBack;
-    case KeyName::kLeft: return PlayerKey::kBack;
-    case KeyName::kRight: return PlayerKey::kForward;
-    case KeyName::kPageUp: return PlayerKey::kPreviousScene;
-    case KeyName::kPageDown: return PlayerKey::kNextScene;
-    case KeyName::kHome: return PlayerKey::kStart;
-    case KeyName::kQ: return PlayerKey::kQuit;
-    case KeyName::kUp: return PlayerKey::kVolumeUp;
-    case KeyName::kDown: return PlayerKey::kVolumeDown;
-    case KeyName::kM: return PlayerKey::kMute;
-    case KeyName::kTab: return PlayerKey::kBar;
-    default: return PlayerKey::kNone;
+    case KeyName::kPause:
+      return PlayerKey::kPause;
+    case KeyName::kPeriod:
+      return PlayerKey::kStepForward;
+    case KeyName::kComma:
+      return PlayerKey::kStepBack;
+    case KeyName::kLeft:
+      return PlayerKey::kBack;
+    case KeyName::kRight:
+      return PlayerKey::kForward;
+    case KeyName::kPageUp:
+      return PlayerKey::kPreviousScene;
+    case KeyName::kPageDown:
+      return PlayerKey::kNextScene;
+    case KeyName::kHome:
+      return PlayerKey::kStart;
+    case KeyName::kQ:
+      return PlayerKey::kQuit;
+    case KeyName::kUp:
+      return PlayerKey::kVolumeUp;
+    case KeyName::kDown:
+      return PlayerKey::kVolumeDown;
+    case KeyName::kM:
+      return PlayerKey::kMute;
+    case KeyName::kTab:
+      return PlayerKey::kBar;
+    default:
+      return PlayerKey::kNone;
   }
 }
 
@@ -33,11 +47,21 @@ int SceneAt(std::int64_t k, const RunLayout& layout) {
 std::int64_t SeekTarget(PlayerKey key, std::int64_t shown, const RunLayout& layout) {
   std::int64_t target = kNoSeek;
   switch (key) {
-    case PlayerKey::kStepForward: target = shown + 1; break;
-    case PlayerKey::kStepBack: target = shown - 1; break;
-    case PlayerKey::kBack: target = shown - kSeekStepEvents; break;
-    case PlayerKey::kForward: target = shown + kSeekStepEvents; break;
-    case PlayerKey::kStart: target = 0; break;
+    case PlayerKey::kStepForward:
+      target = shown + 1;
+      break;
+    case PlayerKey::kStepBack:
+      target = shown - 1;
+      break;
+    case PlayerKey::kBack:
+      target = shown - kSeekStepEvents;
+      break;
+    case PlayerKey::kForward:
+      target = shown + kSeekStepEvents;
+      break;
+    case PlayerKey::kStart:
+      target = 0;
+      break;
     case PlayerKey::kPreviousScene: {
       const int scene = SceneAt(shown, layout);
       if (scene == 0) return 0;
@@ -55,7 +79,8 @@ std::int64_t SeekTarget(PlayerKey key, std::int64_t shown, const RunLayout& layo
       const std::int64_t next = layout.sceneStart[scene];
       return next > shown ? next : kNextSceneUnknown;
     }
-    default: return kNoSeek;
+    default:
+      return kNoSeek;
   }
   target = std::max<std::int64_t>(target, 0);
   if (layout.events > 0) target = std::min(target, layout.events - 1);

@@ -8,14 +8,43 @@
 
 // Keys as every backend names them; everything not listed is kOther.
 enum class KeyName {
-  kOther, kEscape, kSpace, kPause, kPeriod, kComma, kLeft, kRight, kPageUp, kPageDown, kHome,
-  kQ, kUp, kDown, kM, kTab, kF11, kF12, kAltEnter
+  kOther,
+  kEscape,
+  kSpace,
+  kPause,
+  kPeriod,
+  kComma,
+  kLeft,
+  kRight,
+  kPageUp,
+  kPageDown,
+  kHome,
+  kQ,
+  kUp,
+  kDown,
+  kM,
+  kTab,
+  kF11,
+  kF12,
+  kAltEnter
 };
 
 // What a key asks of the player; kNone: the key belongs to the demo.
 enum class PlayerKey {
-  kNone, kPause, kStepForward, kStepBack, kBack, kForward, kPreviousScene, kNextScene, kStart,
-  kQuit, kVolumeUp, kVolumeDown, kMute, kBar
+  kNone,
+  kPause,
+  kStepForward,
+  kStepBack,
+  kBack,
+  kForward,
+  kPreviousScene,
+  kNextScene,
+  kStart,
+  kQuit,
+  kVolumeUp,
+  kVolumeDown,
+  kMute,
+  kBar
 };
 
 // The player's key for a backend's key. Esc, F11, F12 and Alt+Enter (and every other key) are

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string>
 
-
 namespace {
 // One kept scene start, in memory the look-ahead copy shares with the run.
 struct Slot {

@@ -44,7 +44,8 @@ bool ParseYesNo(std::string_view s, bool& out) {
 std::string Quoted(std::string_view text) {
   constexpr std::size_t kShown = 40;
   std::string q(1, '"');
-  for (char c : text.substr(0, kShown)) q += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  for (char c : text.substr(0, kShown))
+    q += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
   if (text.size() > kShown) q += "...";
   q += '"';
   return q;
@@ -64,9 +65,12 @@ std::string ParseEntry(std::string_view key, std::string_view value, WindowSetti
     out.scale = v;
   } else if (key == "aspect") {
     if (auto e = once(out.squarePixels); !e.empty()) return e;
-    if (value == "4:3") out.squarePixels = false;
-    else if (value == "square") out.squarePixels = true;
-    else return "aspect " + shown + " is neither 4:3 nor square";
+    if (value == "4:3")
+      out.squarePixels = false;
+    else if (value == "square")
+      out.squarePixels = true;
+    else
+      return "aspect " + shown + " is neither 4:3 nor square";
   } else if (key == "fullscreen") {
     if (auto e = once(out.fullscreen); !e.empty()) return e;
     bool v = false;
@@ -75,7 +79,8 @@ std::string ParseEntry(std::string_view key, std::string_view value, WindowSetti
   } else if (key == "volume") {
     if (auto e = once(out.volume); !e.empty()) return e;
     int v = 0;
-    if (!ParseWhole(value, 0, 100, v)) return "volume " + shown + " is not a whole number from 0 to 100";
+    if (!ParseWhole(value, 0, 100, v))
+      return "volume " + shown + " is not a whole number from 0 to 100";
     out.volume = v;
   } else {
     return "unknown key " + Quoted(key) + " (the keys are scale, aspect, fullscreen and volume)";
@@ -152,7 +157,8 @@ bool ReadSettingsFile(const std::string& path, WindowSettings& out, std::string&
   }
   text.resize(static_cast<std::size_t>(in.gcount()));
   if (text.size() > kMaxSettingsBytes) {
-    error = path + ": larger than a settings file (" + std::to_string(kMaxSettingsBytes) + " bytes at most)";
+    error = path + ": larger than a settings file (" + std::to_string(kMaxSettingsBytes) +
+            " bytes at most)";
     return false;
   }
   std::string where;

@@ -35,9 +35,8 @@ extern "C" void OnTerminationSignal(int) { RequestQuit(); }
 
 // No output may name a file the demo reads: it would be destroyed before it is read.
 void RefuseDataFileOutputs(const PlatformOptions& o) {
-  const std::pair<const char*, const std::string*> outputs[] = {{"--trace", &o.tracePath},
-                                                                {"--wav", &o.wavPath},
-                                                                {"--timing", &o.timingPath}};
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--trace", &o.tracePath}, {"--wav", &o.wavPath}, {"--timing", &o.timingPath}};
   auto refuse = [&](const char* option, const std::string& path) {
     if (!path.empty() && PathNamesDataFile(path, o.dataDir))
       EndProgram(ExitCode::kUsage, MessageStream::kErr,
@@ -66,9 +65,9 @@ void RefuseClashingOutputs(const PlatformOptions& o) {
         record == RecordKind::kPictures ? OutputShape::kCaptureDirectory : OutputShape::kFile);
   // F12 saves screenshots in the current directory: in the window at any time, headless when
   // the input script presses it.
-  const bool screenshots = !o.headless || std::any_of(o.input.begin(), o.input.end(), [](const ScriptedKey& k) {
-    return k.code == kF12Press;
-  });
+  const bool screenshots =
+      !o.headless || std::any_of(o.input.begin(), o.input.end(),
+                                 [](const ScriptedKey& k) { return k.code == kF12Press; });
   if (screenshots) claim("the screenshots (F12) in", ".", OutputShape::kScreenshotDirectory);
   const std::string clash = OutputClash(claims);
   if (!clash.empty()) RefuseOutput(clash);
@@ -80,7 +79,8 @@ void MakeOutputDirectory(const std::string& dir, const char* what) {
   std::filesystem::create_directories(dir, ec);
   if (!ec && !std::filesystem::is_directory(dir, ec))
     ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec) RefuseOutput("cannot make the " + std::string(what) + " \"" + dir + "\": " + ec.message());
+  if (ec)
+    RefuseOutput("cannot make the " + std::string(what) + " \"" + dir + "\": " + ec.message());
 }
 
 // Without SA_RESTART, so that a call blocked on a pipe returns and the request is seen.
@@ -119,7 +119,8 @@ void StartPlatform(int argc, char** argv) {
   if (!o.tracePath.empty() && !OpenTrace(o.tracePath.c_str()))
     RefuseOutput("cannot write the trace \"" + o.tracePath + "\": " + OutputErrorText(errno));
   if (!o.timingPath.empty() && !OpenTiming(o.timingPath.c_str()))
-    RefuseOutput("cannot write the timing file \"" + o.timingPath + "\": " + OutputErrorText(errno));
+    RefuseOutput("cannot write the timing file \"" + o.timingPath +
+                 "\": " + OutputErrorText(errno));
   StartFrameDumps();
   StartCapture();
   StartInputScript();

@@ -11,7 +11,8 @@ void RunProgram(int argc, char** argv) {
   StartPlatform(argc, argv);
   if (Options().soundConfig) {
     // What SoundSetup would hand on at the driver's mixing rate; nothing is opened.
-    EndProgram(ExitCode::kSuccess, MessageStream::kOut, SoundConfigText(ChosenSoundConfig(kMixingRate)));
+    EndProgram(ExitCode::kSuccess, MessageStream::kOut,
+               SoundConfigText(ChosenSoundConfig(kMixingRate)));
   }
   CheckDataDirectory();
   RunDemo();

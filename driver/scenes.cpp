@@ -10,12 +10,8 @@
 
 namespace {
 const SceneEntry kScenes[kSceneCount] = {
-    {"SceneFx", SceneFx},
-    {"SceneMix", SceneMix},
-    {"SceneGlass", SceneGlass},
-    {"SceneTunnel", SceneTunnel},
-    {"SceneOma", SceneOma},
-    {"SceneOmaWarp", SceneOmaWarp},
+    {"SceneFx", SceneFx},         {"SceneMix", SceneMix}, {"SceneGlass", SceneGlass},
+    {"SceneTunnel", SceneTunnel}, {"SceneOma", SceneOma}, {"SceneOmaWarp", SceneOmaWarp},
     {"SceneEnd", SceneEnd},
 };
 }  // namespace

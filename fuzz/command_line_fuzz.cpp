@@ -28,12 +28,14 @@ namespace fs = std::filesystem;
 
 namespace {
 // The data files of the sandbox (any bytes: the start reads none of them) and what they hold.
-const std::map<std::string, std::string> kData = {
-    {"grey.col", std::string(768, '\7')}, {"Scr.raw", "picture"}, {"zelk2.S3M", "module"},
-    {"tun128.RAW", "texture"}};
+const std::map<std::string, std::string> kData = {{"grey.col", std::string(768, '\7')},
+                                                  {"Scr.raw", "picture"},
+                                                  {"zelk2.S3M", "module"},
+                                                  {"tun128.RAW", "texture"}};
 
 const fs::path& Sandbox() {
-  static const fs::path dir = fs::temp_directory_path() / ("command-line-fuzz-" + std::to_string(getpid()));
+  static const fs::path dir =
+      fs::temp_directory_path() / ("command-line-fuzz-" + std::to_string(getpid()));
   return dir;
 }
 
@@ -56,11 +58,11 @@ void MakeSandbox() {
 
 // Pieces output names are made of: the sandbox's entries, data names in other cases, picture and
 // music names, names the encoder would read as addresses or options.
-const char* const kPieces[] = {"dd", "out", "rec", ".", "..", "dd-link", "link.txt", "hard.txt",
-                               "null", "old.txt", "grey.col", "GREY.COL", "scr.raw", "ZELK2.s3m",
-                               "000000.png", "000001.png", "000012.png", "music.wav", "t.txt",
-                               "v.mkv", "v.mp4", "file:v.mkv", "-v.webm", "new", "/dev/null",
-                               "/dev/stdout"};
+const char* const kPieces[] = {
+    "dd",         "out",        "rec",        ".",         "..",         "dd-link", "link.txt",
+    "hard.txt",   "null",       "old.txt",    "grey.col",  "GREY.COL",   "scr.raw", "ZELK2.s3m",
+    "000000.png", "000001.png", "000012.png", "music.wav", "t.txt",      "v.mkv",   "v.mp4",
+    "file:v.mkv", "-v.webm",    "new",        "/dev/null", "/dev/stdout"};
 
 std::string Name(FuzzedDataProvider& in) {
   std::string name = in.ConsumeBool() ? "" : (Sandbox() / "").string();
@@ -129,12 +131,14 @@ Spot SpotOf(std::string path) {
 }
 
 bool Same(const Spot& a, const Spot& b) {
-  if (a.stream || b.stream) return a.stream && b.stream && a.dev == b.dev && a.ino == b.ino && !a.device;
+  if (a.stream || b.stream)
+    return a.stream && b.stream && a.dev == b.dev && a.ino == b.ino && !a.device;
   return a.dir == b.dir && a.name == b.name;
 }
 
 bool Digits(const std::string& s) {
-  return s.size() >= 6 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return s.size() >= 6 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 struct Output {
@@ -151,7 +155,8 @@ bool Collide(const Output& a, const Output& b) {
   const Spot self = SpotOf(dir.path);
   if (file.dir == self.dir && file.name == self.name) return true;
   if (file.dir != RealDir(dir.path)) return false;
-  const bool picture = file.name.size() > 4 && file.name.compare(file.name.size() - 4, 4, ".png") == 0 &&
+  const bool picture = file.name.size() > 4 &&
+                       file.name.compare(file.name.size() - 4, 4, ".png") == 0 &&
                        Digits(file.name.substr(0, file.name.size() - 4));
   return picture || (dir.capture && file.name == "music.wav");
 }
@@ -167,7 +172,9 @@ bool OnData(const Output& o) {
   if (o.directory) return false;
   const Spot spot = SpotOf(o.path);
   if (spot.stream) return false;
-  const std::string ext = spot.name.rfind('.') == std::string::npos ? "" : Lower(spot.name.substr(spot.name.rfind('.')));
+  const std::string ext = spot.name.rfind('.') == std::string::npos
+                              ? ""
+                              : Lower(spot.name.substr(spot.name.rfind('.')));
   if (spot.dir == RealDir((Sandbox() / "dd").string()) &&
       (ext == ".raw" || ext == ".col" || ext == ".tab" || ext == ".s3m"))
     return true;
@@ -175,7 +182,8 @@ bool OnData(const Output& o) {
   if (stat(o.path.c_str(), &st) != 0) return false;
   for (const auto& [name, bytes] : kData) {
     struct stat d {};
-    if (stat((Sandbox() / "dd" / name).c_str(), &d) == 0 && d.st_dev == st.st_dev && d.st_ino == st.st_ino)
+    if (stat((Sandbox() / "dd" / name).c_str(), &d) == 0 && d.st_dev == st.st_dev &&
+        d.st_ino == st.st_ino)
       return true;
   }
   return false;
@@ -204,25 +212,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   MakeSandbox();
-  static const char* const kOutputs[] = {"--trace", "--timing", "--wav", "--record", "--dump-frames"};
+  static const char* const kOutputs[] = {"--trace", "--timing", "--wav", "--record",
+                                         "--dump-frames"};
   std::vector<std::string> args = {"demo", "--headless", "--data", (Sandbox() / "dd").string()};
   std::vector<Output> outputs;
   bool record = false;
   const int count = in.ConsumeIntegralInRange(1, 4);
   for (int i = 0; i < count; ++i) {
-    const std::string option = kOutputs[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kOutputs) - 1)];
+    const std::string option =
+        kOutputs[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kOutputs) - 1)];
     if (option == "--record" && record) continue;  // one capture a run
     std::string path = Name(in);
-    if (option == "--record" && path.back() != '/')
-      path += in.ConsumeBool() ? ".mkv" : "/";
+    if (option == "--record" && path.back() != '/') path += in.ConsumeBool() ? ".mkv" : "/";
     record = record || option == "--record";
     args.insert(args.end(), {option, path});
     // A later --trace replaces an earlier one: only the last of each option counts.
     std::erase_if(outputs, [&](const Output& o) { return o.option == option; });
-    outputs.push_back({option, path, option == "--dump-frames" || (option == "--record" && path.back() == '/'),
+    outputs.push_back({option, path,
+                       option == "--dump-frames" || (option == "--record" && path.back() == '/'),
                        option == "--record"});
   }
-  if (record && std::any_of(outputs.begin(), outputs.end(), [](const Output& o) { return o.option == "--wav"; }))
+  if (record && std::any_of(outputs.begin(), outputs.end(),
+                            [](const Output& o) { return o.option == "--wav"; }))
     return 0;  // a usage error, nothing to check
   // Judged on the sandbox as the user named it, before the start changes anything.
   bool mustRefuse = false;

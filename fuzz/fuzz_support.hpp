@@ -15,7 +15,8 @@ inline void FillBlock(FuzzedDataProvider& in, Block& block) {
   const std::size_t n = in.ConsumeIntegralInRange<std::size_t>(0, 4096);
   const std::vector<std::uint8_t> bytes = in.ConsumeBytes<std::uint8_t>(n);
   for (std::size_t i = 0; i < block.size(); ++i)
-    block[i] = bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes[i % bytes.size()] + i / bytes.size());
+    block[i] =
+        bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes[i % bytes.size()] + i / bytes.size());
 }
 
 // A view of the block at a base the input chooses.

@@ -32,7 +32,9 @@ const fs::path& Dir() {
 std::string Variant(const std::string& name, std::uint32_t flips) {
   std::string out = name;
   for (std::size_t i = 0; i < out.size(); ++i)
-    if (flips >> (i % 32) & 1) out[i] = static_cast<char>(std::isupper(out[i]) ? std::tolower(out[i]) : std::toupper(out[i]));
+    if (flips >> (i % 32) & 1)
+      out[i] =
+          static_cast<char>(std::isupper(out[i]) ? std::tolower(out[i]) : std::toupper(out[i]));
   return out;
 }
 }  // namespace
@@ -54,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string stored = Variant(name, in.ConsumeIntegral<std::uint32_t>());
   const std::vector<std::uint8_t> bytes = in.ConsumeRemainingBytes<std::uint8_t>();
   std::ofstream(Dir() / stored, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   ResetPoolForTest();
   const std::uint16_t handle = GetSeg(request);
   const std::size_t wanted = palette ? 768 : request;

@@ -72,7 +72,8 @@ std::vector<std::uint8_t> Mutated(FuzzedDataProvider& in, std::vector<std::uint8
     case 8: {  // patched with the input's bytes
       const auto at = in.ConsumeIntegralInRange<std::size_t>(0, bytes.size());
       const auto patch = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 1024));
-      for (std::size_t i = 0; i < patch.size() && at + i < bytes.size(); ++i) bytes[at + i] = patch[i];
+      for (std::size_t i = 0; i < patch.size() && at + i < bytes.size(); ++i)
+        bytes[at + i] = patch[i];
       break;
     }
     case 9:  // longer than read
@@ -117,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto file = Mutated(in, bytes, present);
     if (!present) continue;
     std::ofstream(Dir() / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
   }
   // The program-wide state a process starts with.
   ResetPoolForTest();

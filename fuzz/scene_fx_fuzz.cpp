@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2: {
       const auto count = in.ConsumeIntegral<std::uint16_t>();
       t.Compare([&](bool twin) {
-        (twin ? SubtractCrossFadePlain : SubtractCrossFade)(t.A(twin), t.B(twin), dest(twin),
-                                                            count, x);
+        (twin ? SubtractCrossFadePlain : SubtractCrossFade)(t.A(twin), t.B(twin), dest(twin), count,
+                                                            x);
       });
       break;
     }

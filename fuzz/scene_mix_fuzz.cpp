@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto light = [&] { return in.ConsumeIntegral<std::int16_t>(); };
   const auto x1 = light(), y1 = light(), x2 = light(), y2 = light();
   t.Compare([&](bool twin) {
-    (twin ? BumpTwoLightsPlain : BumpTwoLights)(t.A(twin), own ? t.A(twin) : t.B(twin), x1, y1,
-                                                x2, y2);
+    (twin ? BumpTwoLightsPlain : BumpTwoLights)(t.A(twin), own ? t.A(twin) : t.B(twin), x1, y1, x2,
+                                                y2);
   });
   // Frame numbers a phase can count to (the counter is the scene's, never the data's).
   const auto f = in.ConsumeIntegralInRange<std::int32_t>(-100000, 10000000);

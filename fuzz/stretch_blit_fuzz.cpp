@@ -9,8 +9,9 @@
 // swaying for any frame, the picture at its own size and key.
 void FlyIn(FuzzedDataProvider& in, Block& source, Block& dest) {
   if (in.ConsumeBool()) BuildSwaySine();
-  const SpriteProjection p = FlyingPicture(in.ConsumeIntegralInRange<std::int32_t>(-100000, 10000000),
-                                           in.ConsumeIntegralInRange<std::uint16_t>(0, 365));
+  const SpriteProjection p =
+      FlyingPicture(in.ConsumeIntegralInRange<std::int32_t>(-100000, 10000000),
+                    in.ConsumeIntegralInRange<std::uint16_t>(0, 365));
   StretchBlit(AnyView(in, source), AnyView(in, dest), p.offset, kTunnelSpriteWidth,
               kTunnelSpriteWidth * kTunnelSpriteHeight, 320, p.xStep, p.yStep, kTunnelSpriteKey);
 }
@@ -23,11 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FlyIn(in, source, dest);
     return 0;
   }
-  SpriteProjection p = ProjectSprite(in.ConsumeIntegral<std::int16_t>(),
-                                     in.ConsumeIntegral<std::int16_t>(),
-                                     in.ConsumeIntegral<std::int16_t>(),
-                                     in.ConsumeIntegral<std::int16_t>(),
-                                     in.ConsumeIntegral<std::int16_t>());
+  SpriteProjection p =
+      ProjectSprite(in.ConsumeIntegral<std::int16_t>(), in.ConsumeIntegral<std::int16_t>(),
+                    in.ConsumeIntegral<std::int16_t>(), in.ConsumeIntegral<std::int16_t>(),
+                    in.ConsumeIntegral<std::int16_t>());
   if (in.ConsumeBool()) {
     p.xStep = in.ConsumeIntegral<std::uint16_t>();
     p.yStep = in.ConsumeIntegral<std::uint16_t>();
@@ -36,9 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // picture of 65536 x 65536 pixels, which only takes long.
   if (p.xStep && p.xStep < 16) p.xStep = 16;
   if (p.yStep && p.yStep < 16) p.yStep = 16;
-  StretchBlit(AnyView(in, source), AnyView(in, dest), p.offset,
-              in.ConsumeIntegral<std::uint16_t>(), in.ConsumeIntegral<std::uint16_t>(),
-              in.ConsumeIntegral<std::uint16_t>(), p.xStep, p.yStep,
-              in.ConsumeIntegral<std::uint8_t>());
+  StretchBlit(AnyView(in, source), AnyView(in, dest), p.offset, in.ConsumeIntegral<std::uint16_t>(),
+              in.ConsumeIntegral<std::uint16_t>(), in.ConsumeIntegral<std::uint16_t>(), p.xStep,
+              p.yStep, in.ConsumeIntegral<std::uint8_t>());
   return 0;
 }

@@ -82,9 +82,9 @@ void ZoomRows(SegView source, SegView dest, std::uint16_t sourceOffset, std::uin
     // 16-bit lanes wrap as the read position does.
     const __m128i from = _mm_set1_epi16(static_cast<short>(start));
     for (; c < kScreenWidth; c += 8)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + c),
-                       _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + c)),
-                                     from));
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(at + c),
+          _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + c)), from));
 #endif
     for (; c < kScreenWidth; ++c) at[c] = static_cast<std::uint16_t>(start + column[c]);
     GatherTexels(source.mem, at, out, kScreenWidth);
@@ -92,8 +92,8 @@ void ZoomRows(SegView source, SegView dest, std::uint16_t sourceOffset, std::uin
   }
 }
 
-void BlurBlend(SegView source, SegView dest, SegView table, std::uint8_t width,
-               std::uint16_t count, std::uint8_t seed, std::uint8_t bias) {
+void BlurBlend(SegView source, SegView dest, SegView table, std::uint8_t width, std::uint16_t count,
+               std::uint8_t seed, std::uint8_t bias) {
   if (width == 0) return;
   const unsigned h = width / 2u;
   const int positions = static_cast<int>(count) - width;
@@ -151,8 +151,8 @@ CaptionStep CaptionTimeline(std::uint16_t f) {
     return step;
   }
   step.zoomed = true;
-  step.z = static_cast<std::uint16_t>(
-      RoundHalfEven(32767.0L * SinPiRatio(f, CaptionPeriod) + 32767.0L));
+  step.z =
+      static_cast<std::uint16_t>(RoundHalfEven(32767.0L * SinPiRatio(f, CaptionPeriod) + 32767.0L));
   step.start = (65535u - step.z) * 160u;
   const long double s2 = Single(SinPiRatio(f + 150.0L, 1.5L * CaptionPeriod));
   const std::int32_t half = RoundHalfEven(BlurScale * s1 + BlurScale);

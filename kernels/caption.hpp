@@ -20,8 +20,8 @@ void ZoomRows(SegView source, SegView dest, std::uint16_t sourceOffset, std::uin
               std::uint16_t rows);
 
 // Blends the running average of `width` source bytes into dest (the band) through table.
-void BlurBlend(SegView source, SegView dest, SegView table, std::uint8_t width,
-               std::uint16_t count, std::uint8_t seed, std::uint8_t bias);
+void BlurBlend(SegView source, SegView dest, SegView table, std::uint8_t width, std::uint16_t count,
+               std::uint8_t seed, std::uint8_t bias);
 
 // The buffers of the calling scene that DrawCaption works on.
 struct CaptionBuffers {
@@ -36,9 +36,9 @@ struct CaptionBuffers {
 struct CaptionStep {
   bool drawn = false;
   bool zoomed = false;
-  std::uint16_t z = 0;           // the zoom step (zoomed frames only)
-  std::uint32_t start = 0;       // (65535 - z) x 160: xOffset and fraction of the zoom
-  std::uint8_t width = 1;        // blur width, 2 x half + 1
+  std::uint16_t z = 0;      // the zoom step (zoomed frames only)
+  std::uint32_t start = 0;  // (65535 - z) x 160: xOffset and fraction of the zoom
+  std::uint8_t width = 1;   // blur width, 2 x half + 1
   std::uint8_t bias = 0;
 };
 CaptionStep CaptionTimeline(std::uint16_t f);

@@ -24,8 +24,7 @@ void KeyedRun(const std::uint8_t* from, std::uint8_t* to, unsigned len, std::uin
     // rest: where they overlap the last whole block both give the same bytes, and no load
     // waits for a store still on its way.
     const __m128i last = blend(len - 16);
-    for (; i + 16 <= len; i += 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), blend(i));
+    for (; i + 16 <= len; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), blend(i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + len - 16), last);
     return;
   }
@@ -35,9 +34,8 @@ void KeyedRun(const std::uint8_t* from, std::uint8_t* to, unsigned len, std::uin
 }
 }  // namespace
 
-void KeyedBlitPlain(SegView source, SegView destination, std::uint16_t offset,
-                    std::uint16_t width, std::uint16_t size, std::uint16_t stride,
-                    std::uint8_t key) {
+void KeyedBlitPlain(SegView source, SegView destination, std::uint16_t offset, std::uint16_t width,
+                    std::uint16_t size, std::uint16_t stride, std::uint8_t key) {
   // A zero width has no rows at all (and would otherwise divide by zero).
   if (width == 0) return;
   const unsigned rows = size / width;  // a partial last row is not copied

@@ -9,6 +9,5 @@ void KeyedBlit(SegView source, SegView destination, std::uint16_t offset, std::u
 
 // The byte-by-byte form of the keyed blit, kept beside the fast form as its reference.
 
-void KeyedBlitPlain(SegView source, SegView destination, std::uint16_t offset,
-                    std::uint16_t width, std::uint16_t size, std::uint16_t stride,
-                    std::uint8_t key);
+void KeyedBlitPlain(SegView source, SegView destination, std::uint16_t offset, std::uint16_t width,
+                    std::uint16_t size, std::uint16_t stride, std::uint8_t key);

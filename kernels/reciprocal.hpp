@@ -19,7 +19,8 @@ constexpr Reciprocal16 MakeReciprocal16(std::uint16_t d) {
   while ((1u << l) < d) ++l;
   const auto m = static_cast<std::uint16_t>(
       ((std::uint64_t{1} << 16) * ((std::uint64_t{1} << l) - d)) / d + 1);
-  return {m, static_cast<std::uint8_t>(l < 1 ? l : 1), static_cast<std::uint8_t>(l > 1 ? l - 1 : 0)};
+  return {m, static_cast<std::uint8_t>(l < 1 ? l : 1),
+          static_cast<std::uint8_t>(l > 1 ? l - 1 : 0)};
 }
 
 constexpr std::uint16_t Divide(Reciprocal16 r, std::uint16_t n) {

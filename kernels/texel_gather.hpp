@@ -25,8 +25,7 @@ inline void GatherTexels(const std::uint8_t* block, const std::uint16_t* at, std
 // Sixteen texel offsets from byte lanes of columns u and rows v: v x 256 + u + base, with
 // the 16-bit wrap of the texture's view.
 inline void StoreTexelOffsets(__m128i u, __m128i v, __m128i base, std::uint16_t* at) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
-                   _mm_add_epi16(_mm_unpacklo_epi8(u, v), base));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi16(_mm_unpacklo_epi8(u, v), base));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 8),
                    _mm_add_epi16(_mm_unpackhi_epi8(u, v), base));
 }
@@ -43,8 +42,7 @@ inline void SelectNonZero(const std::uint8_t* texel, const std::uint8_t* keep, s
   for (; i + 16 <= n; i += 16) {
     const __m128i t = Load16(texel + i), k = Load16(keep + i);
     const __m128i empty = _mm_cmpeq_epi8(t, zero);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                     _mm_or_si128(t, _mm_and_si128(empty, k)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(t, _mm_and_si128(empty, k)));
   }
   for (; i < n; ++i) to[i] = texel[i] != 0 ? texel[i] : keep[i];
 }
@@ -68,8 +66,8 @@ inline void SlopeTexelOffsets(const std::uint8_t* baseU, const std::uint8_t* abo
   const __m128i v0 = _mm_set1_epi8(static_cast<char>(vBase));
   const __m128i tb = _mm_set1_epi16(static_cast<short>(textureBase));
   for (; i + 16 <= n; i += 16) {
-    const __m128i u = _mm_sub_epi8(_mm_add_epi8(Load16(baseU + i), Load16(here + i - 1)),
-                                   Load16(here + i + 1));
+    const __m128i u =
+        _mm_sub_epi8(_mm_add_epi8(Load16(baseU + i), Load16(here + i - 1)), Load16(here + i + 1));
     const __m128i v = _mm_sub_epi8(_mm_add_epi8(v0, Load16(above + i)), Load16(below + i));
     StoreTexelOffsets(u, v, tb, at + i);
   }

@@ -22,8 +22,7 @@ struct EntryAt {
   std::uint16_t offset;
 };
 EntryAt Entry(const TunnelMap& map, int column, int row) {
-  if (row < kHalfRows)
-    return {map.top, static_cast<std::uint16_t>(2 * (row * kRowBytes + column))};
+  if (row < kHalfRows) return {map.top, static_cast<std::uint16_t>(2 * (row * kRowBytes + column))};
   return {map.bottom, static_cast<std::uint16_t>(2 * ((row - kHalfRows) * kRowBytes + column))};
 }
 

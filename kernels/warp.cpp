@@ -154,8 +154,8 @@ void GenerateBaseline(SegView field, int rows, std::uint16_t a, std::uint16_t b,
 
 #if DEMO_X86_DISPATCH
 template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
-[[gnu::target("avx2")]] void GenerateAvx2(SegView field, int rows, std::uint16_t a,
-                                          std::uint16_t b, std::uint16_t c) {
+[[gnu::target("avx2")]] void GenerateAvx2(SegView field, int rows, std::uint16_t a, std::uint16_t b,
+                                          std::uint16_t c) {
   GenerateRows<RowStep, ColumnStep, Shift>(field, rows, a, b, c);
 }
 #endif
@@ -178,8 +178,7 @@ void BuildSineTables() {
 }
 
 void SetSineAmplitude(std::uint8_t m) {
-  for (int i = 0; i < 512; ++i)
-    SineScaled[i] = static_cast<std::uint8_t>((m * SineTable[i]) / 127);
+  for (int i = 0; i < 512; ++i) SineScaled[i] = static_cast<std::uint8_t>((m * SineTable[i]) / 127);
 }
 
 void AdvanceWarp() {

@@ -23,7 +23,8 @@ void SilenceAudioLibrary() {
   static void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
   if (!library) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  const auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(library, "snd_lib_error_set_handler"));
+  const auto setHandler =
+      reinterpret_cast<int (*)(Handler)>(dlsym(library, "snd_lib_error_set_handler"));
   if (setHandler) setHandler(QuietAlsa);
 }
 }  // namespace

@@ -85,7 +85,8 @@ void KeepOutputUp(const DisplayEvent&) {
   if (openSink == AudioSink::kDevice) {
     FeedAudioDevice();
     // While the run is computed without being shown, the music is rendered along with it.
-    RenderAheadOf(FramesForEvents(DisplayEventCount() - deviceStartEvent, static_cast<unsigned>(format.rate)));
+    RenderAheadOf(FramesForEvents(DisplayEventCount() - deviceStartEvent,
+                                  static_cast<unsigned>(format.rate)));
   }
   if (openSink != AudioSink::kWav || !wavTaking) return;
   const std::uint64_t due =
@@ -97,7 +98,8 @@ void KeepOutputUp(const DisplayEvent&) {
 // run's state at each scene start).
 void MarkSceneStart(int, const char*) {
   if (openSink == AudioSink::kDevice)
-    MarkRendered(FramesForEvents(DisplayEventCount() - deviceStartEvent, static_cast<unsigned>(format.rate)));
+    MarkRendered(FramesForEvents(DisplayEventCount() - deviceStartEvent,
+                                 static_cast<unsigned>(format.rate)));
 }
 
 // The output's place among the consumers of the display events: a device without a thread of
@@ -138,7 +140,6 @@ bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::s
   return true;
 }
 
-
 const PcmFormat& AudioOutputFormat() { return format; }
 
 void StartAudioOutput(AudioSource from, AudioRewind rewind) {
@@ -166,7 +167,8 @@ void StartAudioOutput(AudioSource from, AudioRewind rewind) {
 void HoldDeviceMusic() { holdAtStart = true; }
 
 void ReadyHeldAudio(std::int64_t event) {
-  if (held) RenderUpTo(FramesForEvents(event - deviceStartEvent, static_cast<unsigned>(format.rate)));
+  if (held)
+    RenderUpTo(FramesForEvents(event - deviceStartEvent, static_cast<unsigned>(format.rate)));
 }
 
 void ReleaseHeldAudio(std::int64_t event) {
@@ -196,8 +198,8 @@ void PlayAudioOutputAt(std::int64_t event) {
 void PrepareAudioForSeek(std::int64_t event) {
   if (openSink != AudioSink::kDevice || held) return;
   RenderForSeek(event < 0 ? -1
-                          : static_cast<std::int64_t>(
-                                FramesForEvents(event - deviceStartEvent, static_cast<unsigned>(format.rate))));
+                          : static_cast<std::int64_t>(FramesForEvents(
+                                event - deviceStartEvent, static_cast<unsigned>(format.rate))));
 }
 
 void SetAudioOutputGain(int percent) { gain = std::clamp(percent, 0, 100); }

@@ -12,9 +12,9 @@
 struct InputEvent {
   KeyName key = KeyName::kOther;
   bool down = false;
-  bool repeat = false;     // held down: the keyboard's own repeat
-  std::uint8_t port = 0;   // the byte the demo's keyboard port receives for it
-  bool click = false;      // a left click at (x, y) of a picture `width` x `height` as shown
+  bool repeat = false;    // held down: the keyboard's own repeat
+  std::uint8_t port = 0;  // the byte the demo's keyboard port receives for it
+  bool click = false;     // a left click at (x, y) of a picture `width` x `height` as shown
   int x = 0, y = 0, width = 0, height = 0;
 };
 

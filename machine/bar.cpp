@@ -103,7 +103,9 @@ void Draw(const Canvas& c, const BarGeometry& g, const BarView& view) {
   // The scene starts as ticks through the line, the first at its left end.
   if (events > 0) {
     for (std::int64_t start : view.layout.sceneStart)
-      if (start >= 0) c.Fill(LineX(g, start, events), g.lineTop - g.unit, g.unit, g.lineHeight + 2 * g.unit, kMark);
+      if (start >= 0)
+        c.Fill(LineX(g, start, events), g.lineTop - g.unit, g.unit, g.lineHeight + 2 * g.unit,
+               kMark);
   }
 }
 }  // namespace
@@ -127,5 +129,6 @@ std::int64_t TimelineEventAt(int x, int y, int width, int height, const RunLayou
   if (y < g.lineTop - 3 * g.unit || y >= g.lineTop + g.lineHeight + 3 * g.unit) return -1;
   if (x < g.lineLeft || x >= g.lineRight) return -1;
   const int span = std::max(1, g.lineRight - g.lineLeft - 1);
-  return std::min<std::int64_t>(events - 1, (static_cast<std::int64_t>(x - g.lineLeft) * (events - 1) + span / 2) / span);
+  return std::min<std::int64_t>(
+      events - 1, (static_cast<std::int64_t>(x - g.lineLeft) * (events - 1) + span / 2) / span);
 }

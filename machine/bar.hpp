@@ -8,12 +8,12 @@
 #include "control/player.hpp"
 
 struct BarView {
-  int scene = 0;                // 1..7; 0 before the first scene starts
-  const char* sceneName = "";   // its procedure name, as in the trace
-  std::int64_t event = 0;       // the display event shown
-  RunLayout layout;             // what is known of the run's shape
+  int scene = 0;               // 1..7; 0 before the first scene starts
+  const char* sceneName = "";  // its procedure name, as in the trace
+  std::int64_t event = 0;      // the display event shown
+  RunLayout layout;            // what is known of the run's shape
   bool paused = false;
-  int volume = 100;             // percent
+  int volume = 100;  // percent
   bool muted = false;
 };
 

@@ -19,10 +19,10 @@ void CloseDisplayOnExit() { SetVideoMode(kTextMode); }
 
 Palette MakeDefaultModePalette() {
   Palette p{};
-  static const std::uint8_t ega[16][3] = {
-      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-      {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  static const std::uint8_t ega[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                          {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                          {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                          {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   static const std::uint8_t greys[16] = {0,  5,  8,  11, 14, 17, 20, 24,
                                          28, 32, 36, 40, 45, 50, 56, 63};
   // Nine hue wheels of 24 colours: three intensities by three saturations, each wheel running
@@ -47,12 +47,30 @@ Palette MakeDefaultModePalette() {
       const std::uint8_t up = lv[step], down = lv[4 - step];
       std::uint8_t r = lo, g = lo, b = lo;
       switch (seg) {
-        case 0: r = up; b = hi; break;    // blue -> magenta
-        case 1: r = hi; b = down; break;  // magenta -> red
-        case 2: r = hi; g = up; break;    // red -> yellow
-        case 3: r = down; g = hi; break;  // yellow -> green
-        case 4: g = hi; b = up; break;    // green -> cyan
-        case 5: g = down; b = hi; break;  // cyan -> blue
+        case 0:
+          r = up;
+          b = hi;
+          break;  // blue -> magenta
+        case 1:
+          r = hi;
+          b = down;
+          break;  // magenta -> red
+        case 2:
+          r = hi;
+          g = up;
+          break;  // red -> yellow
+        case 3:
+          r = down;
+          g = hi;
+          break;  // yellow -> green
+        case 4:
+          g = hi;
+          b = up;
+          break;  // green -> cyan
+        case 5:
+          g = down;
+          b = hi;
+          break;  // cyan -> blue
       }
       p[e * 3] = r;
       p[e * 3 + 1] = g;

@@ -9,8 +9,8 @@
 // `Screen` is a buffer handle like any pool buffer's; Screen + k names the screen 16 x k bytes on.
 inline constexpr std::uint16_t Screen = 0xA000;
 // The screen's geometry, the one definition that scenes, kernels and tools use.
-inline constexpr int kScreenWidth = 320;   // bytes in a row
-inline constexpr int kScreenHeight = 200;  // rows
+inline constexpr int kScreenWidth = 320;              // bytes in a row
+inline constexpr int kScreenHeight = 200;             // rows
 inline constexpr std::uint16_t kScreenBytes = 64000;  // offsets 64000..65535 exist, never shown
 inline constexpr std::uint16_t kScreenUnits = kScreenBytes / 4;  // CopySeg counts 4-byte units
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 struct DisplayEvent {
-  std::int64_t index;             // 0-based over the whole run
-  char kind;                      // 'R' or 'U'
-  const std::uint8_t* screen;     // the visible screen as the event finds it
-  const std::uint8_t* palette;    // the display palette, 6-bit components
+  std::int64_t index;           // 0-based over the whole run
+  char kind;                    // 'R' or 'U'
+  const std::uint8_t* screen;   // the visible screen as the event finds it
+  const std::uint8_t* palette;  // the display palette, 6-bit components
   // The first time the run as it stands computes this event: what writes the run's outputs
   // (trace, frames, screenshots) writes it. False on a seek's way back to its target over events
   // already written, and in the player's look-ahead copy, whose outputs are the run's.

@@ -58,7 +58,8 @@ int FirstRowWhere(int height, Reached reached) {
 void BlendLines(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t w, std::uint8_t* out,
                 int bytes) {
   const auto wb = static_cast<std::uint16_t>(w), wa = static_cast<std::uint16_t>(256 - w);
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>((a[i] * wa + b[i] * wb + 128) >> 8);
+  for (int i = 0; i < bytes; ++i)
+    out[i] = static_cast<std::uint8_t>((a[i] * wa + b[i] * wb + 128) >> 8);
 }
 
 template <int kRepeat>
@@ -69,12 +70,24 @@ void WidenRowBy(const std::uint32_t* values, std::uint32_t* out) {
 
 void WidenRow(const std::uint32_t* values, std::uint32_t* out, int repeat) {
   switch (repeat) {
-    case 1: std::memcpy(out, values, kScreenWidth * sizeof *out); return;
-    case 2: WidenRowBy<2>(values, out); return;
-    case 3: WidenRowBy<3>(values, out); return;
-    case 4: WidenRowBy<4>(values, out); return;
-    case 5: WidenRowBy<5>(values, out); return;
-    case 6: WidenRowBy<6>(values, out); return;
+    case 1:
+      std::memcpy(out, values, kScreenWidth * sizeof *out);
+      return;
+    case 2:
+      WidenRowBy<2>(values, out);
+      return;
+    case 3:
+      WidenRowBy<3>(values, out);
+      return;
+    case 4:
+      WidenRowBy<4>(values, out);
+      return;
+    case 5:
+      WidenRowBy<5>(values, out);
+      return;
+    case 6:
+      WidenRowBy<6>(values, out);
+      return;
     default:
       for (int x = 0; x < kScreenWidth; ++x)
         for (int k = 0; k < repeat; ++k) *out++ = values[x];
@@ -86,7 +99,8 @@ struct PlainSteps {
   static void Convert(const std::uint8_t* row, const std::uint32_t* table, std::uint32_t* out) {
     for (int x = 0; x < kScreenWidth; ++x) out[x] = table[row[x]];
   }
-  static void Blend(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t w, std::uint8_t* out, int bytes) {
+  static void Blend(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t w,
+                    std::uint8_t* out, int bytes) {
     BlendLines(a, b, w, out, bytes);
   }
   static void Widen(const std::uint32_t* values, std::uint32_t* out, int repeat) {
@@ -97,9 +111,10 @@ struct PlainSteps {
 #if DEMO_X86_DISPATCH
 // The same with AVX2, 32 bytes at a time.
 struct Avx2Steps {
-  [[gnu::target("avx2")]] static void Blend(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t w,
-                                            std::uint8_t* out, int bytes) {
-    const __m256i wb = _mm256_set1_epi16(static_cast<short>(w)), wa = _mm256_set1_epi16(static_cast<short>(256 - w));
+  [[gnu::target("avx2")]] static void Blend(const std::uint8_t* a, const std::uint8_t* b,
+                                            std::uint32_t w, std::uint8_t* out, int bytes) {
+    const __m256i wb = _mm256_set1_epi16(static_cast<short>(w)),
+                  wa = _mm256_set1_epi16(static_cast<short>(256 - w));
     const __m256i half = _mm256_set1_epi16(128), zero = _mm256_setzero_si256();
     int i = 0;
     for (; i + 32 <= bytes; i += 32) {
@@ -137,19 +152,29 @@ struct Avx2Steps {
     for (int x = 0; x < kScreenWidth; x += 8) {
       const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + x));
       auto* to = reinterpret_cast<__m256i*>(out + x * kRepeat);
-      for (int v = 0; v < kRepeat; ++v) _mm256_storeu_si256(to + v, _mm256_permutevar8x32_epi32(p, pick[v]));
+      for (int v = 0; v < kRepeat; ++v)
+        _mm256_storeu_si256(to + v, _mm256_permutevar8x32_epi32(p, pick[v]));
     }
   }
-  [[gnu::target("avx2")]] static void Widen(const std::uint32_t* values, std::uint32_t* out, int repeat) {
+  [[gnu::target("avx2")]] static void Widen(const std::uint32_t* values, std::uint32_t* out,
+                                            int repeat) {
     switch (repeat) {
-      case 2: return WidenBy<2>(values, out);
-      case 3: return WidenBy<3>(values, out);
-      case 4: return WidenBy<4>(values, out);
-      case 5: return WidenBy<5>(values, out);
-      case 6: return WidenBy<6>(values, out);
-      case 7: return WidenBy<7>(values, out);
-      case 8: return WidenBy<8>(values, out);
-      default: return WidenRow(values, out, repeat);
+      case 2:
+        return WidenBy<2>(values, out);
+      case 3:
+        return WidenBy<3>(values, out);
+      case 4:
+        return WidenBy<4>(values, out);
+      case 5:
+        return WidenBy<5>(values, out);
+      case 6:
+        return WidenBy<6>(values, out);
+      case 7:
+        return WidenBy<7>(values, out);
+      case 8:
+        return WidenBy<8>(values, out);
+      default:
+        return WidenRow(values, out, repeat);
     }
   }
 };
@@ -173,10 +198,14 @@ struct VbmiSteps : Avx2Steps {
     const auto* colours = reinterpret_cast<const __m512i*>(table);
     __m512i plane[4][4];
     for (int k = 0; k < 4; ++k) {
-      const __m512i c0 = _mm512_loadu_si512(colours + 4 * k), c1 = _mm512_loadu_si512(colours + 4 * k + 1);
-      const __m512i c2 = _mm512_loadu_si512(colours + 4 * k + 2), c3 = _mm512_loadu_si512(colours + 4 * k + 3);
-      const __m512i bgFirst = _mm512_permutex2var_epi8(c0, low, c1), bgLast = _mm512_permutex2var_epi8(c2, low, c3);
-      const __m512i raFirst = _mm512_permutex2var_epi8(c0, high, c1), raLast = _mm512_permutex2var_epi8(c2, high, c3);
+      const __m512i c0 = _mm512_loadu_si512(colours + 4 * k),
+                    c1 = _mm512_loadu_si512(colours + 4 * k + 1);
+      const __m512i c2 = _mm512_loadu_si512(colours + 4 * k + 2),
+                    c3 = _mm512_loadu_si512(colours + 4 * k + 3);
+      const __m512i bgFirst = _mm512_permutex2var_epi8(c0, low, c1),
+                    bgLast = _mm512_permutex2var_epi8(c2, low, c3);
+      const __m512i raFirst = _mm512_permutex2var_epi8(c0, high, c1),
+                    raLast = _mm512_permutex2var_epi8(c2, high, c3);
       plane[0][k] = _mm512_permutex2var_epi64(bgFirst, firstHalves, bgLast);
       plane[1][k] = _mm512_permutex2var_epi64(bgFirst, lastHalves, bgLast);
       plane[2][k] = _mm512_permutex2var_epi64(raFirst, firstHalves, raLast);
@@ -192,10 +221,13 @@ struct VbmiSteps : Avx2Steps {
       const __mmask64 upper = _mm512_movepi8_mask(index);
       __m512i byte[4];
       for (int c = 0; c < 4; ++c)
-        byte[c] = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(plane[c][0], index, plane[c][1]),
-                                         _mm512_permutex2var_epi8(plane[c][2], index, plane[c][3]));
-      const __m512i bgLow = _mm512_unpacklo_epi8(byte[0], byte[1]), bgHigh = _mm512_unpackhi_epi8(byte[0], byte[1]);
-      const __m512i raLow = _mm512_unpacklo_epi8(byte[2], byte[3]), raHigh = _mm512_unpackhi_epi8(byte[2], byte[3]);
+        byte[c] =
+            _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(plane[c][0], index, plane[c][1]),
+                                   _mm512_permutex2var_epi8(plane[c][2], index, plane[c][3]));
+      const __m512i bgLow = _mm512_unpacklo_epi8(byte[0], byte[1]),
+                    bgHigh = _mm512_unpackhi_epi8(byte[0], byte[1]);
+      const __m512i raLow = _mm512_unpacklo_epi8(byte[2], byte[3]),
+                    raHigh = _mm512_unpackhi_epi8(byte[2], byte[3]);
       auto* to = reinterpret_cast<__m512i*>(out + x);
       _mm512_storeu_si512(to, _mm512_unpacklo_epi16(bgLow, raLow));
       _mm512_storeu_si512(to + 1, _mm512_unpackhi_epi16(bgLow, raLow));
@@ -211,7 +243,8 @@ struct VbmiSteps : Avx2Steps {
 template <typename Steps>
 class LineMaker {
  public:
-  LineMaker(const std::uint8_t* screen, const std::uint32_t* table) : screen_(screen), table_(table) {}
+  LineMaker(const std::uint8_t* screen, const std::uint32_t* table)
+      : screen_(screen), table_(table) {}
 
   // The line `s`: a screen row as converted, or their blend made in `blend`.
   const std::uint32_t* Make(RowSource s, std::uint32_t* blend) {
@@ -244,8 +277,9 @@ class LineMaker {
 // With `lineOf`, output row y goes to line lineOf[y] of `out`, which the rows before it in this
 // call may have written already.
 template <typename Steps>
-inline RowSpan ScaleRowsBody(const std::uint8_t* screen, const std::uint32_t* table, std::uint32_t* out,
-                             int width, int height, int pitch, int firstRow, int endRow, const int* lineOf) {
+inline RowSpan ScaleRowsBody(const std::uint8_t* screen, const std::uint32_t* table,
+                             std::uint32_t* out, int width, int height, int pitch, int firstRow,
+                             int endRow, const int* lineOf) {
   const RowSpan rows = RowsShowing(firstRow, endRow, height);
   const int repeat = width / kScreenWidth;
   // Each distinct output row is made once, here where it fits, and copied to every output row
@@ -285,31 +319,40 @@ inline RowSpan ScaleRowsBody(const std::uint8_t* screen, const std::uint32_t* ta
 
 // The scaling compiled for any x86-64 (16-byte lanes) and for processors with AVX2 (32-byte
 // lanes), chosen when the program runs.
-RowSpan ScaleRowsBaseline(const std::uint8_t* screen, const std::uint32_t* table, std::uint32_t* out,
-                          int width, int height, int pitch, int firstRow, int endRow, const int* lineOf) {
-  return ScaleRowsBody<PlainSteps>(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
+RowSpan ScaleRowsBaseline(const std::uint8_t* screen, const std::uint32_t* table,
+                          std::uint32_t* out, int width, int height, int pitch, int firstRow,
+                          int endRow, const int* lineOf) {
+  return ScaleRowsBody<PlainSteps>(screen, table, out, width, height, pitch, firstRow, endRow,
+                                   lineOf);
 }
 
 #if DEMO_X86_DISPATCH
-[[gnu::target("avx2")]] RowSpan ScaleRowsAvx2(const std::uint8_t* screen, const std::uint32_t* table,
-                                              std::uint32_t* out, int width, int height, int pitch,
-                                              int firstRow, int endRow, const int* lineOf) {
-  return ScaleRowsBody<Avx2Steps>(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
+[[gnu::target("avx2")]] RowSpan ScaleRowsAvx2(const std::uint8_t* screen,
+                                              const std::uint32_t* table, std::uint32_t* out,
+                                              int width, int height, int pitch, int firstRow,
+                                              int endRow, const int* lineOf) {
+  return ScaleRowsBody<Avx2Steps>(screen, table, out, width, height, pitch, firstRow, endRow,
+                                  lineOf);
 }
 
 // Built for AVX2 like the above, but for the look-up, which is a call of its own.
-[[gnu::target("avx2")]] RowSpan ScaleRowsVbmi(const std::uint8_t* screen, const std::uint32_t* table,
-                                              std::uint32_t* out, int width, int height, int pitch,
-                                              int firstRow, int endRow, const int* lineOf) {
-  return ScaleRowsBody<VbmiSteps>(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
+[[gnu::target("avx2")]] RowSpan ScaleRowsVbmi(const std::uint8_t* screen,
+                                              const std::uint32_t* table, std::uint32_t* out,
+                                              int width, int height, int pitch, int firstRow,
+                                              int endRow, const int* lineOf) {
+  return ScaleRowsBody<VbmiSteps>(screen, table, out, width, height, pitch, firstRow, endRow,
+                                  lineOf);
 }
 #endif
 
-RowSpan ScaleRows(const std::uint8_t* screen, const std::uint32_t* table, std::uint32_t* out, int width,
-                  int height, int pitch, int firstRow, int endRow, const int* lineOf = nullptr) {
+RowSpan ScaleRows(const std::uint8_t* screen, const std::uint32_t* table, std::uint32_t* out,
+                  int width, int height, int pitch, int firstRow, int endRow,
+                  const int* lineOf = nullptr) {
 #if DEMO_X86_DISPATCH
-  if (HasAvx512Vbmi()) return ScaleRowsVbmi(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
-  if (HasAvx2()) return ScaleRowsAvx2(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
+  if (HasAvx512Vbmi())
+    return ScaleRowsVbmi(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
+  if (HasAvx2())
+    return ScaleRowsAvx2(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
 #endif
   return ScaleRowsBaseline(screen, table, out, width, height, pitch, firstRow, endRow, lineOf);
 }
@@ -328,7 +371,8 @@ RowSpan RowsShowing(int firstRow, int endRow, int height) {
   firstRow = std::max(firstRow, 0);
   endRow = std::min(endRow, kScreenHeight);
   if (firstRow >= endRow) return {};
-  const int first = FirstRowWhere(height, [&](int y) { return LastRowShown(y, height) >= firstRow; });
+  const int first =
+      FirstRowWhere(height, [&](int y) { return LastRowShown(y, height) >= firstRow; });
   const int end = FirstRowWhere(height, [&](int y) { return SourceOf(y, height).row >= endRow; });
   return {first, std::max(first, end)};
 }
@@ -364,7 +408,8 @@ FoldedRows FoldRows(int height) {
 
 RowSpan ScaleFoldedRows(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out,
                         int width, int pitch, const FoldedRows& fold, int firstRow, int endRow) {
-  return ScaleRows(screen, table.colour, out, width, fold.height, pitch, firstRow, endRow, fold.line.data());
+  return ScaleRows(screen, table.colour, out, width, fold.height, pitch, firstRow, endRow,
+                   fold.line.data());
 }
 
 void ScaleFramePlain(const std::uint8_t* screen, const RgbTable& table, std::uint32_t* out,
@@ -396,7 +441,8 @@ void ScaleFramePlain(const std::uint8_t* screen, const RgbTable& table, std::uin
 int ChangedRows(const std::uint8_t* before, const std::uint32_t* beforeColours,
                 const std::uint8_t* after, const std::uint32_t* afterColours,
                 bool changed[kScreenHeight]) {
-  const bool samePalette = std::memcmp(beforeColours, afterColours, 256 * sizeof *afterColours) == 0;
+  const bool samePalette =
+      std::memcmp(beforeColours, afterColours, 256 * sizeof *afterColours) == 0;
   int count = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     const std::uint8_t* b = before + y * kScreenWidth;

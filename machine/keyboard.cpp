@@ -3,7 +3,7 @@
 namespace {
 // The controller's data port: the last key byte received (0: none yet); written by KeyEvent.
 std::uint8_t keyPort = 0;
-}
+}  // namespace
 
 bool EscReleased() { return keyPort == kEscRelease; }
 

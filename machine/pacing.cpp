@@ -16,9 +16,7 @@ std::uint64_t lastRefresh = 0;
 // The refresh in which a frame was last shown; unpaced frames are shown at most once in each.
 std::uint64_t lastPresented = 0;
 
-void Show() {
-  ActiveBackend().present(ScreenMemory().data(), DisplayPalette().data());
-}
+void Show() { ActiveBackend().present(ScreenMemory().data(), DisplayPalette().data()); }
 }  // namespace
 
 void WaitRetrace() {

@@ -100,7 +100,8 @@ const std::uint8_t* ChunkAt(std::uint64_t index) {
 // Drops the chunks that lie wholly more than kBehindSeconds behind the place.
 void DropBehind() {
   if (kKeepAll) return;
-  const std::uint64_t keepFrom = place > second * kBehindSeconds ? place - second * kBehindSeconds : 0;
+  const std::uint64_t keepFrom =
+      place > second * kBehindSeconds ? place - second * kBehindSeconds : 0;
   while (!kept.empty() && low + chunkFrames <= keepFrom) {
     Release(low / chunkFrames, std::move(kept.front()));
     kept.pop_front();
@@ -122,7 +123,8 @@ void MovePlace(std::uint64_t frame) {
 void RenderStep(std::unique_lock<std::mutex>& hold) {
   if (rewinding) {
     rewinding = false;
-    for (std::size_t i = 0; i < kept.size(); ++i) Release(low / chunkFrames + i, std::move(kept[i]));
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      Release(low / chunkFrames + i, std::move(kept[i]));
     kept.clear();
     low = 0;
     rendered = 0;
@@ -170,7 +172,8 @@ void AskFor(std::uint64_t upto) { wanted = std::max(wanted, upto); }
 bool Started() { return from && !threadLeftBehind && (!kRenderThread || renderer.joinable()); }
 }  // namespace
 
-void StartRenderAhead(RenderSource source, RenderRewind rewind, std::size_t frameBytes, unsigned rate) {
+void StartRenderAhead(RenderSource source, RenderRewind rewind, std::size_t frameBytes,
+                      unsigned rate) {
   StopRenderAhead();
   from = source;
   rewindSource = rewind;
@@ -185,7 +188,8 @@ void StartRenderAhead(RenderSource source, RenderRewind rewind, std::size_t fram
   stopping = false;
   wanted = second * kAheadSeconds;
   if constexpr (kRenderThread) {
-    static const bool watchForks = pthread_atfork(nullptr, nullptr, [] { threadLeftBehind = true; }) == 0;
+    static const bool watchForks =
+        pthread_atfork(nullptr, nullptr, [] { threadLeftBehind = true; }) == 0;
     (void)watchForks;
     renderer = std::thread(Render);
   }
@@ -284,7 +288,8 @@ void CopyRendered(std::uint64_t frame, std::uint8_t* out, std::size_t frames, in
   if (gain >= 100) return;
   const std::size_t bytes = frames * bytesPerFrame;
   if (bits == 8) {
-    for (std::size_t i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(128 + (out[i] - 128) * gain / 100);
+    for (std::size_t i = 0; i < bytes; ++i)
+      out[i] = static_cast<std::uint8_t>(128 + (out[i] - 128) * gain / 100);
   } else {
     for (std::size_t i = 0; i + 1 < bytes; i += 2) {
       std::int16_t s;

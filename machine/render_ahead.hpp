@@ -15,7 +15,8 @@ using RenderSource = void (*)(std::uint8_t* out, std::size_t frames);
 using RenderRewind = void (*)();
 
 // Starts rendering from the music's start, frames of `frameBytes` bytes from `source`.
-void StartRenderAhead(RenderSource source, RenderRewind rewind, std::size_t frameBytes, unsigned rate);
+void StartRenderAhead(RenderSource source, RenderRewind rewind, std::size_t frameBytes,
+                      unsigned rate);
 // Stops the thread; after it returns `source` is no longer called. The kept music is dropped.
 void StopRenderAhead();
 // The device is to play from `frame` on: waits until the frames from there are rendered.

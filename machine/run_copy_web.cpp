@@ -22,7 +22,9 @@ EM_JS(int, PageRunCopyState, (int scene, std::uint8_t* into, int bytes), {
 
 // What the worker's run reads of itself once it has ended.
 extern "C" {
-EMSCRIPTEN_KEEPALIVE const void* lumenKeptState(int scene) { return KeptSceneState(scene, nullptr); }
+EMSCRIPTEN_KEEPALIVE const void* lumenKeptState(int scene) {
+  return KeptSceneState(scene, nullptr);
+}
 EMSCRIPTEN_KEEPALIVE int lumenStateBytes() { return static_cast<int>(SceneStateBytes()); }
 }
 

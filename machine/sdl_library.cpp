@@ -17,7 +17,8 @@ bool LoadSdl(std::string& error) {
   SdlFunctions found;
   std::string missing;
 #define DEMO_SDL_FIND(name) \
-  found.name = reinterpret_cast<decltype(found.name)>(FindLibraryFunction(handle, "SDL2", #name, missing));
+  found.name =              \
+      reinterpret_cast<decltype(found.name)>(FindLibraryFunction(handle, "SDL2", #name, missing));
   DEMO_SDL_FUNCTIONS(DEMO_SDL_FIND)
 #undef DEMO_SDL_FIND
   if (!missing.empty()) {

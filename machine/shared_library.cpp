@@ -2,11 +2,13 @@
 
 #include <dlfcn.h>
 
-void* OpenSharedLibrary(const char* file, const char* what, const char* package, std::string& error) {
+void* OpenSharedLibrary(const char* file, const char* what, const char* package,
+                        std::string& error) {
   void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
-    error = std::string("cannot load ") + what + " (Debian package " + package + "): " + (why ? why : "not found");
+    error = std::string("cannot load ") + what + " (Debian package " + package +
+            "): " + (why ? why : "not found");
   }
   return handle;
 }

@@ -4,7 +4,8 @@
 #include <string>
 
 // Opens `file` (from the Debian package `package`); null with `error` set when it cannot be.
-void* OpenSharedLibrary(const char* file, const char* what, const char* package, std::string& error);
+void* OpenSharedLibrary(const char* file, const char* what, const char* package,
+                        std::string& error);
 // The function `name` of `library`; null when it lacks it, with `error` set if it was empty (so
 // that the message names the first one missing).
 void* FindLibraryFunction(void* library, const char* what, const char* name, std::string& error);

@@ -74,12 +74,12 @@ struct PageKey {
   const char* code;
 };
 constexpr PageKey kPageKeys[] = {
-    {KeyName::kEscape, "Escape"},    {KeyName::kSpace, "Space"},      {KeyName::kPause, "Pause"},
-    {KeyName::kPeriod, "Period"},    {KeyName::kComma, "Comma"},      {KeyName::kLeft, "ArrowLeft"},
-    {KeyName::kRight, "ArrowRight"}, {KeyName::kPageUp, "PageUp"},    {KeyName::kPageDown, "PageDown"},
-    {KeyName::kHome, "Home"},        {KeyName::kQ, "KeyQ"},           {KeyName::kUp, "ArrowUp"},
-    {KeyName::kDown, "ArrowDown"},   {KeyName::kM, "KeyM"},           {KeyName::kTab, "Tab"},
-    {KeyName::kF11, "F11"},          {KeyName::kF12, "F12"},          {KeyName::kAltEnter, "Enter"}};
+    {KeyName::kEscape, "Escape"},    {KeyName::kSpace, "Space"},   {KeyName::kPause, "Pause"},
+    {KeyName::kPeriod, "Period"},    {KeyName::kComma, "Comma"},   {KeyName::kLeft, "ArrowLeft"},
+    {KeyName::kRight, "ArrowRight"}, {KeyName::kPageUp, "PageUp"}, {KeyName::kPageDown, "PageDown"},
+    {KeyName::kHome, "Home"},        {KeyName::kQ, "KeyQ"},        {KeyName::kUp, "ArrowUp"},
+    {KeyName::kDown, "ArrowDown"},   {KeyName::kM, "KeyM"},        {KeyName::kTab, "Tab"},
+    {KeyName::kF11, "F11"},          {KeyName::kF12, "F12"},       {KeyName::kAltEnter, "Enter"}};
 
 std::string KeyCodeList() {
   std::string list;

@@ -8,11 +8,11 @@
 #include <cstdint>
 
 struct WebClock {
-  double start = 0;         // time of refresh 0
-  double frameTime = 0;     // the animation frame being handled
-  double frameFloor = 0;    // refreshes after this time are due at frameTime, on time
-  double resumedAt = 0;     // the run's time when the last wait returned
-  double resumedReal = 0;   // the page's clock then
+  double start = 0;        // time of refresh 0
+  double frameTime = 0;    // the animation frame being handled
+  double frameFloor = 0;   // refreshes after this time are due at frameTime, on time
+  double resumedAt = 0;    // the run's time when the last wait returned
+  double resumedReal = 0;  // the page's clock then
 };
 
 // The longest gap between two animation frames whose refreshes still count as on time: beyond

@@ -57,11 +57,13 @@ SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0};
 PictureArea area{};
 
 Clock::time_point RefreshTime(std::uint64_t n) {
-  return start + std::chrono::nanoseconds(static_cast<std::int64_t>(n * 1000000000ull / kRefreshRate));
+  return start +
+         std::chrono::nanoseconds(static_cast<std::int64_t>(n * 1000000000ull / kRefreshRate));
 }
 
 std::uint64_t Current() {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+  const auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
   return ns <= 0 ? 0 : static_cast<std::uint64_t>(ns) * kRefreshRate / 1000000000ull;
 }
 
@@ -113,7 +115,8 @@ bool MakeWindow(bool software, bool surface) {
   // Hidden until its renderer is chosen: a window made again for another renderer never flashes
   // up, and what looks for the window finds the one that stays.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  windowed = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, n * kScreenWidth, n * ShownHeightNow()};
+  windowed = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, n * kScreenWidth,
+              n * ShownHeightNow()};
   window = SDL_CreateWindow("LUMEN DRIFT", windowed.x, windowed.y, windowed.w, windowed.h, flags);
   if (!window) return false;
   if (surface && SurfaceTakesPixels(SDL_GetWindowSurface(window))) return true;
@@ -245,7 +248,8 @@ bool Open() {
   // SDL falls back to drivers that show nothing when there is no display; only take them when
   // the user asked for one by name.
   const char* driver = SDL_GetCurrentVideoDriver();
-  const bool invisible = driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
+  const bool invisible =
+      driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
   if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
     error = "no display found";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -303,9 +307,11 @@ bool ShowsAlready(const std::uint8_t* screen, const std::uint8_t* palette) {
 // rectangles to send: each run of changed screen rows scaled again, and nothing else.
 // With `fold`, the rows go to the lines it keeps them in.
 int ScaleChangedRows(const std::uint8_t* screen, const RgbTable& before, std::uint32_t* pixels,
-                     const SDL_Rect& dest, int pitch, SDL_Rect* rects, const FoldedRows* fold = nullptr) {
+                     const SDL_Rect& dest, int pitch, SDL_Rect* rects,
+                     const FoldedRows* fold = nullptr) {
   bool changed[kScreenHeight];
-  if (ChangedRows(shownScreen.data(), before.colour, screen, colours.colour, changed) == 0) return 0;
+  if (ChangedRows(shownScreen.data(), before.colour, screen, colours.colour, changed) == 0)
+    return 0;
   int count = 0;
   for (int row = 0; row < kScreenHeight;) {
     if (!changed[row]) {
@@ -314,8 +320,9 @@ int ScaleChangedRows(const std::uint8_t* screen, const RgbTable& before, std::ui
     }
     const int first = row;
     while (row < kScreenHeight && changed[row]) ++row;
-    const RowSpan span = fold ? ScaleFoldedRows(screen, colours, pixels, dest.w, pitch, *fold, first, row)
-                              : ScaleFrameRows(screen, colours, pixels, dest.w, dest.h, pitch, first, row);
+    const RowSpan span =
+        fold ? ScaleFoldedRows(screen, colours, pixels, dest.w, pitch, *fold, first, row)
+             : ScaleFrameRows(screen, colours, pixels, dest.w, dest.h, pitch, first, row);
     // A blended line between two runs belongs to both: the rectangles then touch.
     if (count > 0 && rects[count - 1].y + rects[count - 1].h >= dest.y + span.first) {
       rects[count - 1].h = dest.y + span.end - rects[count - 1].y;
@@ -426,7 +433,8 @@ void PresentThroughServer(const std::uint8_t* screen, const std::uint8_t* palett
     count = ScaleChangedRows(screen, before, pixels, dest, dest.w * 4, rects, &fold);
   }
   std::memcpy(shownScreen.data(), screen, kScreenBytes);
-  for (int i = 0; i < count; ++i) PutFoldedRows(rects[i].y - dest.y, rects[i].y - dest.y + rects[i].h, dest);
+  for (int i = 0; i < count; ++i)
+    PutFoldedRows(rects[i].y - dest.y, rects[i].y - dest.y + rects[i].h, dest);
   FlushX11Picture();
 }
 
@@ -485,25 +493,44 @@ std::uint8_t KeyCode(SDL_Scancode key, bool down) {
 
 KeyName NameOf(const SDL_Keysym& key) {
   switch (key.scancode) {
-    case SDL_SCANCODE_ESCAPE: return KeyName::kEscape;
-    case SDL_SCANCODE_SPACE: return KeyName::kSpace;
-    case SDL_SCANCODE_PAUSE: return KeyName::kPause;
-    case SDL_SCANCODE_PERIOD: return KeyName::kPeriod;
-    case SDL_SCANCODE_COMMA: return KeyName::kComma;
-    case SDL_SCANCODE_LEFT: return KeyName::kLeft;
-    case SDL_SCANCODE_RIGHT: return KeyName::kRight;
-    case SDL_SCANCODE_PAGEUP: return KeyName::kPageUp;
-    case SDL_SCANCODE_PAGEDOWN: return KeyName::kPageDown;
-    case SDL_SCANCODE_HOME: return KeyName::kHome;
-    case SDL_SCANCODE_Q: return KeyName::kQ;
-    case SDL_SCANCODE_UP: return KeyName::kUp;
-    case SDL_SCANCODE_DOWN: return KeyName::kDown;
-    case SDL_SCANCODE_M: return KeyName::kM;
-    case SDL_SCANCODE_TAB: return KeyName::kTab;
-    case SDL_SCANCODE_F11: return KeyName::kF11;
-    case SDL_SCANCODE_F12: return KeyName::kF12;
-    case SDL_SCANCODE_RETURN: return (key.mod & KMOD_ALT) ? KeyName::kAltEnter : KeyName::kOther;
-    default: return KeyName::kOther;
+    case SDL_SCANCODE_ESCAPE:
+      return KeyName::kEscape;
+    case SDL_SCANCODE_SPACE:
+      return KeyName::kSpace;
+    case SDL_SCANCODE_PAUSE:
+      return KeyName::kPause;
+    case SDL_SCANCODE_PERIOD:
+      return KeyName::kPeriod;
+    case SDL_SCANCODE_COMMA:
+      return KeyName::kComma;
+    case SDL_SCANCODE_LEFT:
+      return KeyName::kLeft;
+    case SDL_SCANCODE_RIGHT:
+      return KeyName::kRight;
+    case SDL_SCANCODE_PAGEUP:
+      return KeyName::kPageUp;
+    case SDL_SCANCODE_PAGEDOWN:
+      return KeyName::kPageDown;
+    case SDL_SCANCODE_HOME:
+      return KeyName::kHome;
+    case SDL_SCANCODE_Q:
+      return KeyName::kQ;
+    case SDL_SCANCODE_UP:
+      return KeyName::kUp;
+    case SDL_SCANCODE_DOWN:
+      return KeyName::kDown;
+    case SDL_SCANCODE_M:
+      return KeyName::kM;
+    case SDL_SCANCODE_TAB:
+      return KeyName::kTab;
+    case SDL_SCANCODE_F11:
+      return KeyName::kF11;
+    case SDL_SCANCODE_F12:
+      return KeyName::kF12;
+    case SDL_SCANCODE_RETURN:
+      return (key.mod & KMOD_ALT) ? KeyName::kAltEnter : KeyName::kOther;
+    default:
+      return KeyName::kOther;
   }
 }
 
@@ -544,7 +571,8 @@ void Pump() {
         in.down = down;
         in.repeat = e.key.repeat != 0;
         in.port = KeyCode(e.key.keysym.scancode, down);
-        if (down && !in.repeat && (in.key == KeyName::kF11 || in.key == KeyName::kAltEnter)) ToggleFullScreen();
+        if (down && !in.repeat && (in.key == KeyName::kF11 || in.key == KeyName::kAltEnter))
+          ToggleFullScreen();
         input.push_back(in);
         break;
       }
@@ -600,9 +628,8 @@ std::uint64_t WaitRefresh(std::uint64_t last) {
 
 const char* Error() { return error.c_str(); }
 
-const Backend windowBackend{Open,  Close,   Present, WaitRefresh, Current,   Pump,
-                            Error, Resync,  Idle,    ShowBar,     NextInput, SaveShown,
-                            Prepare};
+const Backend windowBackend{Open,   Close, Present, WaitRefresh, Current,   Pump,   Error,
+                            Resync, Idle,  ShowBar, NextInput,   SaveShown, Prepare};
 }  // namespace
 
 const Backend& DisplayBackend() { return windowBackend; }

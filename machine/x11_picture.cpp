@@ -15,10 +15,12 @@
 namespace {
 // The libraries' functions the picture uses; they are the libraries SDL's X11 video has opened
 // already, so opening them loads nothing more.
-#define DEMO_X11_FUNCTIONS(X)                                                                    \
-  X(XCreateGC) X(XFillRectangle) X(XFlush) X(XFreeGC) X(XGetWindowAttributes) X(XSetErrorHandler) \
-  X(XSetForeground) X(XSync)
-#define DEMO_XEXT_FUNCTIONS(X) X(XShmAttach) X(XShmCreateImage) X(XShmDetach) X(XShmPutImage) X(XShmQueryExtension)
+#define DEMO_X11_FUNCTIONS(X)                                                        \
+  X(XCreateGC)                                                                       \
+  X(XFillRectangle) X(XFlush) X(XFreeGC) X(XGetWindowAttributes) X(XSetErrorHandler) \
+      X(XSetForeground) X(XSync)
+#define DEMO_XEXT_FUNCTIONS(X) \
+  X(XShmAttach) X(XShmCreateImage) X(XShmDetach) X(XShmPutImage) X(XShmQueryExtension)
 
 struct Functions {
 #define DEMO_X11_MEMBER(name) decltype(&::name) name = nullptr;
@@ -33,12 +35,15 @@ bool Load() {
   if (loaded) return true;
   std::string error;
   void* xlib = OpenSharedLibrary("libX11.so.6", "Xlib", "libx11-6", error);
-  void* xext = xlib ? OpenSharedLibrary("libXext.so.6", "the X11 extensions library", "libxext6", error) : nullptr;
+  void* xext =
+      xlib ? OpenSharedLibrary("libXext.so.6", "the X11 extensions library", "libxext6", error)
+           : nullptr;
   if (!xext) return false;
   Functions found;
   std::string missing;
 #define DEMO_X11_FIND(library, name) \
-  found.name = reinterpret_cast<decltype(found.name)>(FindLibraryFunction(library, "X11", #name, missing));
+  found.name =                       \
+      reinterpret_cast<decltype(found.name)>(FindLibraryFunction(library, "X11", #name, missing));
 #define DEMO_X11_FIND_XLIB(name) DEMO_X11_FIND(xlib, name)
 #define DEMO_X11_FIND_XEXT(name) DEMO_X11_FIND(xext, name)
   DEMO_X11_FUNCTIONS(DEMO_X11_FIND_XLIB)
@@ -109,13 +114,15 @@ void DropImage() {
 }
 
 bool MakeImage(int width, int height) {
-  image = x.XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
-                            static_cast<unsigned>(width), static_cast<unsigned>(height));
+  image = x.XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                            &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
   // The demo's pixels are 32-bit words in the machine's byte order.
   const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-  if (!image || image->bits_per_pixel != 32 || image->bytes_per_line != width * 4 || image->byte_order != hostOrder)
+  if (!image || image->bits_per_pixel != 32 || image->bytes_per_line != width * 4 ||
+      image->byte_order != hostOrder)
     return false;
-  segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+  segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
+                         IPC_CREAT | 0600);
   if (segment.shmid < 0) return false;
   void* memory = shmat(segment.shmid, nullptr, 0);
   if (memory == reinterpret_cast<void*>(-1)) {
@@ -136,13 +143,15 @@ bool MakeImage(int width, int height) {
 void AwaitServer() {
   // The server says so with an event after the frame's last rows, which the window's events
   // have usually brought in by now; only when they have not is there a round trip to wait for.
-  if (sent && static_cast<long>(LastKnownRequestProcessed(display) - sentRequest) < 0) x.XSync(display, False);
+  if (sent && static_cast<long>(LastKnownRequestProcessed(display) - sentRequest) < 0)
+    x.XSync(display, False);
   sent = false;
 }
 
 void SendPut(const Put& put, bool answered) {
-  x.XShmPutImage(display, window, gc, image, 0, put.first, put.x, put.y, static_cast<unsigned>(imageWidth),
-                 static_cast<unsigned>(put.count), answered ? True : False);
+  x.XShmPutImage(display, window, gc, image, 0, put.first, put.x, put.y,
+                 static_cast<unsigned>(imageWidth), static_cast<unsigned>(put.count),
+                 answered ? True : False);
 }
 }  // namespace
 
@@ -153,7 +162,8 @@ bool StartX11Picture(SDL_Window* sdlWindow) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   XWindowAttributes attributes{};
-  if (!x.XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return false;
+  if (!x.XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
+    return false;
   // The demo's pixels are 0x..RRGGBB: the window's must be the same.
   const Visual* v = attributes.visual;
   if (!v || v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 || v->blue_mask != 0xFF ||
@@ -206,7 +216,9 @@ std::uint32_t* X11PictureRows(int width, int height) {
 }
 
 void ClearX11Window(int width, int height) {
-  if (display) x.XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (display)
+    x.XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(width),
+                     static_cast<unsigned>(height));
 }
 
 void PutX11Rows(int first, int count, int left, int top) {

@@ -22,13 +22,13 @@
 namespace {
 // The capture's state, all written on the main thread by CaptureEvent (Start at the first event
 // in range) and completed by the shut-down hook FinishOnExit.
-bool started = false;     // the first event in range has come
+bool started = false;                 // the first event in range has come
 RecordKind kind = RecordKind::kNone;  // video or pictures, from the path
-WavWriter wav;            // the music of a picture capture
-bool withMusic = false;   // a card is described, so the music is captured too
-bool inSegments = false;  // a video longer than one segment, encoded in segments side by side
-std::int64_t recorded = 0;       // events captured so far
-std::int64_t lastRecorded = -1;  // the last of them
+WavWriter wav;                        // the music of a picture capture
+bool withMusic = false;               // a card is described, so the music is captured too
+bool inSegments = false;    // a video longer than one segment, encoded in segments side by side
+std::int64_t recorded = 0;  // events captured so far
+std::int64_t lastRecorded = -1;        // the last of them
 std::vector<std::uint8_t> eventMusic;  // the music of the event at hand, its memory kept
 
 const std::string& Path() { return Options().recordPath; }
@@ -56,8 +56,10 @@ void Start(std::int64_t first) {
   if constexpr (kBuildHasVideoCapture) {
     if (kind == RecordKind::kVideo) {
       inSegments = !CaptureFitsOneSegment(first);
-      if (inSegments) StartSegments(first, withMusic, AudioOutputFormat());
-      else StartEncoder(withMusic, AudioOutputFormat());
+      if (inSegments)
+        StartSegments(first, withMusic, AudioOutputFormat());
+      else
+        StartEncoder(withMusic, AudioOutputFormat());
     }
   }
   if (kind == RecordKind::kPictures) StartPictures();
@@ -66,7 +68,8 @@ void Start(std::int64_t first) {
 
 // An event's music follows its picture into the capture, once the picture is written.
 void AppendMusic(const std::vector<std::uint8_t>& music) {
-  if (withMusic && !AppendWav(wav, music.data(), static_cast<std::uint32_t>(music.size() / FrameBytes(wav.format))))
+  if (withMusic && !AppendWav(wav, music.data(),
+                              static_cast<std::uint32_t>(music.size() / FrameBytes(wav.format))))
     MusicFailed();
 }
 
@@ -82,7 +85,8 @@ void CapturePictures(const DisplayEvent& e, const std::vector<std::uint8_t>& mus
 bool CaptureIsTheOnlyOutput() {
   const PlatformOptions& o = Options();
   return o.tracePath.empty() && o.timingPath.empty() && o.dumpDir.empty() && o.wavPath.empty() &&
-         std::none_of(o.input.begin(), o.input.end(), [](const ScriptedKey& key) { return key.code == kF12Press; });
+         std::none_of(o.input.begin(), o.input.end(),
+                      [](const ScriptedKey& key) { return key.code == kF12Press; });
 }
 
 bool Recorded(std::int64_t k) {
@@ -101,8 +105,10 @@ void CaptureEvent(const DisplayEvent& e) {
   lastRecorded = k;
   if (kind == RecordKind::kPictures) CapturePictures(e, music);
   if constexpr (kBuildHasVideoCapture) {
-    if (kind == RecordKind::kVideo && inSegments) SegmentEvent(k, music);  // it shows the bar itself
-    else if (kind == RecordKind::kVideo) EncodeEvent(e.screen, e.palette, music);
+    if (kind == RecordKind::kVideo && inSegments)
+      SegmentEvent(k, music);  // it shows the bar itself
+    else if (kind == RecordKind::kVideo)
+      EncodeEvent(e.screen, e.palette, music);
   }
   if (!inSegments) ShowProgress(k, recorded, false);
   if (k == Options().recordTo && CaptureIsTheOnlyOutput()) EndProgram(ExitCode::kSuccess);
@@ -122,13 +128,16 @@ void FinishOnExit() {
   if (kind == RecordKind::kPictures) {
     OutputFile failed;
     if (!WriteQueuedPictures(failed))
-      ReportCloseFailure(ExitCode::kOutputFailure, MessageStream::kErr, OutputFailureText(failed, "frame"));
+      ReportCloseFailure(ExitCode::kOutputFailure, MessageStream::kErr,
+                         OutputFailureText(failed, "frame"));
     if (withMusic && !FinishWav(wav)) MusicFailed();
     return;
   }
   if constexpr (kBuildHasVideoCapture) {
-    if (inSegments) FinishSegments(lastRecorded);
-    else FinishEncoder(lastRecorded);
+    if (inSegments)
+      FinishSegments(lastRecorded);
+    else
+      FinishEncoder(lastRecorded);
   }
 }
 

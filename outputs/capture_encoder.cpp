@@ -23,11 +23,11 @@ namespace {
 // The encoder's state, written on the main thread by StartEncoder, EncodeEvent and
 // FinishEncoder.
 using Clock = std::chrono::steady_clock;
-pid_t encoder = -1;       // the ffmpeg process
-int encoderLog = -1;      // what ffmpeg says on its standard error, for our own error line
-int videoPipe = -1;       // its pictures
-int audioPipe = -1;       // its samples, -1 without music
-OutputFile videoFile;     // the video file, which ffmpeg writes under its temporary name
+pid_t encoder = -1;    // the ffmpeg process
+int encoderLog = -1;   // what ffmpeg says on its standard error, for our own error line
+int videoPipe = -1;    // its pictures
+int audioPipe = -1;    // its samples, -1 without music
+OutputFile videoFile;  // the video file, which ffmpeg writes under its temporary name
 
 // Pictures and samples waiting for the encoder. ffmpeg reads its two inputs in its own order
 // (while it opens them, it waits for a few events' music before it reads on in the video), so
@@ -36,9 +36,9 @@ OutputFile videoFile;     // the video file, which ffmpeg writes under its tempo
 // starts, and the music in one buffer whose memory is kept: nothing is allocated per event.
 constexpr std::size_t kQueuedFrames = 32;
 std::vector<std::vector<std::uint8_t>> frameRing;  // kQueuedFrames + 1 pictures
-std::size_t firstWaiting = 0;   // the ring's slot of the first waiting picture
-std::size_t framesWaiting = 0;  // pictures in the ring not yet written whole
-std::size_t frameOffset = 0;    // bytes of the first waiting picture already written
+std::size_t firstWaiting = 0;                      // the ring's slot of the first waiting picture
+std::size_t framesWaiting = 0;                     // pictures in the ring not yet written whole
+std::size_t frameOffset = 0;             // bytes of the first waiting picture already written
 std::vector<std::uint8_t> pendingMusic;  // the samples waiting
 std::size_t musicOffset = 0;             // bytes of them already written
 
@@ -66,8 +66,9 @@ bool Feed(std::size_t keepFrames, bool allMusic = false) {
     // An encoder that takes nothing holds the run only until the program is asked to end: what
     // waits is then left for the shut-down, which does not wait for it.
     if (QuitRequested()) return true;
-    pollfd fds[2] = {{videoPipe, static_cast<short>(framesWaiting > 0 && videoPipe >= 0 ? POLLOUT : 0), 0},
-                     {audioPipe, static_cast<short>(musicDue ? POLLOUT : 0), 0}};
+    pollfd fds[2] = {
+        {videoPipe, static_cast<short>(framesWaiting > 0 && videoPipe >= 0 ? POLLOUT : 0), 0},
+        {audioPipe, static_cast<short>(musicDue ? POLLOUT : 0), 0}};
     constexpr int kPollMs = 100;
     if (poll(fds, audioPipe >= 0 ? 2 : 1, kPollMs) < 0 && errno != EINTR) return false;
     if (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) {
@@ -94,8 +95,9 @@ std::string Extension() { return Path().substr(Path().rfind('.') + 1); }
 // was.
 void EncoderFailed() {
   AbandonOutput(videoFile, false);
-  ReportCloseFailure(EncoderFailureCode(encoderLog), MessageStream::kErr,
-                     EncoderFailureText(encoderLog, "ffmpeg could not write the capture \"" + Path() + "\""));
+  ReportCloseFailure(
+      EncoderFailureCode(encoderLog), MessageStream::kErr,
+      EncoderFailureText(encoderLog, "ffmpeg could not write the capture \"" + Path() + "\""));
 }
 
 // Waits for the encoder until `deadline`; true when it ended by itself, with `status`.
@@ -117,12 +119,13 @@ void KillEncoder() {
 void FinishInterrupted(bool complete, std::int64_t lastEvent) {
   constexpr auto kGrace = std::chrono::milliseconds(500);
   int status = 0;
-  const bool ended =
-      AwaitEncoder(std::max(QuitRequestTime() + kGrace, Clock::now() + std::chrono::milliseconds(100)), status);
+  const bool ended = AwaitEncoder(
+      std::max(QuitRequestTime() + kGrace, Clock::now() + std::chrono::milliseconds(100)), status);
   if (!ended) KillEncoder();
   const bool done = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   // The pictures still waiting (one written in part included) never reached the video.
-  KeepInterruptedCapture(videoFile, done, complete, lastEvent - static_cast<std::int64_t>(framesWaiting));
+  KeepInterruptedCapture(videoFile, done, complete,
+                         lastEvent - static_cast<std::int64_t>(framesWaiting));
 }
 }  // namespace
 
@@ -160,8 +163,8 @@ ExitCode EncoderFailureCode(int log) {
 std::string EncoderFailureText(int log, const std::string& fallback) {
   const std::string message = EncoderMessage(log);
   if (const int err = EncoderSpaceFault(message))
-    return "demo: cannot write the capture \"" + Options().recordPath + "\": " + std::strerror(err) +
-           " (ffmpeg: " + message + ")\n";
+    return "demo: cannot write the capture \"" + Options().recordPath +
+           "\": " + std::strerror(err) + " (ffmpeg: " + message + ")\n";
   return "demo: " + fallback + (message.empty() ? "" : ": " + message) + "\n";
 }
 
@@ -177,22 +180,26 @@ void KeepInterruptedCapture(OutputFile& video, bool done, bool complete, std::in
   for (int attempt = 0; done && !video.temp.empty() && attempt < 100 && kept.empty(); ++attempt) {
     const std::string name = InterruptedName(Options().recordPath, attempt);
     // A hard link never replaces what is there; the temporary name then goes.
-    if (link(video.temp.c_str(), name.c_str()) == 0) kept = name;
-    else if (errno != EEXIST) break;
+    if (link(video.temp.c_str(), name.c_str()) == 0)
+      kept = name;
+    else if (errno != EEXIST)
+      break;
   }
   if (!video.temp.empty()) unlink(video.temp.c_str());
   video.temp.clear();
   // Code 0 stays: the line only tells what became of the video.
-  ReportCloseFailure(ExitCode::kSuccess, MessageStream::kErr,
-                     kept.empty() ? "demo: the capture \"" + Options().recordPath +
-                                        "\" was interrupted before ffmpeg could complete it; nothing was kept\n"
-                                  : "demo: the capture was interrupted after event " +
-                                        std::to_string(lastEvent) + "; the video so far is in \"" + kept + "\"\n");
+  ReportCloseFailure(
+      ExitCode::kSuccess, MessageStream::kErr,
+      kept.empty() ? "demo: the capture \"" + Options().recordPath +
+                         "\" was interrupted before ffmpeg could complete it; nothing was kept\n"
+                   : "demo: the capture was interrupted after event " + std::to_string(lastEvent) +
+                         "; the video so far is in \"" + kept + "\"\n");
 }
 
 void StartEncoder(bool withMusic, const PcmFormat& music) {
   if (!ProgramOnPath("ffmpeg"))
-    Fail("--record " + Path() + " needs the ffmpeg program (Debian package ffmpeg), which was not found");
+    Fail("--record " + Path() +
+         " needs the ffmpeg program (Debian package ffmpeg), which was not found");
   // The video goes under a temporary name beside the final one, renamed into place once ffmpeg
   // has completed it; a user's file under the final name is replaced only by a whole video.
   if (!OpenOutput(videoFile, Path())) OutputCannotStart(videoFile, "the capture");
@@ -210,10 +217,10 @@ void StartEncoder(bool withMusic, const PcmFormat& music) {
   if (encoderLog >= 0) fds.push_back({2, encoderLog});
   // A plain file name, whatever it holds: ffmpeg would read "x:..." as an address and "-x" as an
   // option.
-  encoder = StartChild(CaptureEncoderArguments(Options().recordQuality, Extension(),
-                                               withMusic ? &music : nullptr,
-                                               EncoderFileName(videoFile.temp.empty() ? Path() : videoFile.temp)),
-                       fds);
+  encoder = StartChild(
+      CaptureEncoderArguments(Options().recordQuality, Extension(), withMusic ? &music : nullptr,
+                              EncoderFileName(videoFile.temp.empty() ? Path() : videoFile.temp)),
+      fds);
   close(video[0]);
   videoPipe = video[1];
   fcntl(videoPipe, F_SETFL, O_NONBLOCK);
@@ -227,15 +234,17 @@ void StartEncoder(bool withMusic, const PcmFormat& music) {
 
 void EncodeEvent(const std::uint8_t* screen, const std::uint8_t* palette,
                  const std::vector<std::uint8_t>& music) {
-  PackCaptureFrame(screen, palette, frameRing[(firstWaiting + framesWaiting) % frameRing.size()].data());
+  PackCaptureFrame(screen, palette,
+                   frameRing[(firstWaiting + framesWaiting) % frameRing.size()].data());
   ++framesWaiting;
   if (audioPipe >= 0) pendingMusic.insert(pendingMusic.end(), music.begin(), music.end());
   if (!Feed(kQueuedFrames)) {
     // It has gone: what it said on the way is the reason.
     int status = 0;
     AwaitEncoder(Clock::now() + std::chrono::seconds(2), status);
-    EndProgram(EncoderFailureCode(encoderLog), MessageStream::kErr,
-               EncoderFailureText(encoderLog, "ffmpeg stopped taking the capture \"" + Path() + "\""));
+    EndProgram(
+        EncoderFailureCode(encoderLog), MessageStream::kErr,
+        EncoderFailureText(encoderLog, "ffmpeg stopped taking the capture \"" + Path() + "\""));
   }
 }
 

@@ -4,7 +4,8 @@
 
 #include "machine/backend.hpp"
 
-void PackCaptureFrame(const std::uint8_t* screen, const std::uint8_t* palette6, std::uint8_t* frame) {
+void PackCaptureFrame(const std::uint8_t* screen, const std::uint8_t* palette6,
+                      std::uint8_t* frame) {
   std::memcpy(frame, screen, kScreenWidth * kScreenHeight);
   std::uint8_t* entries = frame + kScreenWidth * kScreenHeight;
   for (int i = 0; i < 256; ++i) {

@@ -12,4 +12,5 @@
 inline constexpr std::size_t kCaptureFrameBytes = kScreenWidth * kScreenHeight + 256 * 4;
 
 // Writes the picture of one display event into `frame` (kCaptureFrameBytes).
-void PackCaptureFrame(const std::uint8_t* screen, const std::uint8_t* palette6, std::uint8_t* frame);
+void PackCaptureFrame(const std::uint8_t* screen, const std::uint8_t* palette6,
+                      std::uint8_t* frame);

@@ -20,13 +20,14 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 // The bar's state, written on the main thread by the capture.
-bool progress = false;     // standard error is a terminal
-Clock::time_point began;   // when the capture started
-pid_t counter = -1;        // the counting run
-int counterPipe = -1;      // its trace
-std::string counterText;   // the trace read so far
+bool progress = false;          // standard error is a terminal
+Clock::time_point began;        // when the capture started
+pid_t counter = -1;             // the counting run
+int counterPipe = -1;           // its trace
+std::string counterText;        // the trace read so far
 std::int64_t totalEvents = -1;  // the run's length once the counting run has ended
-std::int64_t sceneStart[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // scene N's first event, -1 before it
+std::int64_t sceneStart[8] = {-1, -1, -1, -1,
+                              -1, -1, -1, -1};  // scene N's first event, -1 before it
 
 // The scene that shows event `k`.
 int SceneAt(std::int64_t k) {
@@ -55,7 +56,8 @@ void ReadCounter() {
   if (counterPipe < 0) return;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(counterPipe, buffer, sizeof buffer)) > 0) counterText.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(counterPipe, buffer, sizeof buffer)) > 0)
+    counterText.append(buffer, static_cast<std::size_t>(n));
   if (counterText.find("\nexit ") == std::string::npos) return;
   std::int64_t events = 0;
   std::size_t pos = 0;
@@ -118,14 +120,15 @@ void ShowProgress(std::int64_t k, std::int64_t recorded, bool last) {
   if (Options().recordTo >= 0 && (to < 0 || Options().recordTo < to)) to = Options().recordTo;
   if (last) to = k;  // the run has ended: whatever was left of the range never came
   const bool known = to >= from && k <= to;
-  DrawBar(SceneAt(k), known ? static_cast<double>(k - from + 1) / static_cast<double>(to - from + 1) : -1,
+  DrawBar(SceneAt(k),
+          known ? static_cast<double>(k - from + 1) / static_cast<double>(to - from + 1) : -1,
           recorded, last);
 }
 
 void ShowEncodingProgress(std::int64_t encoded, std::int64_t total, std::int64_t next, bool last) {
   if (!progress) return;
-  DrawBar(SceneAt(next), total > 0 ? static_cast<double>(encoded) / static_cast<double>(total) : -1, encoded,
-          last);
+  DrawBar(SceneAt(next), total > 0 ? static_cast<double>(encoded) / static_cast<double>(total) : -1,
+          encoded, last);
 }
 
 void StopProgressCounter() {

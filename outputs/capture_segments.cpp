@@ -44,8 +44,8 @@ struct Segment {
   std::int64_t last = 0;   // its last one, or the run's end if that comes first
   std::string part;        // the video its capture makes
   PartState state = PartState::kWaiting;
-  pid_t pid = -1;          // its capture while it runs
-  int log = -1;            // what its capture says on its standard error
+  pid_t pid = -1;              // its capture while it runs
+  int log = -1;                // what its capture says on its standard error
   std::int64_t cutAfter = -1;  // kCut: the last event its part holds
 };
 
@@ -67,8 +67,9 @@ int musicPipe = -1;       // its samples, until they are all written
 int musicStatus = 0;      // how it ended
 bool musicEnded = false;  // it has ended
 std::string musicPart;    // the file it writes
-std::vector<std::uint8_t> pendingMusic;  // samples it has not taken yet (the run outpaces it only briefly)
-std::size_t musicOffset = 0;             // bytes of them already written
+std::vector<std::uint8_t>
+    pendingMusic;             // samples it has not taken yet (the run outpaces it only briefly)
+std::size_t musicOffset = 0;  // bytes of them already written
 
 const std::string& Path() { return Options().recordPath; }
 std::string Extension() { return Path().substr(Path().rfind('.') + 1); }
@@ -141,8 +142,8 @@ void StartPart(Segment& s) {
   if (o.startScene > 0) args.insert(args.end(), {"--start-scene", std::to_string(o.startScene)});
   if (o.startEvent >= 0) args.insert(args.end(), {"--start-event", std::to_string(o.startEvent)});
   args.insert(args.end(), {"--record", s.part, "--record-events",
-                           std::to_string(s.first) + "-" + std::to_string(s.last), "--record-quality",
-                           o.recordQuality});
+                           std::to_string(s.first) + "-" + std::to_string(s.last),
+                           "--record-quality", o.recordQuality});
   s.log = MessageLog("segment-messages");
   // Silent: the music is this process's.
   s.pid = StartChild(args, {{0, -1}, {1, -1}, {2, s.log}}, {"BLASTER=", "GUS"});
@@ -188,14 +189,16 @@ void SegmentEnded(Segment& s, int status) {
     const std::size_t at = text.find("interrupted after event ");
     long long after = -1;
     if (success && at != std::string::npos && access(CutName(s).c_str(), F_OK) == 0 &&
-        std::sscanf(text.c_str() + at, "interrupted after event %lld", &after) == 1 && after >= s.first) {
+        std::sscanf(text.c_str() + at, "interrupted after event %lld", &after) == 1 &&
+        after >= s.first) {
       s.state = PartState::kCut;
       s.cutAfter = after;
     } else {
       s.state = PartState::kGone;
       if (!QuitRequested())
-        NoteFailure(WIFEXITED(status) && WEXITSTATUS(status) != 0 ? static_cast<ExitCode>(WEXITSTATUS(status))
-                                                                  : ExitCode::kNoEncoder,
+        NoteFailure(WIFEXITED(status) && WEXITSTATUS(status) != 0
+                        ? static_cast<ExitCode>(WEXITSTATUS(status))
+                        : ExitCode::kNoEncoder,
                     SegmentFailureText(s));
     }
   }
@@ -218,13 +221,15 @@ void MusicEndedWith(int status) {
   musicStatus = status;
   if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && !QuitRequested())
     NoteFailure(EncoderFailureCode(musicLog),
-                EncoderFailureText(musicLog, "ffmpeg could not write the music of the capture \"" + Path() + "\""));
+                EncoderFailureText(musicLog, "ffmpeg could not write the music of the capture \"" +
+                                                 Path() + "\""));
 }
 
 // Hands the encoder what it takes now; false when it has stopped taking anything.
 bool FeedMusic() {
   while (musicPipe >= 0 && musicOffset < pendingMusic.size()) {
-    const ssize_t n = write(musicPipe, pendingMusic.data() + musicOffset, pendingMusic.size() - musicOffset);
+    const ssize_t n =
+        write(musicPipe, pendingMusic.data() + musicOffset, pendingMusic.size() - musicOffset);
     if (n < 0) return errno == EAGAIN || errno == EINTR;
     musicOffset += static_cast<std::size_t>(n);
   }
@@ -245,12 +250,15 @@ void CloseMusic() {
 void Service() {
   int status = 0;
   for (Segment& s : segments) {
-    if (s.state == PartState::kRunning && waitpid(s.pid, &status, WNOHANG) == s.pid) SegmentEnded(s, status);
+    if (s.state == PartState::kRunning && waitpid(s.pid, &status, WNOHANG) == s.pid)
+      SegmentEnded(s, status);
   }
-  if (musicEncoder > 0 && waitpid(musicEncoder, &status, WNOHANG) == musicEncoder) MusicEndedWith(status);
+  if (musicEncoder > 0 && waitpid(musicEncoder, &status, WNOHANG) == musicEncoder)
+    MusicEndedWith(status);
   if (!FeedMusic() && !QuitRequested())
     NoteFailure(EncoderFailureCode(musicLog),
-                EncoderFailureText(musicLog, "ffmpeg stopped taking the music of the capture \"" + Path() + "\""));
+                EncoderFailureText(
+                    musicLog, "ffmpeg stopped taking the music of the capture \"" + Path() + "\""));
   for (Segment& s : segments) {
     if (failed || QuitRequested() || running >= maxRunning) break;
     if (s.state == PartState::kWaiting) StartPart(s);
@@ -267,9 +275,11 @@ void StartMusic(const PcmFormat& music) {
   const std::vector<std::string> input = CaptureMusicInputArguments(music, "pipe:0");
   args.insert(args.end(), input.begin(), input.end());
   args.insert(args.end(), {"-map", "0:a"});
-  const std::vector<std::string> codec = CaptureAudioArguments(Options().recordQuality, Extension());
+  const std::vector<std::string> codec =
+      CaptureAudioArguments(Options().recordQuality, Extension());
   args.insert(args.end(), codec.begin(), codec.end());
-  args.insert(args.end(), {"-fflags", "+bitexact", "-f", CaptureContainer(Extension()), EncoderFileName(musicPart)});
+  args.insert(args.end(), {"-fflags", "+bitexact", "-f", CaptureContainer(Extension()),
+                           EncoderFileName(musicPart)});
   musicEncoder = StartChild(args, {{0, in[0]}, {1, -1}, {2, musicLog}});
   close(in[0]);
   musicPipe = in[1];
@@ -281,8 +291,10 @@ void StartMusic(const PcmFormat& music) {
 std::string ListEntry(const std::string& path) {
   std::string quoted = "'";
   for (const char c : "file:" + std::filesystem::absolute(path).string()) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
   }
   return "file " + quoted + "'\n";
 }
@@ -294,7 +306,8 @@ std::string ListEntry(const std::string& path) {
 bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic) {
   std::string list = "ffconcat version 1.0\n";
   for (std::size_t i = 0; i < count; ++i)
-    list += ListEntry(segments[i].state == PartState::kCut ? CutName(segments[i]) : segments[i].part);
+    list +=
+        ListEntry(segments[i].state == PartState::kCut ? CutName(segments[i]) : segments[i].part);
   const int listFd = MessageLog("capture-parts");
   if (listFd < 0 || write(listFd, list.data(), list.size()) != static_cast<ssize_t>(list.size()) ||
       lseek(listFd, 0, SEEK_SET) != 0) {
@@ -302,8 +315,20 @@ bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic) {
     NoteFailure(ExitCode::kNoEncoder, "demo: cannot start ffmpeg\n");
     return false;
   }
-  std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                "-f", "concat", "-safe", "0", "-protocol_whitelist", "file,pipe", "-i", "pipe:3"};
+  std::vector<std::string> args{"ffmpeg",
+                                "-hide_banner",
+                                "-loglevel",
+                                "error",
+                                "-nostdin",
+                                "-y",
+                                "-f",
+                                "concat",
+                                "-safe",
+                                "0",
+                                "-protocol_whitelist",
+                                "file,pipe",
+                                "-i",
+                                "pipe:3"};
   if (withMusic) args.insert(args.end(), {"-i", EncoderFileName(musicPart)});
   args.insert(args.end(), {"-map", "0:v"});
   if (withMusic) args.insert(args.end(), {"-map", "1:a"});
@@ -311,10 +336,12 @@ bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic) {
   if (cutAfter >= 0 && withMusic) {
     // The music as long as the pictures kept.
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.6f", static_cast<double>(cutAfter - firstEvent + 1) / kRefreshRate);
+    std::snprintf(seconds, sizeof seconds, "%.6f",
+                  static_cast<double>(cutAfter - firstEvent + 1) / kRefreshRate);
     args.insert(args.end(), {"-t", seconds});
   }
-  args.insert(args.end(), {"-strict", "experimental", "-fflags", "+bitexact", "-f", CaptureContainer(Extension()),
+  args.insert(args.end(), {"-strict", "experimental", "-fflags", "+bitexact", "-f",
+                           CaptureContainer(Extension()),
                            EncoderFileName(videoFile.temp.empty() ? Path() : videoFile.temp)});
   const int joinLog = MessageLog("ffmpeg-messages");
   const pid_t join = StartChild(args, {{0, -1}, {1, -1}, {2, joinLog}, {3, listFd}});
@@ -330,8 +357,9 @@ bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic) {
   if (!ended) KillChild(join);
   const bool done = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!done && !QuitRequested())
-    NoteFailure(EncoderFailureCode(joinLog),
-                EncoderFailureText(joinLog, "ffmpeg could not write the capture \"" + Path() + "\""));
+    NoteFailure(
+        EncoderFailureCode(joinLog),
+        EncoderFailureText(joinLog, "ffmpeg could not write the capture \"" + Path() + "\""));
   if (joinLog >= 0) close(joinLog);
   return done;
 }
@@ -355,9 +383,10 @@ void ShowSegmentsProgress(std::int64_t lastEvent, bool last) {
   std::int64_t encoded = 0, next = -1;
   for (const Segment& s : segments) {
     const std::int64_t end = lastEvent < 0 ? s.last : std::min(s.last, lastEvent);
-    const std::int64_t done = s.state == PartState::kComplete
-                                  ? end - s.first + 1
-                                  : std::clamp<std::int64_t>(EventsHandedOver(s), 0, end - s.first + 1);
+    const std::int64_t done =
+        s.state == PartState::kComplete
+            ? end - s.first + 1
+            : std::clamp<std::int64_t>(EventsHandedOver(s), 0, end - s.first + 1);
     encoded += done;
     if (next < 0 && done < end - s.first + 1) next = s.first + done;
   }
@@ -371,8 +400,8 @@ void ShowSegmentsProgress(std::int64_t lastEvent, bool last) {
 // first is complete is its capture cut short instead (its encoder completes what it has, in half
 // a second at most), and joined.
 void FinishCut(std::int64_t lastEvent, bool withMusic) {
-  const Clock::time_point grace =
-      std::max(QuitRequestTime() + std::chrono::milliseconds(650), Clock::now() + std::chrono::milliseconds(100));
+  const Clock::time_point grace = std::max(QuitRequestTime() + std::chrono::milliseconds(650),
+                                           Clock::now() + std::chrono::milliseconds(100));
   CloseMusic();
   std::size_t first = 0;
   while (first < segments.size() && segments[first].state == PartState::kComplete) ++first;
@@ -381,20 +410,27 @@ void FinishCut(std::int64_t lastEvent, bool withMusic) {
     Segment& s = segments[first];
     kill(s.pid, SIGTERM);
     int status = 0;
-    if (AwaitChild(s.pid, grace, status)) SegmentEnded(s, status);
-    else KillSegment(s);
+    if (AwaitChild(s.pid, grace, status))
+      SegmentEnded(s, status);
+    else
+      KillSegment(s);
   }
   int status = 0;
   if (musicEncoder > 0) {
-    if (AwaitChild(musicEncoder, grace, status)) MusicEndedWith(status);
-    else KillChild(musicEncoder);
+    if (AwaitChild(musicEncoder, grace, status))
+      MusicEndedWith(status);
+    else
+      KillChild(musicEncoder);
     musicEncoder = -1;
   }
-  const bool musicKept = withMusic && musicEnded && WIFEXITED(musicStatus) && WEXITSTATUS(musicStatus) == 0;
+  const bool musicKept =
+      withMusic && musicEnded && WIFEXITED(musicStatus) && WEXITSTATUS(musicStatus) == 0;
   const bool cut = first < segments.size() && segments[first].state == PartState::kCut;
   const std::size_t count = first + (cut ? 1 : 0);
   const bool complete = first == segments.size() && (musicKept || !withMusic);
-  const std::int64_t kept = cut ? segments[first].cutAfter : count > 0 ? std::min(segments[count - 1].last, lastEvent) : -1;
+  const std::int64_t kept = cut         ? segments[first].cutAfter
+                            : count > 0 ? std::min(segments[count - 1].last, lastEvent)
+                                        : -1;
   const bool done = count > 0 && Join(count, complete ? -1 : kept, musicKept);
   RemoveAllParts();
   KeepInterruptedCapture(videoFile, done, complete, kept);
@@ -407,7 +443,8 @@ bool CaptureFitsOneSegment(std::int64_t first) {
 
 void StartSegments(std::int64_t first, bool withMusic, const PcmFormat& music) {
   if (!ProgramOnPath("ffmpeg"))
-    Fail("--record " + Path() + " needs the ffmpeg program (Debian package ffmpeg), which was not found");
+    Fail("--record " + Path() +
+         " needs the ffmpeg program (Debian package ffmpeg), which was not found");
   // The video goes under a temporary name beside the final one, renamed into place once ffmpeg
   // has joined it; a user's file under the final name is replaced only by a whole video.
   if (!OpenOutput(videoFile, Path())) OutputCannotStart(videoFile, "the capture");
@@ -448,8 +485,9 @@ void FinishSegments(std::int64_t lastEvent) {
     // Every sample handed over: the end of its input lets the music's encoder complete it.
     if (musicPipe >= 0 && pendingMusic.empty()) CloseMusic();
     ShowSegmentsProgress(lastEvent, false);
-    const bool allComplete = std::all_of(segments.begin(), segments.end(),
-                                         [](const Segment& s) { return s.state == PartState::kComplete; });
+    const bool allComplete = std::all_of(segments.begin(), segments.end(), [](const Segment& s) {
+      return s.state == PartState::kComplete;
+    });
     if (failed || (allComplete && musicEncoder <= 0)) break;
     pollfd fd{musicPipe, POLLOUT, 0};
     poll(&fd, musicPipe >= 0 && !pendingMusic.empty() ? 1 : 0, 20);
@@ -467,5 +505,6 @@ void FinishSegments(std::int64_t lastEvent) {
   }
   ShowSegmentsProgress(lastEvent, true);
   if (!CommitOutput(videoFile))
-    ReportCloseFailure(ExitCode::kOutputFailure, MessageStream::kErr, OutputFailureText(videoFile, "the capture"));
+    ReportCloseFailure(ExitCode::kOutputFailure, MessageStream::kErr,
+                       OutputFailureText(videoFile, "the capture"));
 }

@@ -23,7 +23,8 @@ inline constexpr std::int64_t kSegmentEvents = 700;
 bool CaptureFitsOneSegment(std::int64_t first);
 
 // Starts a capture in segments at its first event, `first`, with the music (of format `music`)
-// when `withMusic`. Ends the run when ffmpeg cannot be found or started, or the file cannot be made.
+// when `withMusic`. Ends the run when ffmpeg cannot be found or started, or the file cannot be
+// made.
 void StartSegments(std::int64_t first, bool withMusic, const PcmFormat& music);
 // Display event `k` of the range, with its music: starts its segment's capture when it begins
 // one, and hands the music to its encoder. Ends the run when a segment's capture has failed.

@@ -15,17 +15,18 @@ void Add(Args& to, const Args& more) { to.insert(to.end(), more.begin(), more.en
 // zimg library scales and converts in one pass at less than half the time of ffmpeg's own
 // scaler, with the same colours after decoding.
 Args YuvPicture(const char* filters) {
-  return {"-vf", filters, "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc", "bt709",
-          "-color_range", "pc"};
+  return {"-vf",   filters,      "-colorspace", "smpte170m",    "-color_primaries",
+          "bt709", "-color_trc", "bt709",       "-color_range", "pc"};
 }
-const Args kScaledPicture =
-    YuvPicture("format=bgr0,zscale=w=640:h=400:filter=point:matrix=170m:range=full,format=yuv420p,setsar=5/6");
+const Args kScaledPicture = YuvPicture(
+    "format=bgr0,zscale=w=640:h=400:filter=point:matrix=170m:range=full,format=yuv420p,setsar=5/6");
 // small codes the 320 x 200 frame itself in 4:4:4, one luma and one chroma sample per source
 // pixel: a quarter of the samples of the 640 x 400 picture, which leaves the time for a deeper
 // search at fewer bytes for the same fidelity (VP9: three tenths smaller at the same fidelity,
 // in half the time). Players built on ffmpeg and Chromium show it; hardware decoders and some
 // other browsers take only 4:2:0.
-const Args kNativeYuvPicture = YuvPicture("format=bgr0,zscale=matrix=170m:range=full,format=yuv444p,setsar=5/6");
+const Args kNativeYuvPicture =
+    YuvPicture("format=bgr0,zscale=matrix=170m:range=full,format=yuv444p,setsar=5/6");
 // The lossless qualities keep the 320 x 200 frame itself, shown at 4:3 through the pixel aspect.
 const Args kNativePicture{"-vf", "setsar=5/6"};
 // The same in planar RGB, looked up into packed RGB first: ffmpeg's direct way from palette frames
@@ -36,7 +37,8 @@ const Args kNativePlanarPicture{"-vf", "format=bgr0,format=gbrp,setsar=5/6"};
 // psychovisual shaping), on a fixed number of threads so that the bytes do not depend on the
 // machine's cores.
 Args H264(const char* preset, const char* crf, const std::string& tuning) {
-  return {"-c:v", "libx264", "-preset", preset, "-crf", crf, "-x264-params", "aq-mode=0:psy=0:" + tuning,
+  return {"-c:v",     "libx264", "-preset",      preset,
+          "-crf",     crf,       "-x264-params", "aq-mode=0:psy=0:" + tuning,
           "-threads", "2"};
 }
 
@@ -47,7 +49,8 @@ Args VideoCodec(const std::string& quality, const std::string& extension) {
     if (extension == "mkv")  // the palette frames themselves, as PNG pictures
       Add(v, {"-c:v", "png", "-pred", "none", "-compression_level", "1"});
     else if (extension == "mp4")  // exact in RGB
-      Add(v, {"-pix_fmt", "bgr0", "-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0", "-threads", "2"});
+      Add(v, {"-pix_fmt", "bgr0", "-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0",
+              "-threads", "2"});
     else
       Add(v, {"-pix_fmt", "gbrp", "-c:v", "libvpx-vp9", "-lossless", "1", "-deadline", "realtime",
               "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "1", "-threads", "2"});
@@ -67,7 +70,8 @@ Args VideoCodec(const std::string& quality, const std::string& extension) {
     // fidelity, for 3 to 15 times the encoder's time.
     Add(v, kNativeYuvPicture);
     Add(v, H264("medium", "12",
-                "ref=16:bframes=8:b-adapt=2:trellis=1:no-mbtree=1:qcomp=0.4:chroma-qp-offset=2:keyint=700"));
+                "ref=16:bframes=8:b-adapt=2:trellis=1:no-mbtree=1:qcomp=0.4:chroma-qp-offset=2:"
+                "keyint=700"));
     return v;
   }
   if (extension == "webm") {
@@ -77,8 +81,8 @@ Args VideoCodec(const std::string& quality, const std::string& extension) {
     // than the faster ones, for twice their time; VP9's non-real-time mode gave larger files.
     // A frame 320 wide is a single tile column.
     Add(v, high ? kScaledPicture : kNativeYuvPicture);
-    Add(v, {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", high ? "8" : "4", "-tune-content",
-            "screen", "-row-mt", "1"});
+    Add(v, {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", high ? "8" : "4",
+            "-tune-content", "screen", "-row-mt", "1"});
     if (high) Add(v, {"-tile-columns", "2"});
     Add(v, {"-threads", "2", "-b:v", "0", "-crf", high ? "10" : "28"});
     return v;
@@ -100,7 +104,8 @@ Args VideoCodec(const std::string& quality, const std::string& extension) {
 
 }  // namespace
 
-std::vector<std::string> CaptureAudioArguments(const std::string& quality, const std::string& extension) {
+std::vector<std::string> CaptureAudioArguments(const std::string& quality,
+                                               const std::string& extension) {
   if (extension == "webm") return {"-c:a", "libvorbis", "-q:a", quality == "small" ? "4" : "8"};
   // A small capture's music in AAC at 128 kbit/s: a third of what FLAC takes of the small file.
   if (quality == "small") return {"-c:a", "aac", "-b:a", "128k"};
@@ -109,8 +114,18 @@ std::vector<std::string> CaptureAudioArguments(const std::string& quality, const
 
 std::vector<std::string> CaptureMusicInputArguments(const PcmFormat& music, const char* pipe) {
   // The samples come raw, in a format given here, so ffmpeg need not read ahead to find it out.
-  return {"-probesize", "32", "-analyzeduration", "0", "-f", music.bits == 8 ? "u8" : "s16le",
-          "-ar", std::to_string(music.rate), "-ac", std::to_string(music.channels), "-i", pipe};
+  return {"-probesize",
+          "32",
+          "-analyzeduration",
+          "0",
+          "-f",
+          music.bits == 8 ? "u8" : "s16le",
+          "-ar",
+          std::to_string(music.rate),
+          "-ac",
+          std::to_string(music.channels),
+          "-i",
+          pipe};
 }
 
 const char* CaptureContainer(const std::string& extension) {
@@ -119,13 +134,32 @@ const char* CaptureContainer(const std::string& extension) {
 
 std::vector<std::string> CaptureEncoderArguments(const std::string& quality,
                                                  const std::string& extension,
-                                                 const PcmFormat* music, const std::string& output) {
+                                                 const PcmFormat* music,
+                                                 const std::string& output) {
   // The inputs' formats are given, so ffmpeg need not read ahead to find them out; frames this
   // small are decoded and filtered fastest on one thread.
-  Args a{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-threads", "1",
-         "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "pal8",
-         "-video_size", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight),
-         "-framerate", "70", "-i", "pipe:0"};
+  Args a{"ffmpeg",
+         "-hide_banner",
+         "-loglevel",
+         "error",
+         "-nostdin",
+         "-y",
+         "-threads",
+         "1",
+         "-probesize",
+         "32",
+         "-analyzeduration",
+         "0",
+         "-f",
+         "rawvideo",
+         "-pix_fmt",
+         "pal8",
+         "-video_size",
+         std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight),
+         "-framerate",
+         "70",
+         "-i",
+         "pipe:0"};
   if (music) Add(a, CaptureMusicInputArguments(*music, "pipe:3"));
   Add(a, {"-map", "0:v"});
   if (music) Add(a, {"-map", "1:a"});

@@ -15,7 +15,8 @@ std::vector<std::string> CaptureEncoderArguments(const std::string& quality,
                                                  const std::string& extension,
                                                  const PcmFormat* music, const std::string& output);
 // The music's codec and its settings for a capture at `quality` into `extension`'s container.
-std::vector<std::string> CaptureAudioArguments(const std::string& quality, const std::string& extension);
+std::vector<std::string> CaptureAudioArguments(const std::string& quality,
+                                               const std::string& extension);
 // ffmpeg's input options for raw samples in `music`'s format read from `pipe` (an ffmpeg name,
 // such as pipe:3), ending with its -i.
 std::vector<std::string> CaptureMusicInputArguments(const PcmFormat& music, const char* pipe);

@@ -73,7 +73,8 @@ bool OpenPlace(OutputFile& out, const std::string& path) {
     if (S_ISDIR(st.st_mode)) return Fail(out, EISDIR);
     // A file the user may not write is not replaced either.
     struct stat entry {};
-    if (lstat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && access(path.c_str(), W_OK) != 0)
+    if (lstat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) &&
+        access(path.c_str(), W_OK) != 0)
       return Fail(out, errno);
   }
   // A link under the final name is replaced by the new file: what it points to is never written.
@@ -172,7 +173,8 @@ std::string OutputErrorText(int err) {
 }
 
 std::string OutputFailureText(const OutputFile& out, const std::string& what) {
-  std::string text = "demo: cannot write " + what + " \"" + out.path + "\": " + OutputErrorText(out.error);
+  std::string text =
+      "demo: cannot write " + what + " \"" + out.path + "\": " + OutputErrorText(out.error);
   if (!out.temp.empty()) text += " (what was written is in \"" + out.temp + "\")";
   return text + "\n";
 }

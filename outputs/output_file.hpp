@@ -10,11 +10,11 @@
 
 struct OutputFile {
   int fd = -1;
-  std::string path;  // the final name, as the user gave it
-  std::string temp;  // where the bytes go until the commit; empty when written directly
-  int error = 0;     // errno of the first failure, 0 while everything went well
+  std::string path;           // the final name, as the user gave it
+  std::string temp;           // where the bytes go until the commit; empty when written directly
+  int error = 0;              // errno of the first failure, 0 while everything went well
   std::uint64_t written = 0;  // bytes WriteOutput has handed to the file
-  bool opened = false;  // the open succeeded: a later failure is one of writing
+  bool opened = false;        // the open succeeded: a later failure is one of writing
 };
 
 // Opens `path` for writing; false with `out.error` set when it cannot. Never blocks (a pipe
@@ -44,9 +44,9 @@ std::string OutputFailureText(const OutputFile& out, const std::string& what);
 // What went wrong, in the user's terms: "the pipe has no reader" for ENXIO, and so on.
 std::string OutputErrorText(int err);
 
-// An output that cannot be written: ends the run with ExitCode::kOutputFailure and `text` on standard
-// error, or, on the program's way out, turns a success into that failure. A write cut short
-// because a signal asked the program to end (`interrupted`) is no failure: the run ends with
+// An output that cannot be written: ends the run with ExitCode::kOutputFailure and `text` on
+// standard error, or, on the program's way out, turns a success into that failure. A write cut
+// short because a signal asked the program to end (`interrupted`) is no failure: the run ends with
 // code 0, or keeps how it was already ending.
 void OutputFailed(const std::string& text, bool interrupted = false);
 // The same for `out` (`what`: "the trace", ...); a write cut short by the request to end is no

@@ -80,7 +80,8 @@ bool IsScreenshotName(const std::string& name) {
 bool DirectoryWrites(const OutputClaim& dir, const Place& file) {
   if (file.stream || file.dir != RealDirectory(dir.path)) return false;
   if (dir.shape == OutputShape::kScreenshotDirectory) return IsScreenshotName(file.name);
-  return IsFrameName(file.name) || (dir.shape == OutputShape::kCaptureDirectory && file.name == "music.wav");
+  return IsFrameName(file.name) ||
+         (dir.shape == OutputShape::kCaptureDirectory && file.name == "music.wav");
 }
 
 bool Clash(const OutputClaim& a, const OutputClaim& b) {
@@ -151,10 +152,11 @@ std::string OutputClash(const std::vector<OutputClaim>& claims) {
   for (std::size_t i = 0; i < claims.size(); ++i)
     for (std::size_t j = i + 1; j < claims.size(); ++j) {
       if (!Clash(claims[i], claims[j])) continue;
-      const bool files = claims[i].shape == OutputShape::kFile && claims[j].shape == OutputShape::kFile;
+      const bool files =
+          claims[i].shape == OutputShape::kFile && claims[j].shape == OutputShape::kFile;
       return std::string(claims[i].option) + " \"" + claims[i].path + "\" and " + claims[j].option +
-             " \"" + claims[j].path + "\" both write " + (files ? "the same file" : "the same files") +
-             "; give each output a place of its own";
+             " \"" + claims[j].path + "\" both write " +
+             (files ? "the same file" : "the same files") + "; give each output a place of its own";
     }
   return {};
 }

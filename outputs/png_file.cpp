@@ -56,7 +56,8 @@ bool WriteIndexedPng(OutputFile& out, const std::string& path, const std::uint8_
   return WriteEncodedPng(out, path, bytes);
 }
 
-bool WriteEncodedPng(OutputFile& out, const std::string& path, const std::vector<std::uint8_t>& bytes) {
+bool WriteEncodedPng(OutputFile& out, const std::string& path,
+                     const std::vector<std::uint8_t>& bytes) {
   if (OpenOutput(out, path) && WriteOutput(out, bytes.data(), bytes.size()) && CommitOutput(out))
     return true;
   AbandonOutput(out, false);

@@ -11,7 +11,8 @@
 bool EncodeIndexedPng(std::vector<std::uint8_t>& bytes, const std::uint8_t* screen,
                       const std::uint8_t* palette6);
 // Writes an encoded picture as `path`; false (and `png` says why) when it cannot.
-bool WriteEncodedPng(OutputFile& png, const std::string& path, const std::vector<std::uint8_t>& bytes);
+bool WriteEncodedPng(OutputFile& png, const std::string& path,
+                     const std::vector<std::uint8_t>& bytes);
 // False when the file cannot be written (`png` says why); nothing is left under a temporary name.
 bool WriteIndexedPng(OutputFile& png, const std::string& path, const std::uint8_t* screen,
                      const std::uint8_t* palette6);

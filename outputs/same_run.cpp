@@ -10,7 +10,9 @@ std::vector<std::string> SameRunArguments() {
   std::string script;
   for (const ScriptedKey& key : o.input) {
     // F12 is the same key event there, without the screenshot.
-    const char* name = key.code == kEscPress ? "esc-down" : key.code == kEscRelease ? "esc-up" : "other";
+    const char* name = key.code == kEscPress     ? "esc-down"
+                       : key.code == kEscRelease ? "esc-up"
+                                                 : "other";
     if (!script.empty()) script += ',';
     script += std::to_string(key.afterEvent);
     script += ':';

@@ -25,7 +25,8 @@ void TimeShownEvent(std::int64_t k) {
   // Only what reaches the display: not the events a seek computes on its way, nor the look-ahead
   // copy's (the file is the run's).
   if (!BufferedOpen(timing) || LookingAhead() || Seeking()) return;
-  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - startUp).count();
+  const auto us =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - startUp).count();
   char line[96];
   int n = std::snprintf(line, sizeof line, "%lld %lld.%06lld\n", static_cast<long long>(k),
                         static_cast<long long>(us / 1000000), static_cast<long long>(us % 1000000));

@@ -20,9 +20,9 @@ void CloseTraceOnExit() { CloseTrace(EndingCode()); }
 void TraceEvent(const DisplayEvent& e) {
   if (!BufferedOpen(trace) || !e.firstTime) return;
   char line[64];
-  const int n = std::snprintf(line, sizeof line, "%lld %c %08x %08x\n",
-                              static_cast<long long>(e.index), e.kind,
-                              TraceCrc32(e.screen, kScreenBytes), TraceCrc32(e.palette, 768));
+  const int n =
+      std::snprintf(line, sizeof line, "%lld %c %08x %08x\n", static_cast<long long>(e.index),
+                    e.kind, TraceCrc32(e.screen, kScreenBytes), TraceCrc32(e.palette, 768));
   AddText(trace, line, static_cast<std::size_t>(n));
 }
 

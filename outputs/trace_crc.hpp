@@ -44,11 +44,13 @@ constexpr long long kPoly = 0x1db710641, kBarrett = 0x1f7011641;
 
 // n a multiple of 16, at least 128; `state` the CRC register before these bytes. Four 32-byte
 // accumulators, each holding two 16-byte blocks, fold 128 bytes a step.
-[[gnu::target("avx2,vpclmulqdq,pclmul,sse4.1")]] inline std::uint32_t Fold32(
-    const std::uint8_t* p, std::size_t n, std::uint32_t state) {
+[[gnu::target("avx2,vpclmulqdq,pclmul,sse4.1")]] inline std::uint32_t Fold32(const std::uint8_t* p,
+                                                                             std::size_t n,
+                                                                             std::uint32_t state) {
   const __m256i k1024 = _mm256_set_epi64x(kFold1024Hi, kFold1024Lo, kFold1024Hi, kFold1024Lo);
   __m256i acc[4];
-  acc[0] = _mm256_xor_si256(Load32(p), _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(state))));
+  acc[0] = _mm256_xor_si256(Load32(p),
+                            _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(state))));
   for (int i = 1; i < 4; ++i) acc[i] = Load32(p + 32 * i);
   for (p += 128, n -= 128; n >= 128; p += 128, n -= 128)
     for (int i = 0; i < 4; ++i)

@@ -81,4 +81,6 @@ bool FinishWav(WavWriter& wav) {
 
 bool WavOpen(const WavWriter& wav) { return OutputOpen(wav.out); }
 
-std::string WavFailureText(const WavWriter& wav) { return OutputFailureText(wav.out, "the WAV file"); }
+std::string WavFailureText(const WavWriter& wav) {
+  return OutputFailureText(wav.out, "the WAV file");
+}

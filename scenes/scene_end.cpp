@@ -9,7 +9,7 @@
 namespace {
 constexpr std::uint16_t kFadeSteps = 64;  // levels 0, 4, ..., 252: never the full 256
 constexpr std::uint16_t kLevelStep = 4;
-constexpr int kHoldFrames = 192;          // the last picture only
+constexpr int kHoldFrames = 192;  // the last picture only
 
 // Each step writes the palette first and then waits, so the first frame of a fade-in is black.
 void FadeIn() {

@@ -22,7 +22,7 @@
 
 namespace {
 constexpr int kRowBytes = kScreenWidth;
-constexpr std::uint16_t kTextureRequest = 65535;       // the buffer itself is a whole block
+constexpr std::uint16_t kTextureRequest = 65535;  // the buffer itself is a whole block
 
 // The band: origin at display row 65; rows 1..59 are drawn.
 constexpr std::uint16_t kBandOrigin = 65 * kRowBytes;
@@ -110,13 +110,14 @@ void DimStripPlain(SegView picture, SegView strip, std::uint16_t firstRow, std::
     const auto to = static_cast<std::uint16_t>(j * kRowBytes + kStripColumn);
     for (unsigned i = 0; i < kStripWidth; ++i) {
       const int t = picture[static_cast<std::uint16_t>(from + i)];
-      strip[static_cast<std::uint16_t>(to + i)] = static_cast<std::uint8_t>(t > level ? t - level : 0);
+      strip[static_cast<std::uint16_t>(to + i)] =
+          static_cast<std::uint8_t>(t > level ? t - level : 0);
     }
   }
 }
 
-void SubtractCrossFadePlain(SegView old, SegView fresh, SegView destination,
-                            std::uint16_t count, std::uint8_t f) {
+void SubtractCrossFadePlain(SegView old, SegView fresh, SegView destination, std::uint16_t count,
+                            std::uint8_t f) {
   const int g = 255 - f;
   for (std::uint16_t i = 0; i < count; ++i) {
     const int a = old[i] - f, b = fresh[i] - g;
@@ -171,7 +172,8 @@ void CrossFadeRun(const std::uint8_t* old, const std::uint8_t* fresh, std::uint8
   }
 #endif
   for (; i < len; ++i)
-    to[i] = static_cast<std::uint8_t>((old[i] > f ? old[i] - f : 0) + (fresh[i] > g ? fresh[i] - g : 0));
+    to[i] = static_cast<std::uint8_t>((old[i] > f ? old[i] - f : 0) +
+                                      (fresh[i] > g ? fresh[i] - g : 0));
 }
 
 }  // namespace
@@ -230,7 +232,6 @@ void DisplaceBand(SegView field, SegView picture, SegView band, std::uint8_t sta
   }
 }
 
-
 void DimStrip(SegView picture, SegView strip, std::uint16_t firstRow, std::uint16_t rows,
               std::uint8_t level) {
   for (unsigned j = 0; j < rows; ++j) {
@@ -274,8 +275,7 @@ void BlurDim(SegView source, SegView destination, std::uint8_t w, std::uint8_t l
   // The whole line on plain pointers needs both views unwrapped and the writes clear of the
   // bytes still to be read; anything else goes byte by byte.
   const bool straight = source.base + 64000u <= 65536u && destination.base + 63999u <= 65536u &&
-                        (source.mem != destination.mem ||
-                         destination.base + last < source.base ||
+                        (source.mem != destination.mem || destination.base + last < source.base ||
                          source.base + 63999 < destination.base + first);
   if (!straight) return BlurDimPlain(source, destination, w, level);
 
@@ -297,7 +297,8 @@ void BlurDim(SegView source, SegView destination, std::uint8_t w, std::uint8_t l
   for (; p + 16 <= last + 1; p += 16) {
     const __m128i lo = eightMeans(p);
     const __m128i hi = eightMeans(p + 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + p), _mm_subs_epu8(_mm_packus_epi16(lo, hi), dim));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + p),
+                     _mm_subs_epu8(_mm_packus_epi16(lo, hi), dim));
   }
   sum = static_cast<std::uint16_t>(_mm_cvtsi128_si32(running));
 #endif

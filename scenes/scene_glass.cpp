@@ -40,7 +40,7 @@ constexpr std::uint8_t kDriftU = 42;
 constexpr int kCaptions = 6;
 constexpr std::uint16_t kCaptionLastFrame = 200;  // f = 0..200: the last frame draws no caption
 constexpr std::int32_t kFadeInFrames = 64;
-constexpr std::uint16_t kFadeOutFrom = 138;       // the last caption fades out after this frame
+constexpr std::uint16_t kFadeOutFrom = 138;  // the last caption fades out after this frame
 
 // "saying11.raw" .. "saying16.raw".
 std::string CaptionName(int s) {

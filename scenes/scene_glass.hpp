@@ -27,9 +27,9 @@ void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
 
 // What glass time t sets: the ripple phase, the texture drift and where the pictures go.
 struct GlassStep {
-  std::uint8_t phase;     // (-8 t) mod 256: the rings run outward
-  std::uint8_t uBase;     // (t >> 2) + 42
-  std::uint8_t vBase;     // t >> 2
+  std::uint8_t phase;      // (-8 t) mod 256: the rings run outward
+  std::uint8_t uBase;      // (t >> 2) + 42
+  std::uint8_t vBase;      // t >> 2
   std::uint16_t pictureA;  // top-left offset of the first picture (drawn on top)
   std::uint16_t pictureB;  // top-left offset of the second picture
 };

@@ -30,10 +30,9 @@ constexpr int kLastShadedColumn = 318;
 
 constexpr std::uint16_t kSpriteWidth = kMixSpriteWidth;
 constexpr std::uint16_t kSpriteBytes = kMixSpriteWidth * kMixSpriteHeight;
-constexpr std::uint8_t kSpriteKey = 255;       // transparent: the shaded surface shows through
+constexpr std::uint8_t kSpriteKey = 255;  // transparent: the shaded surface shows through
 constexpr std::uint16_t kSpriteRow = 35;
 constexpr std::uint16_t kSpriteCentreColumn = 91;
-
 
 constexpr std::int32_t kLastFrame = 400;
 constexpr std::int32_t kFadeInFrames = 64;
@@ -121,13 +120,13 @@ void ShadeRowSse2(const std::uint8_t* above, const std::uint8_t* here, const std
       const __m128i gy = _mm_sub_epi16(widen(below + k), widen(above + k - 1));
       const __m128i ex1 = _mm_load_si128(reinterpret_cast<const __m128i*>(t.dx1 + k - 1));
       const __m128i ex2 = _mm_load_si128(reinterpret_cast<const __m128i*>(t.dx2 + k - 1));
-      const __m128i s1 = _mm_add_epi16(absolute(_mm_subs_epi16(gx, ex1)),
-                                       absolute(_mm_subs_epi16(gy, dy1)));
-      const __m128i s2 = _mm_add_epi16(absolute(_mm_subs_epi16(gx, ex2)),
-                                       absolute(_mm_subs_epi16(gy, dy2)));
+      const __m128i s1 =
+          _mm_add_epi16(absolute(_mm_subs_epi16(gx, ex1)), absolute(_mm_subs_epi16(gy, dy1)));
+      const __m128i s2 =
+          _mm_add_epi16(absolute(_mm_subs_epi16(gx, ex2)), absolute(_mm_subs_epi16(gy, dy2)));
       const __m128i l1 = _mm_subs_epu16(full, s1), l2 = _mm_subs_epu16(full, s2);
-      level[half] = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(l1, 1), light1Bits),
-                                 _mm_srli_epi16(l2, 4));
+      level[half] =
+          _mm_or_si128(_mm_and_si128(_mm_srli_epi16(l1, 1), light1Bits), _mm_srli_epi16(l2, 4));
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c - 1), _mm_packus_epi16(level[0], level[1]));
   }

@@ -31,7 +31,7 @@ std::uint16_t MixSpriteOffset(std::int32_t f);
 inline constexpr int kMixSpriteCount = 11;
 inline constexpr int kMixSpriteWidth = 131;
 inline constexpr int kMixSpriteHeight = 114;
-inline constexpr std::uint8_t kMixSpriteSequence[16] = {0, 0, 1, 2, 3, 4, 5, 6,
+inline constexpr std::uint8_t kMixSpriteSequence[16] = {0, 0, 1, 2, 3, 4, 5,  6,
                                                         7, 7, 8, 8, 9, 9, 10, 10};
 
 // Composes frame f into composeBuf (warp field from the current phases, shading, sprite), copies

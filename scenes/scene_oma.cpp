@@ -17,7 +17,7 @@
 
 namespace {
 constexpr std::uint16_t kTextureRequest = 65535;  // the buffer itself is a whole block
-constexpr std::uint16_t kUpperMapBytes = 2 * kMorphUpperEntries;                // 64000
+constexpr std::uint16_t kUpperMapBytes = 2 * kMorphUpperEntries;                  // 64000
 constexpr std::uint16_t kLowerMapBytes = 2 * (kMorphBytes - kMorphUpperEntries);  // 7680
 constexpr std::uint16_t kMorphUnits = kMorphBytes / 4;
 
@@ -44,9 +44,9 @@ void MorphEntries(SegView texture, SegView base, SegView target, SegView dest, u
   for (unsigned e = 0; e < count; ++e) {
     const auto at = static_cast<std::uint16_t>(2 * e);
     const unsigned column = Blend(base[at], target[at], t, du) & 255;
-    const unsigned row =
-        Blend(base[static_cast<std::uint16_t>(at + 1)], target[static_cast<std::uint16_t>(at + 1)],
-              t, dv) & 255;
+    const unsigned row = Blend(base[static_cast<std::uint16_t>(at + 1)],
+                               target[static_cast<std::uint16_t>(at + 1)], t, dv) &
+                         255;
     const std::uint8_t texel = texture[static_cast<std::uint16_t>(row << 8 | column)];
     if (texel != 0) dest[static_cast<std::uint16_t>(first + e)] = texel;
   }
@@ -58,16 +58,15 @@ unsigned UnwrappedEntries(SegView base, SegView target, SegView dest, unsigned e
   const auto room = [e](SegView map) {
     return (65536u - static_cast<std::uint16_t>(map.base + 2 * e)) / 2;
   };
-  return std::min({room(base), room(target),
-                   65536u - static_cast<std::uint16_t>(dest.base + e)});
+  return std::min({room(base), room(target), 65536u - static_cast<std::uint16_t>(dest.base + e)});
 }
 
 // Entries in runs of plain pointers: the blends in 16-bit lanes (b (255 - t) + g t stays below
 // 65536), the texel offsets as words of column and row, the look-ups one by one, texel 0 kept
 // out by a byte select. The plain form stores as it goes; where dest shares a block with
 // anything it reads, the entries go through it.
-void MorphEntriesFast(SegView texture, SegView base, SegView target, SegView dest,
-                      unsigned first, unsigned count, unsigned t, unsigned du, unsigned dv) {
+void MorphEntriesFast(SegView texture, SegView base, SegView target, SegView dest, unsigned first,
+                      unsigned count, unsigned t, unsigned du, unsigned dv) {
   if (dest.mem == texture.mem || dest.mem == base.mem || dest.mem == target.mem)
     return MorphEntries(texture, base, target, dest, first, count, t, du, dv);
   constexpr unsigned kChunk = 512;
@@ -241,7 +240,7 @@ void MorphBlit(SegView texture, SegView baseUpper, SegView baseLower, SegView ta
                std::uint8_t dv) {
   MorphEntriesFast(texture, baseUpper, targetUpper, dest, 0, kMorphUpperEntries, t, du, dv);
   MorphEntriesFast(texture, baseLower, targetLower, dest, kMorphUpperEntries,
-               kMorphBytes - kMorphUpperEntries, t, du, dv);
+                   kMorphBytes - kMorphUpperEntries, t, du, dv);
 }
 
 std::uint8_t MorphWeight(std::uint16_t i) {

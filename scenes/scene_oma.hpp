@@ -16,8 +16,7 @@ void SceneOma();
 // entry is a column byte and a row byte; entries 0..31999 lie in the upper buffer, the rest in
 // the lower one.
 void MorphBlit(SegView texture, SegView baseUpper, SegView baseLower, SegView targetUpper,
-               SegView targetLower, SegView dest, std::uint8_t t, std::uint8_t du,
-               std::uint8_t dv);
+               SegView targetLower, SegView dest, std::uint8_t t, std::uint8_t du, std::uint8_t dv);
 
 // The blend weight of morph frame i (360..840): 0 at 360, 255 at 600, 0 again at 840.
 std::uint8_t MorphWeight(std::uint16_t i);

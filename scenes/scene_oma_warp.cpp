@@ -135,8 +135,8 @@ const std::uint8_t* RunAt(SegView view, std::uint16_t from, unsigned count, std:
 }
 }  // namespace
 
-void WarpBlit(SegView field, SegView texture, SegView background, SegView dest,
-              std::uint8_t uStart, std::uint8_t vStart) {
+void WarpBlit(SegView field, SegView texture, SegView background, SegView dest, std::uint8_t uStart,
+              std::uint8_t vStart) {
   // As the plain form, a row at a time: its texel coordinates in byte lanes, the look-ups one by
   // one, the background where the texel is 0, and the row stored whole after its reads.
   std::uint8_t baseU[kWindowWidth];

@@ -11,8 +11,8 @@ void SceneOmaWarp();
 // Rows 1..198, columns 32..287 of `dest`: the texel at (vStart + 198 - y, uStart + 288 - x),
 // pushed by the field's differences of the left and right and the upper and lower neighbours;
 // texel 0 shows `background` at the same place. Nothing else of dest is written.
-void WarpBlit(SegView field, SegView texture, SegView background, SegView dest,
-              std::uint8_t uStart, std::uint8_t vStart);
+void WarpBlit(SegView field, SegView texture, SegView background, SegView dest, std::uint8_t uStart,
+              std::uint8_t vStart);
 
 // The pixel-by-pixel form of scene 6's warped blit, kept beside the fast form as its reference.
 

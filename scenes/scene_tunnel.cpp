@@ -26,9 +26,9 @@ constexpr int kCaptions = 6;
 constexpr std::uint16_t kCaptionFrames = 2 * CaptionPeriod;  // a caption's last frame draws none
 constexpr std::uint16_t kFadeOutFrames = 256;
 constexpr std::int32_t kFadeInFrames = 64;
-constexpr std::uint16_t kBlackWait = 20;                  // 21 retraces before the last caption
-constexpr std::uint16_t kHoldFrame = CaptionPeriod / 2;   // the sharp, unzoomed part ends here
-constexpr std::uint16_t kHoldWait = 100;                  // 101 retraces on the sharp caption
+constexpr std::uint16_t kBlackWait = 20;                 // 21 retraces before the last caption
+constexpr std::uint16_t kHoldFrame = CaptionPeriod / 2;  // the sharp, unzoomed part ends here
+constexpr std::uint16_t kHoldWait = 100;                 // 101 retraces on the sharp caption
 
 // The scene's buffers (in the order they are obtained) and its two counters.
 struct Tunnel {
@@ -57,8 +57,8 @@ void ObtainBuffers(Tunnel& t) {
 }
 
 void TearDownTunnel(const Tunnel& t) {
-  for (std::uint16_t h : {t.zoom, t.trans, t.caption, t.texture, t.sprite, t.compose, t.bottom,
-                          t.top})
+  for (std::uint16_t h :
+       {t.zoom, t.trans, t.caption, t.texture, t.sprite, t.compose, t.bottom, t.top})
     FreeSeg(h);
 }
 

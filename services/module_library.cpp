@@ -13,7 +13,7 @@ bool opened = false;
 const ModuleFunctions* ModuleLibrary(std::string& error) {
   if (opened) return &functions;
 #if defined(__EMSCRIPTEN__)
-  // The browser's build has the library linked in.
+    // The browser's build has the library linked in.
 #define DEMO_MODULE_TAKE(name) functions.name = &::name;
   DEMO_MODULE_FUNCTIONS(DEMO_MODULE_TAKE)
 #undef DEMO_MODULE_TAKE
@@ -23,8 +23,9 @@ const ModuleFunctions* ModuleLibrary(std::string& error) {
   if (!handle) return nullptr;
   ModuleFunctions found;
   std::string missing;
-#define DEMO_MODULE_FIND(name) \
-  found.name = reinterpret_cast<decltype(found.name)>(FindLibraryFunction(handle, "libopenmpt", #name, missing));
+#define DEMO_MODULE_FIND(name)                         \
+  found.name = reinterpret_cast<decltype(found.name)>( \
+      FindLibraryFunction(handle, "libopenmpt", #name, missing));
   DEMO_MODULE_FUNCTIONS(DEMO_MODULE_FIND)
 #undef DEMO_MODULE_FIND
   if (!missing.empty()) {

@@ -40,10 +40,9 @@ std::uint8_t To8Bit(std::int16_t s) { return static_cast<std::uint8_t>((s >> 8) 
 
 // The player's module from the file's contents, set to loop and to play the same on every run.
 openmpt_module* CreateModule(const ModuleFunctions* lib, const std::vector<std::uint8_t>& bytes) {
-  openmpt_module* mod =
-      lib->openmpt_module_create_from_memory2(bytes.data(), bytes.size(), lib->openmpt_log_func_silent,
-                                              nullptr, lib->openmpt_error_func_ignore, nullptr, nullptr,
-                                              nullptr, nullptr);
+  openmpt_module* mod = lib->openmpt_module_create_from_memory2(
+      bytes.data(), bytes.size(), lib->openmpt_log_func_silent, nullptr,
+      lib->openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
   if (!mod) return nullptr;
   lib->openmpt_module_set_repeat_count(mod, -1);
   // No dither noise: the same module gives the same samples on every run.
@@ -93,7 +92,8 @@ void RenderModule(Module* module, const PcmFormat& format, std::uint8_t* out, st
       std::int16_t* mix = module->block;
       const std::size_t got =
           mono ? module->lib->openmpt_module_read_mono(module->mod, format.rate, kChunkFrames, mix)
-               : module->lib->openmpt_module_read_interleaved_stereo(module->mod, format.rate, kChunkFrames, mix);
+               : module->lib->openmpt_module_read_interleaved_stereo(module->mod, format.rate,
+                                                                     kChunkFrames, mix);
       // Past the module's end (only when it cannot loop) the rest is silence.
       std::fill(mix + got * rendered, mix + kChunkFrames * rendered, std::int16_t{0});
       module->taken = 0;

@@ -47,12 +47,13 @@ std::vector<std::uint8_t> ReadModuleFile(const char* name) {
   if (fd < 0) {
     const std::string why = OpenFailureDetail(errno);
     NoteDataFileNotFound();
-    SoundFailure("module " + Quoted(name) + (why.empty() ? " not found" : " cannot be opened" + why));
+    SoundFailure("module " + Quoted(name) +
+                 (why.empty() ? " not found" : " cannot be opened" + why));
   }
   // Room for what the file says it holds, up to one byte past the limit: no growth on the way.
   struct stat st {};
-  const std::size_t expected = fstat(fd, &st) == 0 && st.st_size > 0
-                                   ? static_cast<std::size_t>(st.st_size) : 0;
+  const std::size_t expected =
+      fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   std::vector<std::uint8_t> bytes;
   bytes.reserve(std::min(expected, kModuleLimitBytes) + 1);
   std::uint8_t chunk[65536];
@@ -143,7 +144,8 @@ void MusicLoad(const char* name) {
   const std::vector<std::uint8_t> bytes = ReadModuleFile(name);
   std::string error;
   module = LoadModule(bytes, error);
-  if (!module) SoundFailure(error.empty() ? "module " + Quoted(name) + " is not a valid S3M module" : error);
+  if (!module)
+    SoundFailure(error.empty() ? "module " + Quoted(name) + " is not a valid S3M module" : error);
   // The player would play a file cut short as far as it goes, silence for the rest: the module
   // is taken whole or not at all.
   const std::size_t needed = ModuleBytesNeeded(bytes);

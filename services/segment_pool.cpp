@@ -81,8 +81,8 @@ void CopyRun(const std::uint8_t* from, std::uint8_t* to, unsigned len) {
   for (; i + 64 <= len; i += 64) {
     const auto* f = reinterpret_cast<const __m128i*>(from + i);
     auto* t = reinterpret_cast<__m128i*>(to + i);
-    const __m128i a = _mm_loadu_si128(f), b = _mm_loadu_si128(f + 1),
-                  c = _mm_loadu_si128(f + 2), e = _mm_loadu_si128(f + 3);
+    const __m128i a = _mm_loadu_si128(f), b = _mm_loadu_si128(f + 1), c = _mm_loadu_si128(f + 2),
+                  e = _mm_loadu_si128(f + 3);
     _mm_storeu_si128(t, a);
     _mm_storeu_si128(t + 1, b);
     _mm_storeu_si128(t + 2, c);
@@ -117,8 +117,8 @@ int PoolCount() { return count; }
 std::uint16_t GetSeg(std::uint16_t size) {
   if (size > HeapLargestFree() || count == kPoolSlots) {
     FatalError("Not enough memory. " + std::to_string(size) + " needed, " +
-               std::to_string(HeapFreeTotal()) + " free mem, " +
-               std::to_string(HeapLargestFree()) + " biggest block\r\n");
+               std::to_string(HeapFreeTotal()) + " free mem, " + std::to_string(HeapLargestFree()) +
+               " biggest block\r\n");
   }
   Slot& s = slots[count];
   s.addr = Reserve(size);
@@ -150,8 +150,8 @@ void PoolSceneStarts(int number, const char* name) {
 void PoolSceneEnds() {
 #ifdef DEMO_POOL_CHECKS
   if (checkedScene && count != 0)
-    PoolFault("returned holding " + std::to_string(count) +
-              (count == 1 ? " buffer" : " buffers") + " of the pool");
+    PoolFault("returned holding " + std::to_string(count) + (count == 1 ? " buffer" : " buffers") +
+              " of the pool");
 #endif
   checkedScene = nullptr;
 }
@@ -182,7 +182,8 @@ SegView Seg(std::uint16_t handle) {
 
 void FillSeg(std::uint16_t handle, std::uint16_t bytes, std::uint16_t value) {
   const SegView d = Seg(handle);
-  const auto lo = static_cast<std::uint8_t>(value & 0xFF), hi = static_cast<std::uint8_t>(value >> 8);
+  const auto lo = static_cast<std::uint8_t>(value & 0xFF),
+             hi = static_cast<std::uint8_t>(value >> 8);
   ForEachRun(
       bytes & ~3u,
       [&](unsigned off, unsigned len) {

@@ -74,9 +74,8 @@ bool SumFields(const std::string& text, char letter, std::uint16_t& out) {
 
 SoundConfig FromBlaster(const std::string& value, std::uint16_t mixingRate) {
   SoundConfig c;
-  const std::string text = KeepOnly(UpperCase(value), [](char ch) {
-    return IsDigit(ch) || IsUpper(ch) || ch == ' ';
-  });
+  const std::string text =
+      KeepOnly(UpperCase(value), [](char ch) { return IsDigit(ch) || IsUpper(ch) || ch == ' '; });
   SoundSettings& s = c.settings;
   s.device = 3;
   if (!SumFields(text, 'A', s.port)) return {2, s};
@@ -103,13 +102,29 @@ SoundConfig FromBlaster(const std::string& value, std::uint16_t mixingRate) {
     if (!ok || s.dma == 255) return {5, s};
     s.mode = 4;
     switch (s.type) {
-      case 1: s.mode = 5; break;
-      case 2: s.type = 4; s.mode = 6; break;
-      case 3: s.mode = 5; break;
-      case 4: s.mode = 6; break;
-      case 5: s.type = 4; s.mode = 5; break;
-      case 6: s.type = 5; s.mode = 6; break;
-      default: break;
+      case 1:
+        s.mode = 5;
+        break;
+      case 2:
+        s.type = 4;
+        s.mode = 6;
+        break;
+      case 3:
+        s.mode = 5;
+        break;
+      case 4:
+        s.mode = 6;
+        break;
+      case 5:
+        s.type = 4;
+        s.mode = 5;
+        break;
+      case 6:
+        s.type = 5;
+        s.mode = 6;
+        break;
+      default:
+        break;
     }
   }
   s.rate = mixingRate;
@@ -161,7 +176,8 @@ std::string SoundConfigText(const SoundConfig& config) {
       {"device", s.device}, {"port", s.port}, {"irq", s.irq},   {"dma", s.dma},
       {"type", s.type},     {"rate", s.rate}, {"mode", s.mode},
   };
-  for (const auto& [name, value] : lines) text += std::string(name) + " " + std::to_string(value) + "\n";
+  for (const auto& [name, value] : lines)
+    text += std::string(name) + " " + std::to_string(value) + "\n";
   return text;
 }
 
@@ -189,10 +205,13 @@ std::uint8_t SoundSetup(std::uint16_t mixingRate) {
   const SoundConfig config = ChosenSoundConfig(mixingRate);
   // A capture says what it records the music as when the user described no card.
   if (capturing && UsingDefaultCard())
-    std::fprintf(stderr, "demo: no sound card described (BLASTER, GUS): the music is recorded "
-                         "as on the default card %s (16-bit stereo)\n", kDefaultCard);
+    std::fprintf(stderr,
+                 "demo: no sound card described (BLASTER, GUS): the music is recorded "
+                 "as on the default card %s (16-bit stereo)\n",
+                 kDefaultCard);
   else if (capturing && config.result == 1)
-    std::fprintf(stderr, "demo: BLASTER and GUS describe no sound card: the capture has no sound\n");
+    std::fprintf(stderr,
+                 "demo: BLASTER and GUS describe no sound card: the capture has no sound\n");
   // The default card is the run command's choice, not the user's: without an audio device the
   // demo plays silently instead of failing.
   if (config.result == 0) InitSoundSystem(config.settings, UsingDefaultCard());

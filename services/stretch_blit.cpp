@@ -9,7 +9,7 @@
 #include "machine/display.hpp"
 
 namespace {
-constexpr std::int32_t kUnitZ = 128;    // the distance at which the picture has its own size
+constexpr std::int32_t kUnitZ = 128;      // the distance at which the picture has its own size
 constexpr std::uint32_t kStartAcc = 128;  // half a source pixel: sample at pixel centres
 constexpr std::uint32_t kAccLimit = 65536;
 }  // namespace
@@ -29,9 +29,9 @@ SpriteProjection ProjectSprite(std::int16_t x, std::int16_t y, std::int16_t z, s
   return {static_cast<std::uint16_t>(py * kScreenWidth + px), step, step};
 }
 
-void StretchBlitPlain(SegView source, SegView dest, std::uint16_t destOffset,
-                      std::uint16_t width, std::uint16_t size, std::uint16_t pitch,
-                      std::uint16_t xStep, std::uint16_t yStep, std::uint8_t key) {
+void StretchBlitPlain(SegView source, SegView dest, std::uint16_t destOffset, std::uint16_t width,
+                      std::uint16_t size, std::uint16_t pitch, std::uint16_t xStep,
+                      std::uint16_t yStep, std::uint8_t key) {
   // A zero step never leaves its row or its picture; nothing is drawn for it.
   if (xStep == 0 || yStep == 0) return;
   const unsigned rowWidth = width & 255;  // rows are found by an 8-by-8-bit product
@@ -84,8 +84,8 @@ void KeyedStore(const std::uint8_t* from, std::uint8_t* to, unsigned n, std::uin
 }  // namespace
 
 void StretchBlit(SegView source, SegView dest, std::uint16_t destOffset, std::uint16_t width,
-                 std::uint16_t size, std::uint16_t pitch, std::uint16_t xStep,
-                 std::uint16_t yStep, std::uint8_t key) {
+                 std::uint16_t size, std::uint16_t pitch, std::uint16_t xStep, std::uint16_t yStep,
+                 std::uint8_t key) {
   if (xStep == 0 || yStep == 0) return;
   // A picture in dest's block would see the row's own stores; a size of 0 ends after one pixel.
   if (source.mem == dest.mem || size == 0)

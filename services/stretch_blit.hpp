@@ -23,11 +23,11 @@ SpriteProjection ProjectSprite(std::int16_t x, std::int16_t y, std::int16_t z, s
 // row m, while that row starts below `size`. Bytes equal to key are skipped; nothing is clipped
 // and destination offsets wrap within the block.
 void StretchBlit(SegView source, SegView dest, std::uint16_t destOffset, std::uint16_t width,
-                 std::uint16_t size, std::uint16_t pitch, std::uint16_t xStep,
-                 std::uint16_t yStep, std::uint8_t key);
+                 std::uint16_t size, std::uint16_t pitch, std::uint16_t xStep, std::uint16_t yStep,
+                 std::uint8_t key);
 
 // The pixel-by-pixel form of the stretched blit, kept beside the fast form as its reference.
 
-void StretchBlitPlain(SegView source, SegView dest, std::uint16_t destOffset,
-                      std::uint16_t width, std::uint16_t size, std::uint16_t pitch,
-                      std::uint16_t xStep, std::uint16_t yStep, std::uint8_t key);
+void StretchBlitPlain(SegView source, SegView dest, std::uint16_t destOffset, std::uint16_t width,
+                      std::uint16_t size, std::uint16_t pitch, std::uint16_t xStep,
+                      std::uint16_t yStep, std::uint8_t key);

@@ -47,7 +47,9 @@ TEST(ZoomRows, ReadsAtTheFractionalPositionAndWrapsInTheBlock) {
     std::uint16_t sourceOffset, destOffset, xOffset, fraction, step;
   };
   const Case cases[] = {
-      {0, 0, 23, 28352, 55937}, {0, 0, 159, 65376, 0},  {0, 0, 0, 65535, 65535},
+      {0, 0, 23, 28352, 55937},
+      {0, 0, 159, 65376, 0},
+      {0, 0, 0, 65535, 65535},
       {65400, 65500, 30, 1, 40000},  // both rows run over the end of the block
   };
   const std::vector<std::uint8_t> bytes = Pattern(65536, 3);
@@ -143,11 +145,16 @@ TEST(CaptionTimeline, StepsOfTheTimeline) {
     int width, bias;
   };
   const Case cases[] = {
-      {0, false, 0, 0, 0, 1, 16},           {25, false, 0, 0, 0, 1, 5},
-      {48, false, 0, 0, 0, 1, 0},           {49, false, 0, 0, 0, 1, 0},
-      {50, true, 65534, 0, 160, 1, 2},      {75, true, 55937, 23, 28352, 7, 0},
-      {100, true, 32767, 80, 0, 21, 2},     {125, true, 9597, 136, 37184, 35, 8},
-      {150, true, 0, 159, 65376, 41, 16},   {175, true, 9597, 136, 37184, 35, 24},
+      {0, false, 0, 0, 0, 1, 16},
+      {25, false, 0, 0, 0, 1, 5},
+      {48, false, 0, 0, 0, 1, 0},
+      {49, false, 0, 0, 0, 1, 0},
+      {50, true, 65534, 0, 160, 1, 2},
+      {75, true, 55937, 23, 28352, 7, 0},
+      {100, true, 32767, 80, 0, 21, 2},
+      {125, true, 9597, 136, 37184, 35, 8},
+      {150, true, 0, 159, 65376, 41, 16},
+      {175, true, 9597, 136, 37184, 35, 24},
       {199, true, 31738, 82, 33568, 21, 30},
   };
   for (const Case& k : cases) {

@@ -35,8 +35,11 @@ TEST(DatasetScene3, FilesHaveTheirSizesAndThePaletteSixBits) {
     std::string name;
     std::size_t size;
   };
-  std::vector<File> files = {{"glas128.col", 768}, {"glas128.raw", 65535}, {"ryx1.raw", 2915},
-                             {"ryx2.raw", 2915},   {"transgla.tab", 16384}};
+  std::vector<File> files = {{"glas128.col", 768},
+                             {"glas128.raw", 65535},
+                             {"ryx1.raw", 2915},
+                             {"ryx2.raw", 2915},
+                             {"transgla.tab", 16384}};
   for (int s = 0; s < 6; ++s) files.push_back({CaptionName(s), kCaptionBytes});
   for (const auto& f : files) EXPECT_EQ(ReadData(f.name).size(), f.size) << f.name;
   const Bytes p = ReadData("glas128.col");

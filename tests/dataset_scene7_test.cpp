@@ -34,7 +34,8 @@ TEST(DatasetScene7, SixDistinctBrightSlidesWithOutlinedLettering) {
     EXPECT_GE(bright, 300) << name << " shows hardly anything bright";
     EXPECT_GE(edges, 300) << name << " has no dark edges to set its lettering off";
     EXPECT_LE(dark, 64000 / 4) << name << " is a dark slide";
-    for (const Bytes& earlier : seen) EXPECT_NE(slide, earlier) << name << " repeats an earlier slide";
+    for (const Bytes& earlier : seen)
+      EXPECT_NE(slide, earlier) << name << " repeats an earlier slide";
     seen.push_back(slide);
   }
 }

@@ -9,10 +9,11 @@
 
 TEST(Program, UsageErrorsAndHelp) {
   // The one line that matters, and where the rest is.
-  const std::pair<const char*, const char*> bad[] = {{"--bogus", "demo: unknown option: --bogus\n"},
-                                                     {"--unpaced=sometimes", "demo: unknown option: --unpaced=sometimes\n"},
-                                                     {"--data", "demo: --data needs a value\n"},
-                                                     {"--keys=all", "demo: unknown option: --keys=all\n"}};
+  const std::pair<const char*, const char*> bad[] = {
+      {"--bogus", "demo: unknown option: --bogus\n"},
+      {"--unpaced=sometimes", "demo: unknown option: --unpaced=sometimes\n"},
+      {"--data", "demo: --data needs a value\n"},
+      {"--keys=all", "demo: unknown option: --keys=all\n"}};
   for (const auto& [arg, line] : bad) {
     const auto r = RunDemoProcess({arg});
     EXPECT_EQ(r.exitCode, 2) << arg;
@@ -20,7 +21,8 @@ TEST(Program, UsageErrorsAndHelp) {
   }
   const auto version = RunDemoProcess({"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("LUMEN DRIFT [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("LUMEN DRIFT [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
   const auto r = RunDemoProcess({"--headless", "--input", "3:esc"});
   EXPECT_EQ(r.exitCode, 2);
   const auto help = RunDemoProcess({"--help"});
@@ -29,7 +31,8 @@ TEST(Program, UsageErrorsAndHelp) {
   EXPECT_NE(help.out.find("\nkeys in the window:\n  Space, Pause "), std::string::npos) << help.out;
   for (std::size_t at = 0, end; (end = help.out.find('\n', at)) != std::string::npos; at = end + 1)
     EXPECT_LE(end - at, 80u) << help.out.substr(at, end - at);
-  for (const char* key : {"Space, Pause", "Left, Right", "Page Up, Page Down", "Home", "Tab", "Q ", "F11", "F12", "Esc", "--keys=demo"})
+  for (const char* key : {"Space, Pause", "Left, Right", "Page Up, Page Down", "Home", "Tab", "Q ",
+                          "F11", "F12", "Esc", "--keys=demo"})
     EXPECT_NE(help.out.find(key), std::string::npos) << key;
 }
 
@@ -59,7 +62,8 @@ TEST(Program, FailurePathsEndWithTheirCodesAndStillTrace) {
     TempDir dir;
     if (!c.greyCol.empty()) dir.Write("grey.col", c.greyCol);
     const auto trace = dir.path / "trace";
-    const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace", trace.string()});
+    const auto r =
+        RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace", trace.string()});
     EXPECT_EQ(r.exitCode, c.code) << c.what;
     EXPECT_EQ(r.out, c.out) << c.what;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
@@ -77,8 +81,8 @@ TEST(Program, TraceRecordsScenesEventsAndExit) {
   std::filesystem::create_directory(frames);
   // Esc released after the first event: every phase runs a single frame.
   const auto r = RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--trace", trace.string(),
-                                 "--input", "0:esc-down,0:esc-up", "--dump-frames",
-                                 frames.string(), "--dump-events", "1-2"});
+                                 "--input", "0:esc-down,0:esc-up", "--dump-frames", frames.string(),
+                                 "--dump-events", "1-2"});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   const auto lines = ReadLines(trace);
   ASSERT_GE(lines.size(), 4u);
@@ -94,7 +98,8 @@ TEST(Program, TraceRecordsScenesEventsAndExit) {
     std::smatch m;
     if (lines[i].rfind("scene ", 0) == 0) {
       int next = scene;
-      while (next < 7 && lines[i] != "scene " + std::to_string(next + 1) + " " + names[next]) ++next;
+      while (next < 7 && lines[i] != "scene " + std::to_string(next + 1) + " " + names[next])
+        ++next;
       EXPECT_LT(next, 7) << lines[i] << " out of order after scene " << scene;
       scene = next + 1;
       continue;
@@ -130,13 +135,27 @@ TEST(Program, DataNotFoundNamesWhereItLookedAndTheGeneratedSet) {
   };
   const std::string d = dir.path.string();
   const Case cases[] = {
-      {"empty directory", {"--data", d}, {}, notFound, "demo: looked for it in \"" + d + "\"" + hint},
-      {"the current directory", {}, {}, notFound,
+      {"empty directory",
+       {"--data", d},
+       {},
+       notFound,
+       "demo: looked for it in \"" + d + "\"" + hint},
+      {"the current directory",
+       {},
+       {},
+       notFound,
        "demo: looked for it in the current directory (" + inBuild.workingDir + ")" + hint},
       // Reported as what it is, before the sound system is set up for the card.
-      {"missing directory", {"--data", d + "/none"}, {"BLASTER=A220 I5 D1 H5 T6"}, "",
+      {"missing directory",
+       {"--data", d + "/none"},
+       {"BLASTER=A220 I5 D1 H5 T6"},
+       "",
        "demo: the data directory \"" + d + "/none\" does not exist" + hint},
-      {"a file", {"--data", d + "/file"}, {}, "", "demo: the data directory \"" + d + "/file\" is not a directory" + hint},
+      {"a file",
+       {"--data", d + "/file"},
+       {},
+       "",
+       "demo: the data directory \"" + d + "/file\" is not a directory" + hint},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"--headless"};

@@ -37,13 +37,13 @@ std::vector<std::string> UninterruptedKinds() {
   // Each morph pass pauses before it shows the frame of its middle step.
   const std::string pass = Kinds({{'U', 240}, {'R', 101}, {'U', 241}});
   return {
-      Kinds({{'U', 700}, {'R', 3 * 256}}),                    // band, strip, cross-fade, blur
-      Kinds({{'U', 401}}),                                    // the lit field
-      Kinds({{'R', 1}, {'U', 6 * 201}}),                      // set-up wait, six captions
-      Kinds({{'R', 1565 + 256 + 21 + 200 + 101}}),            // captions, fade, closing caption
+      Kinds({{'U', 700}, {'R', 3 * 256}}),          // band, strip, cross-fade, blur
+      Kinds({{'U', 401}}),                          // the lit field
+      Kinds({{'R', 1}, {'U', 6 * 201}}),            // set-up wait, six captions
+      Kinds({{'R', 1565 + 256 + 21 + 200 + 101}}),  // captions, fade, closing caption
       Kinds({{'R', 1 + 256}}) + pass + pass + pass + pass + pass + Kinds({{'R', 16}}),
-      Kinds({{'R', 8}, {'U', 656}}),                          // fade from white, warp
-      Kinds({{'R', 960}}),                                    // six slides
+      Kinds({{'R', 8}, {'U', 656}}),  // fade from white, warp
+      Kinds({{'R', 960}}),            // six slides
   };
 }
 
@@ -73,15 +73,16 @@ void WriteFixture(const TempDir& dir) {
     int limit;
   };
   std::vector<File> files = {
-      {"grey.col", 768, 64},         {"trumfx.raw", 65535, 256},   {"Scr.raw", 64000, 256},
-      {"mixdd.col", 768, 64},        {"glas128.col", 768, 64},     {"ryx1.raw", 2915, 256},
-      {"ryx2.raw", 2915, 256},       {"glas128.raw", 65535, 256},  {"transgla.tab", 16384, 256},
-      {"tun128.col", 768, 64},       {"tunryx.RAW", 8100, 256},    {"transtun.tab", 16384, 256},
-      {"tun128.RAW", 65535, 256},    {"saying27.raw", 7680, 32},   {"oma128.col", 768, 64},
-      {"rot_oma.RAW", 64000, 256},   {"rotate.raw", 64000, 256},   {"oma128.RAW", 65535, 256},
+      {"grey.col", 768, 64},       {"trumfx.raw", 65535, 256},  {"Scr.raw", 64000, 256},
+      {"mixdd.col", 768, 64},      {"glas128.col", 768, 64},    {"ryx1.raw", 2915, 256},
+      {"ryx2.raw", 2915, 256},     {"glas128.raw", 65535, 256}, {"transgla.tab", 16384, 256},
+      {"tun128.col", 768, 64},     {"tunryx.RAW", 8100, 256},   {"transtun.tab", 16384, 256},
+      {"tun128.RAW", 65535, 256},  {"saying27.raw", 7680, 32},  {"oma128.col", 768, 64},
+      {"rot_oma.RAW", 64000, 256}, {"rotate.raw", 64000, 256},  {"oma128.RAW", 65535, 256},
   };
   for (int k = 1; k <= 11; ++k)
-    files.push_back({"dd00" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".raw", 14934, 256});
+    files.push_back(
+        {"dd00" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".raw", 14934, 256});
   for (int k = 1; k <= 6; ++k) {
     const std::string n = std::to_string(k);
     files.push_back({"saying1" + n + ".raw", 7680, 32});
@@ -103,8 +104,8 @@ struct DemoRun {
 DemoRun RunDemo(const std::string& dataDir, const std::string& input = "") {
   TempDir io;
   const auto trace = io.path / "trace";
-  std::vector<std::string> args = {"--headless", "--unpaced=free", "--data", dataDir, "--trace",
-                                   trace.string()};
+  std::vector<std::string> args = {"--headless", "--unpaced=free", "--data",
+                                   dataDir,      "--trace",        trace.string()};
   if (!input.empty()) args.insert(args.end(), {"--input", input});
   const ProcessResult r = RunDemoProcess(args, kSilent);
   return {r.exitCode, r.out, r.err, ReadLines(trace)};
@@ -119,7 +120,8 @@ std::vector<std::string> SceneLines(const std::vector<std::string>& trace) {
 
 std::vector<std::string> AllSceneLines() {
   std::vector<std::string> lines;
-  for (int n = 1; n <= 7; ++n) lines.push_back("scene " + std::to_string(n) + " " + kSceneNames[n - 1]);
+  for (int n = 1; n <= 7; ++n)
+    lines.push_back("scene " + std::to_string(n) + " " + kSceneNames[n - 1]);
   return lines;
 }
 
@@ -203,7 +205,7 @@ namespace {
 struct Failure {
   int scene;
   std::string file;
-  std::size_t keep;  // 0: the file is removed; otherwise it is cut to this many bytes
+  std::size_t keep;   // 0: the file is removed; otherwise it is cut to this many bytes
   int eventsInScene;  // shown by the failing scene before the failure, with Esc released at once
 };
 
@@ -211,13 +213,13 @@ struct Failure {
 // scenes before the failing one go by quickly. Scene 6 reads only files of scene 5, under other
 // cases of their names: a missing one already stops scene 5, so scene 6 has a short one only.
 const Failure kFailures[] = {
-    {1, "Scr.raw", 0, 2},          {1, "trumfx.raw", 65534, 0},   // after the band and strip
-    {2, "dd0007.raw", 0, 0},       {2, "mixdd.col", 767, 0},
-    {3, "saying13.raw", 0, 3},     {3, "glas128.raw", 1000, 1},   // after two captions
-    {4, "saying27.raw", 0, 7},     {4, "transtun.tab", 16383, 0}, // after captions and fade
-    {5, "fade3_dn.raw", 0, 258},   {5, "rot_oma.RAW", 63999, 1},  // after the first pass
-    {6, "rotate.raw", 40000, 0},   // enough for scene 5's 35840 bytes, short of scene 6's 64000
-    {7, "end1.raw", 0, 0},         {7, "end3.raw", 63999, 256},   // after two slides
+    {1, "Scr.raw", 0, 2},        {1, "trumfx.raw", 65534, 0},  // after the band and strip
+    {2, "dd0007.raw", 0, 0},     {2, "mixdd.col", 767, 0},
+    {3, "saying13.raw", 0, 3},   {3, "glas128.raw", 1000, 1},    // after two captions
+    {4, "saying27.raw", 0, 7},   {4, "transtun.tab", 16383, 0},  // after captions and fade
+    {5, "fade3_dn.raw", 0, 258}, {5, "rot_oma.RAW", 63999, 1},   // after the first pass
+    {6, "rotate.raw", 40000, 0},  // enough for scene 5's 35840 bytes, short of scene 6's 64000
+    {7, "end1.raw", 0, 0},       {7, "end3.raw", 63999, 256},  // after two slides
 };
 
 void PrintTo(const Failure& f, std::ostream* os) {

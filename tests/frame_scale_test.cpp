@@ -60,7 +60,7 @@ TEST(FrameScale, FourToThreeKeepsRowsEvenWithOneBlendedLineBetween) {
   for (auto [w, h] : {std::pair{320, 240}, {640, 480}, {1280, 960}, {1920, 1440}}) {
     const Scaled s = p.Scale(w, h);
     std::vector<int> pure(kScreenHeight, 0);
-    int row = 0;      // the screen row the picture has reached
+    int row = 0;           // the screen row the picture has reached
     bool blended = false;  // the line above was a blend
     for (int y = 0; y < h; ++y) {
       if (row + 1 < kScreenHeight && RowIsScreenRow(p, s, y, row + 1)) ++row;
@@ -80,7 +80,8 @@ TEST(FrameScale, FourToThreeKeepsRowsEvenWithOneBlendedLineBetween) {
         const std::uint32_t a = p.Colour(x * kScreenWidth / w, row);
         const std::uint32_t b = p.Colour(x * kScreenWidth / w, row + 1);
         for (int shift = 0; shift < 24; shift += 8) {
-          const auto c = (s.At(x, y) >> shift) & 255, lo = std::min((a >> shift) & 255, (b >> shift) & 255),
+          const auto c = (s.At(x, y) >> shift) & 255,
+                     lo = std::min((a >> shift) & 255, (b >> shift) & 255),
                      hi = std::max((a >> shift) & 255, (b >> shift) & 255);
           ASSERT_TRUE(c >= lo && c <= hi) << w << "x" << h << " line " << y << " x " << x;
         }
@@ -152,21 +153,23 @@ struct Canvas {
   int width, height, pitch;
   std::vector<std::uint32_t> pixels;
   Canvas(int w, int h)
-      : width(w), height(h), pitch((w + kMargin) * 4),
+      : width(w),
+        height(h),
+        pitch((w + kMargin) * 4),
         pixels(static_cast<std::size_t>(w + kMargin) * h, 0xDEADBEEFu) {}
   std::uint32_t* Out() { return pixels.data(); }
 };
 
 constexpr std::pair<int, int> kSizes[] = {
-    {320, 1},   {320, 199},  {320, 200},   {320, 201},   {640, 480},   {1280, 960},
-    {960, 720}, {1920, 1440}, {2560, 1920}, {2880, 2160}, {640, 37},    {1600, 1000},
-    {2240, 1680}, {1280, 800}};
+    {320, 1},     {320, 199},   {320, 200},   {320, 201}, {640, 480},   {1280, 960},  {960, 720},
+    {1920, 1440}, {2560, 1920}, {2880, 2160}, {640, 37},  {1600, 1000}, {2240, 1680}, {1280, 800}};
 
 // The picture the lines of `fold` make, each row copied from its line as the server does.
 Canvas Unfold(const Canvas& lines, const FoldedRows& fold) {
   Canvas picture(lines.width, fold.height);
   for (int y = 0; y < fold.height; ++y)
-    std::copy_n(lines.pixels.begin() + static_cast<long>(fold.line[static_cast<std::size_t>(y)]) * lines.pitch / 4,
+    std::copy_n(lines.pixels.begin() +
+                    static_cast<long>(fold.line[static_cast<std::size_t>(y)]) * lines.pitch / 4,
                 lines.pitch / 4, picture.pixels.begin() + static_cast<long>(y) * picture.pitch / 4);
   return picture;
 }
@@ -233,7 +236,8 @@ TEST(FrameScale, RowsRepeatedMoreThanTwiceAreKeptInHalfAsManyLines) {
     int height, lines;
   };
   // 4.8 rows a screen row: 4 of its own kept in 2, and one blended line; 2.4: nothing folds.
-  const Case cases[] = {{960, 560}, {800, 400}, {1000, 600}, {480, 480}, {400, 400}, {200, 200}, {37, 37}, {1, 1}};
+  const Case cases[] = {{960, 560}, {800, 400}, {1000, 600}, {480, 480},
+                        {400, 400}, {200, 200}, {37, 37},    {1, 1}};
   for (const auto& c : cases) {
     const FoldedRows fold = FoldRows(c.height);
     EXPECT_EQ(fold.lines, c.lines) << c.height;
@@ -278,7 +282,9 @@ TEST(FrameScale, RescalingTheChangedRowsGivesTheWholeNewPicture) {
       // A few runs of rows redrawn, often at the screen's edges; now and then a palette entry
       // changed as well, which only the rows that show it must follow.
       for (int runs = draw.Below(4); runs > 0; --runs) {
-        const int first = draw.OneIn(3) ? 0 : draw.OneIn(2) ? kScreenHeight - 1 - draw.Below(3) : draw.Below(kScreenHeight);
+        const int first = draw.OneIn(3)   ? 0
+                          : draw.OneIn(2) ? kScreenHeight - 1 - draw.Below(3)
+                                          : draw.Below(kScreenHeight);
         const int end = std::min(kScreenHeight, first + 1 + draw.Below(12));
         for (int i = first * kScreenWidth; i < end * kScreenWidth; ++i)
           after[i] = static_cast<std::uint8_t>(draw.rng() >> 24);
@@ -294,7 +300,8 @@ TEST(FrameScale, RescalingTheChangedRowsGivesTheWholeNewPicture) {
       ChangedRows(before.data(), oldTable.colour, after.data(), newTable.colour, changed);
       std::vector<bool> written(static_cast<std::size_t>(h), false);
       ForEachChangedRun(changed, [&](int first, int end) {
-        const RowSpan span = ScaleFrameRows(after.data(), newTable, picture.Out(), w, h, picture.pitch, first, end);
+        const RowSpan span =
+            ScaleFrameRows(after.data(), newTable, picture.Out(), w, h, picture.pitch, first, end);
         for (int y = span.first; y < span.end; ++y) written[static_cast<std::size_t>(y)] = true;
       });
       Canvas whole(w, h);
@@ -307,13 +314,15 @@ TEST(FrameScale, RescalingTheChangedRowsGivesTheWholeNewPicture) {
       ForEachChangedRun(changed, [&](int first, int end) {
         ScaleFoldedRows(after.data(), newTable, lines.Out(), w, lines.pitch, fold, first, end);
       });
-      ASSERT_EQ(Unfold(lines, fold).pixels, whole.pixels) << w << "x" << h << " trial " << trial << " folded";
+      ASSERT_EQ(Unfold(lines, fold).pixels, whole.pixels)
+          << w << "x" << h << " trial " << trial << " folded";
       // Nothing else was touched: the rows not written are the old picture's.
       const long stride = w + Canvas::kMargin;
       for (int y = 0; y < h; ++y) {
         const auto at = y * stride;
         if (written[static_cast<std::size_t>(y)]) continue;
-        ASSERT_TRUE(std::equal(picture.pixels.begin() + at, picture.pixels.begin() + at + stride, old.pixels.begin() + at))
+        ASSERT_TRUE(std::equal(picture.pixels.begin() + at, picture.pixels.begin() + at + stride,
+                               old.pixels.begin() + at))
             << w << "x" << h << " row " << y;
       }
     }
@@ -333,7 +342,7 @@ TEST(FrameScale, ChangedRowsAreThoseWhoseColoursChange) {
   UpdateRgbTable(table, palette);
   struct Case {
     const char* what;
-    int row, x;             // a pixel set to `value` (row -1: none)
+    int row, x;  // a pixel set to `value` (row -1: none)
     std::uint8_t value;
     int entry;              // a palette entry made brighter (-1: none)
     std::vector<int> rows;  // the rows found changed
@@ -342,9 +351,19 @@ TEST(FrameScale, ChangedRowsAreThoseWhoseColoursChange) {
       {"nothing", -1, 0, 0, -1, {}},
       {"one pixel at the screen's last byte", 199, 319, 7, -1, {199}},
       {"another index of the same colour", 5, 100, 9, -1, {}},
-      {"an entry that rows 2, 6, ... show", -1, 0, 0, 2, [] { std::vector<int> r; for (int y = 2; y < 200; y += 4) r.push_back(y); return r; }()},
+      {"an entry that rows 2, 6, ... show", -1, 0, 0, 2,
+       [] {
+         std::vector<int> r;
+         for (int y = 2; y < 200; y += 4) r.push_back(y);
+         return r;
+       }()},
       {"an entry no row shows", -1, 0, 0, 200, {}},
-      {"a pixel and an entry", 0, 0, 3, 3, [] { std::vector<int> r{0}; for (int y = 3; y < 200; y += 4) r.push_back(y); return r; }()},
+      {"a pixel and an entry", 0, 0, 3, 3,
+       [] {
+         std::vector<int> r{0};
+         for (int y = 3; y < 200; y += 4) r.push_back(y);
+         return r;
+       }()},
   };
   for (const auto& c : cases) {
     Block after = before;
@@ -367,13 +386,11 @@ TEST(FrameScale, RowsShowingAScreenRowAreItsOwnAndTheBlendedLinesBesideThem) {
     RowSpan rows;
   };
   const Case cases[] = {
-      {0, 1, 960, {0, 5}},       // rows 0-3, and row 4 blended with screen row 1
-      {1, 2, 960, {4, 10}},      // from that blended line to the next one
-      {199, 200, 960, {955, 960}},
-      {0, 200, 960, {0, 960}},
-      {7, 7, 960, {}},           // no row
-      {3, 5, 400, {6, 10}},      // a whole multiple: no blended lines
-      {0, 1, 100, {0, 0}},       // shrunk: screen row 0 is under no output row's centre
+      {0, 1, 960, {0, 5}},   // rows 0-3, and row 4 blended with screen row 1
+      {1, 2, 960, {4, 10}},  // from that blended line to the next one
+      {199, 200, 960, {955, 960}}, {0, 200, 960, {0, 960}}, {7, 7, 960, {}},  // no row
+      {3, 5, 400, {6, 10}},  // a whole multiple: no blended lines
+      {0, 1, 100, {0, 0}},   // shrunk: screen row 0 is under no output row's centre
       {1, 2, 100, {0, 1}},
   };
   for (const auto& c : cases)

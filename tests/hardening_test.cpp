@@ -89,8 +89,8 @@ TEST(Hardening, OnlyRegularFilesAreDataFilesAndNothingBlocks) {
     const auto trace = dir.path / "t";
     ProcessControl control;
     control.timeLimitMs = 60000;
-    const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace",
-                                   trace.string()}, kNoCard, control);
+    const auto r = RunDemoProcess(
+        {"--headless", "--data", dir.path.string(), "--trace", trace.string()}, kNoCard, control);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_EQ(r.out, "UseMem Error: File not found: \"grey.col\"\r\n\r\n");
@@ -110,7 +110,11 @@ TEST(Hardening, ModuleIsReadOnlyFromARegularFileOfBoundedSize) {
        "not found"},
       {"directory", [](const fs::path& p) { MakeEntry(p, Entry::kDirectory); }, "not found"},
       // Sparse: 17 MiB on paper, nothing on the disk.
-      {"huge file", [](const fs::path& p) { std::ofstream(p).close(); fs::resize_file(p, 17u << 20); },
+      {"huge file",
+       [](const fs::path& p) {
+         std::ofstream(p).close();
+         fs::resize_file(p, 17u << 20);
+       },
        "larger than 16 MiB"},
   };
   for (const Case& c : cases) {
@@ -142,7 +146,10 @@ TEST(Hardening, ModuleIsTakenWholeOrNotAtAll) {
     const auto r = RunDemoProcess({"--headless", "--data", dir.path.string()}, kCard);
     EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
     EXPECT_EQ(r.out.rfind("Sound error: module \"zelk2.S3M\" is cut short: it holds " +
-                              std::to_string(keep) + " of the ", 0), 0u) << r.out;
+                              std::to_string(keep) + " of the ",
+                          0),
+              0u)
+        << r.out;
     EXPECT_EQ(Lines(r.out), 1) << r.out;
   }
 }
@@ -171,9 +178,10 @@ TEST(Hardening, TerminationEndsARunWithinASecondAndCompletesItsOutputs) {
   ProcessControl control;
   control.signalWhenExists = (frames / "000300.png").string();  // well inside the run
   control.timeLimitMs = 60000;
-  const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace",
-                                 trace.string(), "--wav", wav.string(), "--dump-frames",
-                                 frames.string()}, kCard, control);
+  const auto r =
+      RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace", trace.string(), "--wav",
+                      wav.string(), "--dump-frames", frames.string()},
+                     kCard, control);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   ASSERT_GE(r.msAfterSignal, 0);
@@ -192,8 +200,11 @@ TEST(Hardening, TerminationEndsARunWithinASecondAndCompletesItsOutputs) {
 
 TEST(Hardening, TerminationEndsARunBlockedOnAPipe) {
   // Whichever output blocks, an interrupt ends the run the same way: code 0, at once.
-  const std::pair<const char*, int> cases[] = {
-      {"--trace", SIGTERM}, {"--trace", SIGINT}, {"--timing", SIGINT}, {"--wav", SIGINT}, {"--wav", SIGTERM}};
+  const std::pair<const char*, int> cases[] = {{"--trace", SIGTERM},
+                                               {"--trace", SIGINT},
+                                               {"--timing", SIGINT},
+                                               {"--wav", SIGINT},
+                                               {"--wav", SIGTERM}};
   TempDir dir;
   CopyDataFiles(dir, DataSetNames());
   const auto pipe = dir.path / "pipe";
@@ -208,8 +219,8 @@ TEST(Hardening, TerminationEndsARunBlockedOnAPipe) {
     ASSERT_GE(reader, 0);
     fcntl(reader, F_SETPIPE_SZ, 4096);
     control.signal = signal;
-    const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), option,
-                                   pipe.string(), "--dump-frames", (dir.path / "f").string()},
+    const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), option, pipe.string(),
+                                   "--dump-frames", (dir.path / "f").string()},
                                   kCard, control);
     close(reader);
     ASSERT_FALSE(r.timedOut);
@@ -220,8 +231,8 @@ TEST(Hardening, TerminationEndsARunBlockedOnAPipe) {
   }
 
   // Without a reader the pipe cannot be written at all: refused at the start, not waited on.
-  const auto alone = RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace",
-                                     pipe.string()}, kNoCard, control);
+  const auto alone = RunDemoProcess(
+      {"--headless", "--data", dir.path.string(), "--trace", pipe.string()}, kNoCard, control);
   ASSERT_FALSE(alone.timedOut);
   EXPECT_EQ(alone.exitCode, 2);
 }
@@ -230,7 +241,7 @@ TEST(Hardening, OutputFailuresEndTheRunWithTheirOwnCodeAndOneLine) {
   struct Case {
     const char* what;
     const char* option;
-    const char* output;  // in the test's directory, or an absolute path
+    const char* output;           // in the test's directory, or an absolute path
     std::uint64_t fileSizeLimit;  // of every file the run writes: a full disk
     const char* says;
   };
@@ -240,7 +251,8 @@ TEST(Hardening, OutputFailuresEndTheRunWithTheirOwnCodeAndOneLine) {
       {"frames on a full disk", "--dump-frames", "frames", 500, "000000.png\": File too large"},
       {"WAV on a full disk", "--wav", "w.wav", 100000, "w.wav\": File too large"},
       {"WAV on /dev/full", "--wav", "/dev/full", 0, "\"/dev/full\": No space left"},
-      {"timing file on a full disk", "--timing", "timing.txt", 20000, "timing.txt\": File too large"},
+      {"timing file on a full disk", "--timing", "timing.txt", 20000,
+       "timing.txt\": File too large"},
       {"captured pictures on a full disk", "--record", "capture/", 500,
        "capture/000000.png\": File too large"},
   };
@@ -271,8 +283,9 @@ TEST(Hardening, OutputFailuresEndTheRunWithTheirOwnCodeAndOneLine) {
   TempDir data, outputs;
   CopyDataFiles(data, DataSetNames());
   const auto trace = outputs.path / "t.txt";
-  const auto r = RunDemoProcess({"--headless", "--data", data.path.string(), "--wav", "/dev/full",
-                                 "--trace", trace.string()}, kCard);
+  const auto r = RunDemoProcess(
+      {"--headless", "--data", data.path.string(), "--wav", "/dev/full", "--trace", trace.string()},
+      kCard);
   EXPECT_EQ(r.exitCode, 5) << r.err;
   EXPECT_EQ(ReadLines(trace).back(), "exit 5");
 }
@@ -282,8 +295,9 @@ TEST(Hardening, WavCutShortStatesWhatItHolds) {
   CopyDataFiles(dir, DataSetNames());
   ProcessControl control;
   control.fileSizeLimit = 100001;  // not a whole number of frames after the header
-  const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), "--wav",
-                                 (dir.path / "w.wav").string()}, kCard, control);
+  const auto r = RunDemoProcess(
+      {"--headless", "--data", dir.path.string(), "--wav", (dir.path / "w.wav").string()}, kCard,
+      control);
   EXPECT_EQ(r.exitCode, 5) << r.err;
   fs::path partial;
   for (const auto& e : fs::directory_iterator(dir.path))
@@ -334,8 +348,9 @@ TEST(Hardening, OutputsNamingDataFilesAreRefused) {
 TEST(Hardening, OutputsOfAnEarlyExitAreCompleteUnderTheirFinalNames) {
   TempDir dir;
   dir.Write("trace.txt", {'o', 'l', 'd'});
-  const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace",
-                                 (dir.path / "trace.txt").string()}, kNoCard);
+  const auto r = RunDemoProcess(
+      {"--headless", "--data", dir.path.string(), "--trace", (dir.path / "trace.txt").string()},
+      kNoCard);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(ReadLines(dir.path / "trace.txt"),
             (std::vector<std::string>{"scene 1 SceneFx", "exit 1"}));
@@ -369,12 +384,11 @@ TEST(Hardening, EmptyAndUnusableOptionValues) {
   dir.Write("notadir", {1});
   for (const std::string flag : {"--trace", "--dump-frames", "--timing"}) {
     SCOPED_TRACE(flag);
-    const auto r = RunDemoProcess({"--headless", flag, (dir.path / "notadir" / "x").string()},
-                                  kNoCard);
+    const auto r =
+        RunDemoProcess({"--headless", flag, (dir.path / "notadir" / "x").string()}, kNoCard);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(Lines(r.err), 2) << r.err;
-    EXPECT_NE(r.err.find("notadir/x\": Not a directory\nsee --help\n"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("notadir/x\": Not a directory\nsee --help\n"), std::string::npos) << r.err;
   }
 
   // An empty data directory is the current one.
@@ -466,19 +480,29 @@ TEST(Hardening, OutputsNeverWriteThroughALink) {
     fs::path link, target;
   };
   const Case cases[] = {
-      {"captured picture", {"--record", (out.path / "rec").string() + "/", "--record-events", "0-5"},
-       out.path / "rec" / "000003.png", data.path / "Scr.raw"},
-      {"dumped frame", {"--dump-frames", (out.path / "dump").string(), "--dump-events", "0-5"},
-       out.path / "dump" / "000002.png", data.path / "Scr.raw"},
-      {"captured music", {"--record", (out.path / "music").string() + "/", "--record-events", "0-5"},
-       out.path / "music" / "music.wav", out.path / "mine.txt"},
-      {"trace", {"--trace", (out.path / "t.txt").string()}, out.path / "t.txt", out.path / "mine.txt"},
+      {"captured picture",
+       {"--record", (out.path / "rec").string() + "/", "--record-events", "0-5"},
+       out.path / "rec" / "000003.png",
+       data.path / "Scr.raw"},
+      {"dumped frame",
+       {"--dump-frames", (out.path / "dump").string(), "--dump-events", "0-5"},
+       out.path / "dump" / "000002.png",
+       data.path / "Scr.raw"},
+      {"captured music",
+       {"--record", (out.path / "music").string() + "/", "--record-events", "0-5"},
+       out.path / "music" / "music.wav",
+       out.path / "mine.txt"},
+      {"trace",
+       {"--trace", (out.path / "t.txt").string()},
+       out.path / "t.txt",
+       out.path / "mine.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::create_directories(c.link.parent_path());
     fs::create_symlink(c.target, c.link);
-    std::vector<std::string> args = {"--headless", "--data", data.path.string(), "--input", "0:esc-up"};
+    std::vector<std::string> args = {"--headless", "--data", data.path.string(), "--input",
+                                     "0:esc-up"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const auto r = RunDemoProcess(args, kCard);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -497,11 +521,12 @@ TEST(Hardening, VideoNamesArePlainFileNamesToTheEncoder) {
   dir.Write("file:clip.mp4", {'o', 'l', 'd'});  // replaced by a whole video
   ProcessControl here;
   here.workingDir = dir.path.string();
-  for (const std::string name : {"file:clip.mp4", "pipe:1.mkv", "cap-2026-12-25T10:00:00.mkv",
-                                 "-clip.mkv", "%d.mp4"}) {
+  for (const std::string name :
+       {"file:clip.mp4", "pipe:1.mkv", "cap-2026-12-25T10:00:00.mkv", "-clip.mkv", "%d.mp4"}) {
     SCOPED_TRACE(name);
-    const auto r = RunDemoProcess({"--data", ".", "--input", "0:esc-up", "--record", name,
-                                   "--record-events", "0-3"}, kCard, here);
+    const auto r = RunDemoProcess(
+        {"--data", ".", "--input", "0:esc-up", "--record", name, "--record-events", "0-3"}, kCard,
+        here);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "") << "nothing of the video on standard output";
     ASSERT_TRUE(fs::exists(dir.path / name));
@@ -541,16 +566,18 @@ TEST(Hardening, TwoOutputsOnOneFileAreRefusedBeforeAnythingIsWritten) {
   ProcessControl here;
   here.workingDir = d;
   const auto shot = RunDemoProcess({"--headless", "--data", data.path.string(), "--input", "3:f12",
-                                    "--trace", "screenshot-0001.png"}, kNoCard, here);
+                                    "--trace", "screenshot-0001.png"},
+                                   kNoCard, here);
   EXPECT_EQ(shot.exitCode, 2) << shot.err;
   EXPECT_NE(shot.err.find("both write"), std::string::npos) << shot.err;
   EXPECT_EQ(dir.Read("x"), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2)
       << "nothing was made or written";
   // Devices take any number of outputs, and one output may be named twice over links.
-  const auto r = RunDemoProcess({"--headless", "--data", data.path.string(), "--input", "0:esc-up",
-                                 "--trace", "/dev/null", "--timing", "/dev/null", "--wav", "/dev/null"},
-                                kCard);
+  const auto r =
+      RunDemoProcess({"--headless", "--data", data.path.string(), "--input", "0:esc-up", "--trace",
+                      "/dev/null", "--timing", "/dev/null", "--wav", "/dev/null"},
+                     kCard);
   EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
@@ -600,13 +627,14 @@ TEST(Hardening, AnInterruptedCaptureIsKeptUnderANameOfItsOwn) {
   // however fast the machine is; a run that ended first would be no interruption at all.
   const std::string prompt =
       "for out do :; done\n"
-      "while [ \"$(dd bs=1M count=1 iflag=fullblock 2>/dev/null | wc -c)\" -gt 0 ]; do sleep 0.05; done\n"
+      "while [ \"$(dd bs=1M count=1 iflag=fullblock 2>/dev/null | wc -c)\" -gt 0 ]; do sleep 0.05; "
+      "done\n"
       "printf shorter > \"${out#file:}\"";
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     TempDir dir;
     CopyDataFiles(dir, DataSetNames());
-    dir.Write("v.mp4", {'o', 'l', 'd'});  // a complete video of an earlier run
+    dir.Write("v.mp4", {'o', 'l', 'd'});              // a complete video of an earlier run
     dir.Write("v.interrupted.mp4", {'o', 'l', 'd'});  // and an interrupted one: kept as well
     const auto r = InterruptedCapture(dir, prompt, signal, 1000, dir.path / "v.mp4");
     EXPECT_EQ(dir.Read("v.mp4"), "old");
@@ -630,7 +658,9 @@ TEST(Hardening, ABrokenPipeCompletesTheOtherOutputs) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 5);
   const std::string e = dir.Read("err");
-  EXPECT_NE(e.find("cannot write the trace \"/dev/stdout\": the reader has gone"), std::string::npos) << e;
+  EXPECT_NE(e.find("cannot write the trace \"/dev/stdout\": the reader has gone"),
+            std::string::npos)
+      << e;
   EXPECT_EQ(Lines(e), 1) << e;
   const std::string w = dir.Read("w.wav");
   ASSERT_GT(w.size(), 44u);
@@ -643,7 +673,8 @@ TEST(Hardening, ABrokenPipeCompletesTheOtherOutputs) {
   control.stdoutWithoutReader = true;
   control.workingDir = dir.path.string();
   const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), "--input", "3:f12",
-                                 "--trace", (dir.path / "trace").string()}, kNoCard, control);
+                                 "--trace", (dir.path / "trace").string()},
+                                kNoCard, control);
   EXPECT_EQ(r.exitCode, 5) << r.err;
   EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("the reader has gone"), std::string::npos) << r.err;
@@ -677,8 +708,9 @@ TEST(Hardening, TheSameFaultGivesTheSameExitForEveryOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " " + c.name);
-    const auto r = RunDemoProcess({"--headless", "--data", data.path.string(), c.option,
-                                   (dir.path / c.name).string()}, kCard);
+    const auto r = RunDemoProcess(
+        {"--headless", "--data", data.path.string(), c.option, (dir.path / c.name).string()},
+        kCard);
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(Lines(r.err), 2) << r.err;
@@ -689,8 +721,8 @@ TEST(Hardening, TheSameFaultGivesTheSameExitForEveryOutput) {
   for (const std::string option : {"--trace", "--timing", "--wav", "--record"}) {
     SCOPED_TRACE(option);
     const std::string name = stem + (option == "--record" ? ".mkv" : ".txt");
-    std::vector<std::string> args = {"--headless", "--data", data.path.string(), "--input",
-                                     "0:esc-up", option, (dir.path / name).string()};
+    std::vector<std::string> args = {"--headless", "--data", data.path.string(),        "--input",
+                                     "0:esc-up",   option,   (dir.path / name).string()};
     if (option == "--record") {
       if (RealEncoder().empty()) continue;
       args.insert(args.end(), {"--record-events", "0-3"});
@@ -710,10 +742,14 @@ TEST(Hardening, AFullDiskUnderTheVideoIsOneLineAndAnOutputFailure) {
   ProcessControl control;
   control.fileSizeLimit = 200000;  // ffmpeg's writes past it fail as on a full disk
   const auto r = RunDemoProcess({"--data", dir.path.string(), "--input", "0:esc-up", "--record",
-                                 (dir.path / "v.mkv").string()}, kCard, control);
+                                 (dir.path / "v.mkv").string()},
+                                kCard, control);
   EXPECT_EQ(r.exitCode, 5) << r.err;
   EXPECT_EQ(r.err.rfind("demo: cannot write the capture \"" + (dir.path / "v.mkv").string() +
-                            "\": File too large", 0), 0u) << r.err;
+                            "\": File too large",
+                        0),
+            0u)
+      << r.err;
   EXPECT_EQ(Lines(r.err), 1) << r.err;
   EXPECT_EQ(dir.Read("v.mkv"), "old");
   EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
@@ -732,9 +768,9 @@ std::vector<std::uint8_t> LargestModule() {
   constexpr std::size_t kTotal = 16u << 20;
   std::vector<std::uint8_t> b(kSample, 0);
   std::memcpy(&b[0x1C], "\x1a\x10", 2);  // module type
-  Put16(b, 0x20, 2);                       // orders
-  Put16(b, 0x22, 1);                       // instruments
-  Put16(b, 0x24, 1);                       // patterns
+  Put16(b, 0x20, 2);                     // orders
+  Put16(b, 0x22, 1);                     // instruments
+  Put16(b, 0x24, 1);                     // patterns
   Put16(b, 0x28, 0x1320);
   Put16(b, 0x2A, 2);
   std::memcpy(&b[0x2C], "SCRM", 4);
@@ -778,8 +814,8 @@ TEST(Hardening, PeakMemoryStaysBoundedWhateverTheDataHold) {
   dir.Write("zelk2.S3M", LargestModule());
   // A picture file far larger than what is read from it (sparse: nothing on the disk).
   fs::resize_file(dir.path / "trumfx.raw", 8ull << 30);
-  const auto r = RunDemoProcess({"--headless", "--data", dir.path.string(), "--wav",
-                                 (dir.path / "w.wav").string()}, kCard);
+  const auto r = RunDemoProcess(
+      {"--headless", "--data", dir.path.string(), "--wav", (dir.path / "w.wav").string()}, kCard);
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_LT(r.peakRssKiB, 64 * 1024);
 }

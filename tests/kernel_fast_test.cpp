@@ -41,9 +41,12 @@ struct Random {
   // An offset or base: often right at either end of a block, where the 16-bit wrap is.
   std::uint16_t Offset() {
     switch (Below(3)) {
-      case 0: return static_cast<std::uint16_t>(65535 - Below(700));
-      case 1: return static_cast<std::uint16_t>(Below(700));
-      default: return static_cast<std::uint16_t>(Next());
+      case 0:
+        return static_cast<std::uint16_t>(65535 - Below(700));
+      case 1:
+        return static_cast<std::uint16_t>(Below(700));
+      default:
+        return static_cast<std::uint16_t>(Next());
     }
   }
   void Fill(std::uint8_t* to, std::size_t n, unsigned alphabet = 256) {
@@ -142,7 +145,8 @@ TEST_F(FastForm, WarpFieldsMatchTheirPlainForms) {
     RandomSineScaled(rng);
     WarpCut = static_cast<std::uint16_t>(1 + rng.Below(200));
     const SegView field = View(b);
-    const auto a = static_cast<std::uint16_t>(rng.Next()), bb = static_cast<std::uint16_t>(rng.Next()),
+    const auto a = static_cast<std::uint16_t>(rng.Next()),
+               bb = static_cast<std::uint16_t>(rng.Next()),
                c = static_cast<std::uint16_t>(rng.Next());
     args = Describe({field.base, WarpCut, a, bb, c});
     if (rng.OneIn(2))
@@ -213,8 +217,9 @@ TEST_F(FastForm, BumpTwoLightsMatchesItsPlainForm) {
     const SegView field = View(b), to = View(b);
     // Lights on the screen and far off it, where the distances leave 16 bits.
     const auto coordinate = [&] {
-      return static_cast<std::int16_t>(rng.OneIn(2) ? static_cast<int>(rng.Below(700)) - 200
-                                                    : static_cast<int>(rng.Next() & 0xFFFF) - 32768);
+      return static_cast<std::int16_t>(rng.OneIn(2)
+                                           ? static_cast<int>(rng.Below(700)) - 200
+                                           : static_cast<int>(rng.Next() & 0xFFFF) - 32768);
     };
     std::int16_t x1 = coordinate(), y1 = coordinate(), x2 = coordinate(), y2 = coordinate();
     // The far corners, where two saturated distances would add up past 16 bits.
@@ -276,11 +281,12 @@ TEST_F(FastForm, MorphBlitMatchesItsPlainForm) {
     const SegView texture = SourceView(b), baseUp = SourceView(b), baseDown = SourceView(b),
                   targetUp = SourceView(b), targetDown = SourceView(b);
     const auto t = static_cast<std::uint8_t>(rng.Next());
-    const auto du = static_cast<std::uint8_t>(rng.Next()), dv = static_cast<std::uint8_t>(rng.Next());
+    const auto du = static_cast<std::uint8_t>(rng.Next()),
+               dv = static_cast<std::uint8_t>(rng.Next());
     args = Describe({texture.base, baseUp.base, baseDown.base, targetUp.base, targetDown.base,
                      to.base, t, du, dv});
-    (fastForm ? MorphBlit : MorphBlitPlain)(texture, baseUp, baseDown, targetUp, targetDown, to,
-                                             t, du, dv);
+    (fastForm ? MorphBlit : MorphBlitPlain)(texture, baseUp, baseDown, targetUp, targetDown, to, t,
+                                            du, dv);
   });
 }
 
@@ -337,9 +343,12 @@ TEST(FastPool, FillAndCopyMatchTheirPlainForms) {
   Random rng(7);
   const auto handle = [&] {
     switch (rng.Below(3)) {
-      case 0: return a;
-      case 1: return b;
-      default: return static_cast<std::uint16_t>(Screen + rng.Below(0x1000));
+      case 0:
+        return a;
+      case 1:
+        return b;
+      default:
+        return static_cast<std::uint16_t>(Screen + rng.Below(0x1000));
     }
   };
   std::uint8_t* const memory[3] = {Seg(a).mem, Seg(b).mem, ScreenMemory().data()};
@@ -365,8 +374,8 @@ TEST(FastPool, FillAndCopyMatchTheirPlainForms) {
           std::memcpy(plainResult[k]->data(), memory[k], 65536);
         } else {
           ASSERT_EQ(std::memcmp(plainResult[k]->data(), memory[k], 65536), 0)
-              << "trial " << t << (fill ? " fill " : " copy ") << from << " -> " << to
-              << " count " << count << " value " << value << ", block " << k;
+              << "trial " << t << (fill ? " fill " : " copy ") << from << " -> " << to << " count "
+              << count << " value " << value << ", block " << k;
         }
       }
     }

@@ -23,10 +23,10 @@ TEST(Pacing, NextRefreshNeverRepeatsOne) {
     std::uint64_t now, last, expect;
   };
   const Case cases[] = {
-      {0, 0, 1},    // first wait
-      {5, 3, 6},    // inside refresh 5 (a retrace in progress): the next one, not this one
-      {5, 6, 7},    // already returned at 6 in this period: wait for 7
-      {9, 2, 10},   // fell behind: no catching up, just the next one
+      {0, 0, 1},   // first wait
+      {5, 3, 6},   // inside refresh 5 (a retrace in progress): the next one, not this one
+      {5, 6, 7},   // already returned at 6 in this period: wait for 7
+      {9, 2, 10},  // fell behind: no catching up, just the next one
   };
   for (const auto& c : cases) EXPECT_EQ(NextRefresh(c.now, c.last), c.expect);
 }

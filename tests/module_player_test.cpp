@@ -16,7 +16,8 @@ constexpr std::size_t kFrames = 20000 * 40;  // 40 s at the demo's mixing rate
 
 std::vector<std::uint8_t> Render(const PcmFormat& format, const std::vector<std::size_t>& cuts) {
   std::ifstream in(std::string(DEMO_DATA_DIR) + "/zelk2.S3M", std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
   std::string error;
   Module* module = LoadModule(bytes, error);
   EXPECT_NE(module, nullptr) << error;

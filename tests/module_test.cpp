@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kChannels = 12;
 constexpr int kSpeed = 6;
-constexpr int kRate = 20000;          // the demo's mixing rate
+constexpr int kRate = 20000;           // the demo's mixing rate
 constexpr double kRun = 10026 / 70.0;  // seconds: the whole run, at 70 display events a second
 
 std::vector<std::uint8_t> ModuleBytes() {

@@ -34,7 +34,7 @@ Bytes TinyS3m() {
   Bytes b(kPattern, 0);
   std::memcpy(&b[0], "tiny", 4);
   b[0x1C] = 0x1A;
-  b[0x1D] = 16;  // module type
+  b[0x1D] = 16;       // module type
   Put16(b, 0x20, 2);  // orders
   Put16(b, 0x22, 1);  // instruments
   Put16(b, 0x24, 1);  // patterns
@@ -226,12 +226,15 @@ TEST_F(MusicTest, DeviceTakesTheModesFormat) {
     const PcmFormat& f = AudioOutputFormat();
     EXPECT_EQ(f.rate, 20000);
     EXPECT_EQ(f.bits, c.bits);
-    if (c.channels) EXPECT_EQ(f.channels, c.channels);
-    else EXPECT_TRUE(f.channels == 1 || f.channels == 2) << f.channels;
+    if (c.channels)
+      EXPECT_EQ(f.channels, c.channels);
+    else
+      EXPECT_TRUE(f.channels == 1 || f.channels == 2) << f.channels;
     MusicLoad("zelk2.S3M");
     MusicPlay();
     // The dummy device pulls at its own pace; this only waits for it to have been fed once.
-    for (int i = 0; i < 2000 && AudioFramesDelivered() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 2000 && AudioFramesDelivered() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     MusicStop();
     EXPECT_GT(AudioFramesDelivered(), 0u);
     SoundClose();
@@ -270,10 +273,10 @@ void WriteDataSet(const TempDir& dir, const std::vector<std::string>& leaveOut =
 ProcessResult RunWithWav(const TempDir& dir, const std::string& trace,
                          const std::vector<std::string>& env, const ProcessControl& control = {}) {
   // An Esc release at the start keeps the run short; every scene still runs.
-  return RunDemoProcess({"--headless", "--data", dir.path.string(), "--wav",
-                         (dir.path / "run.wav").string(), "--trace", (dir.path / trace).string(),
-                         "--input", "0:esc-down,0:esc-up"},
-                        env, control);
+  return RunDemoProcess(
+      {"--headless", "--data", dir.path.string(), "--wav", (dir.path / "run.wav").string(),
+       "--trace", (dir.path / trace).string(), "--input", "0:esc-down,0:esc-up"},
+      env, control);
 }
 
 TEST(MusicRun, WavCoversTheRunAndMusicChangesNoTrace) {
@@ -299,8 +302,9 @@ TEST(MusicRun, WavCoversTheRunAndMusicChangesNoTrace) {
   // Neither variable set: the default card, 16-bit stereo, and one line that says so.
   const auto byDefault = RunWithWav(dir, "default.trace", {"BLASTER=", "GUS="});
   EXPECT_EQ(byDefault.exitCode, 0);
-  EXPECT_EQ(byDefault.err, "demo: no sound card described (BLASTER, GUS): the music is recorded as on "
-                           "the default card A220 I5 D1 H5 T6 (16-bit stereo)\n");
+  EXPECT_EQ(byDefault.err,
+            "demo: no sound card described (BLASTER, GUS): the music is recorded as on "
+            "the default card A220 I5 D1 H5 T6 (16-bit stereo)\n");
   ExpectWavShape(ReadWav(dir.path / "run.wav"), 2, 16, FramesForEvents(EventLines(trace)));
 }
 
@@ -334,7 +338,9 @@ TEST(MusicRun, SoundFailureEndsWithCode3AndOneLine) {
       {"cut short", cutShort, {}, true},
       {"wrong signature", wrongSignature, {}, true},
       {"wrong file type", wrongType, {}, true},
-      {"no audio device", module, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=no-such-driver"},
+      {"no audio device",
+       module,
+       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=no-such-driver"},
        false},
   };
   for (const Case& c : cases) {

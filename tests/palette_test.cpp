@@ -28,7 +28,8 @@ TEST(Palette, FadeLevels) {
     const Palette before = PaletteBuffer;
     FadePalette(static_cast<std::uint16_t>(c.level));
     for (int i = 0; i < 768; ++i)
-      ASSERT_EQ(DisplayPalette()[i], c.expect(PaletteBuffer[i])) << "level " << c.level << " byte " << i;
+      ASSERT_EQ(DisplayPalette()[i], c.expect(PaletteBuffer[i]))
+          << "level " << c.level << " byte " << i;
     EXPECT_EQ(PaletteBuffer, before) << "fading must not change the working palette";
   }
 }

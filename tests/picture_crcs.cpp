@@ -17,7 +17,8 @@ bool ReadPicture(const std::filesystem::path& path, std::vector<std::uint8_t>& p
   std::vector<std::uint8_t> colours(PNG_IMAGE_COLORMAP_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, colours.data())) return false;
   palette.assign(768, 0);
-  for (std::size_t i = 0; i < colours.size() && i < palette.size(); ++i) palette[i] = colours[i] >> 2;
+  for (std::size_t i = 0; i < colours.size() && i < palette.size(); ++i)
+    palette[i] = colours[i] >> 2;
   return true;
 }
 

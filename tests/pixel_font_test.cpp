@@ -16,7 +16,8 @@ int SidePieces(const art::Plane& p) {
   std::vector<int> seen(p.v.size(), 0);
   int pieces = 0;
   for (int start = 0; start < static_cast<int>(p.v.size()); ++start) {
-    if (p.v[static_cast<std::size_t>(start)] < 0.5 || seen[static_cast<std::size_t>(start)]) continue;
+    if (p.v[static_cast<std::size_t>(start)] < 0.5 || seen[static_cast<std::size_t>(start)])
+      continue;
     ++pieces;
     std::vector<int> stack{start};
     seen[static_cast<std::size_t>(start)] = 1;

@@ -60,7 +60,8 @@ TEST(PlayerCore, SeekTargetsLandOnEventsSceneStartsAndTheEnds) {
 }
 
 TEST(PlayerCore, OnlyThePlayersKeysAreThePlayers) {
-  for (KeyName k : {KeyName::kEscape, KeyName::kF11, KeyName::kF12, KeyName::kAltEnter, KeyName::kOther})
+  for (KeyName k :
+       {KeyName::kEscape, KeyName::kF11, KeyName::kF12, KeyName::kAltEnter, KeyName::kOther})
     EXPECT_EQ(PlayerKeyFor(k), PlayerKey::kNone) << static_cast<int>(k);
   EXPECT_EQ(PlayerKeyFor(KeyName::kSpace), PlayerKey::kPause);
   EXPECT_EQ(PlayerKeyFor(KeyName::kPause), PlayerKey::kPause);
@@ -96,7 +97,8 @@ TEST(PlayerCore, TheBarStaysInsideThePictureAndItsTimelineMapsBothWays) {
       for (int x = 0; x < pitchPixels; ++x) {
         const bool inside = y >= 1 && y <= h && x < w;
         if (inside) continue;
-        ASSERT_EQ(pixels[static_cast<std::size_t>(y) * pitchPixels + x], 0xABCDEFu) << w << "x" << h;
+        ASSERT_EQ(pixels[static_cast<std::size_t>(y) * pitchPixels + x], 0xABCDEFu)
+            << w << "x" << h;
       }
     // The band alone, on a layer of its own, is the same rows as the bar over a black picture.
     const BarGeometry g = BarGeometryFor(w, h);
@@ -110,16 +112,20 @@ TEST(PlayerCore, TheBarStaysInsideThePictureAndItsTimelineMapsBothWays) {
       for (int x = 0; x < pitchPixels; ++x) {
         const std::uint32_t want =
             y < rows && x < w ? whole[static_cast<std::size_t>(h - rows + y) * w + x] : 0xABCDEFu;
-        ASSERT_EQ(band[static_cast<std::size_t>(y) * pitchPixels + x], want) << w << "x" << h << " band";
+        ASSERT_EQ(band[static_cast<std::size_t>(y) * pitchPixels + x], want)
+            << w << "x" << h << " band";
       }
     if (h < 100) continue;
     EXPECT_GE(g.top, h * 3 / 4) << "a band at the bottom";
     EXPECT_EQ(TimelineEventAt(g.lineLeft, g.lineTop, w, h, view.layout), 0);
     EXPECT_EQ(TimelineEventAt(g.lineRight - 1, g.lineTop, w, h, view.layout), 6999);
-    EXPECT_EQ(TimelineEventAt(w / 2, g.top, w, h, view.layout), -1) << "the lettering is no timeline";
-    const std::int64_t mid = TimelineEventAt((g.lineLeft + g.lineRight) / 2, g.lineTop + 1, w, h, view.layout);
+    EXPECT_EQ(TimelineEventAt(w / 2, g.top, w, h, view.layout), -1)
+        << "the lettering is no timeline";
+    const std::int64_t mid =
+        TimelineEventAt((g.lineLeft + g.lineRight) / 2, g.lineTop + 1, w, h, view.layout);
     EXPECT_NEAR(static_cast<double>(mid), 3500, 7000.0 / (g.lineRight - g.lineLeft) + 1);
-    EXPECT_EQ(TimelineEventAt(w / 2, g.lineTop, w, h, RunLayout{}), -1) << "no length known: no seek";
+    EXPECT_EQ(TimelineEventAt(w / 2, g.lineTop, w, h, RunLayout{}), -1)
+        << "no length known: no seek";
   }
 }
 

@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 bool HaveTools() {
-  return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") == 0;
+  return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") ==
+         0;
 }
 
 // A whole headless run: its event lines' CRCs by event index, and its scene starts.
@@ -35,7 +36,8 @@ struct Reference {
 
 Reference WholeRun(const std::vector<std::string>& extra = {}) {
   TempDir dir;
-  std::vector<std::string> args{"--headless", "--data", DEMO_DATA_DIR, "--trace", (dir.path / "t").string()};
+  std::vector<std::string> args{"--headless", "--data", DEMO_DATA_DIR, "--trace",
+                                (dir.path / "t").string()};
   args.insert(args.end(), extra.begin(), extra.end());
   // A sanitizer build on a busy machine takes its time over a whole run.
   ProcessControl patient;
@@ -85,7 +87,8 @@ struct Session {
     std::ostringstream script;
     script << "set -u\n"
            << "key() { xdotool key --delay 40 \"$@\"; }\n"
-           << "shot() { f=$(printf screenshot-%04d.png \"$1\"); i=0; while [ ! -f $f ] && [ $i -lt 600 ]; do "
+           << "shot() { f=$(printf screenshot-%04d.png \"$1\"); i=0; while [ ! -f $f ] && [ $i -lt "
+              "600 ]; do "
               "sleep 0.05; i=$((i+1)); done; sleep 0.05; }\n";
     if (windowManager) script << "openbox >/dev/null 2>&1 &\nsleep 1\n";
     script << "'" << DEMO_BINARY << "' --data '" << DEMO_DATA_DIR << "' " << args
@@ -98,10 +101,12 @@ struct Session {
     for (const auto& s : steps) script << s << "\n";
     script << "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt " << endWithinSeconds * 10
            << " ]; do sleep 0.1; i=$((i+1)); done\n"
-           << "if kill -0 $pid 2>/dev/null; then kill -TERM $pid; wait $pid; echo -1 >rc; else wait $pid; echo $? >rc; fi\n";
+           << "if kill -0 $pid 2>/dev/null; then kill -TERM $pid; wait $pid; echo -1 >rc; else "
+              "wait $pid; echo $? >rc; fi\n";
     std::ofstream(dir.path / "session.sh") << script.str();
-    const std::string command = "cd '" + dir.path.string() + "' && env -u BLASTER -u GUS " + env + " " +
-                                XvfbRun("-s '" + server + "'") + "sh -x session.sh >session.log 2>&1";
+    const std::string command = "cd '" + dir.path.string() + "' && env -u BLASTER -u GUS " + env +
+                                " " + XvfbRun("-s '" + server + "'") +
+                                "sh -x session.sh >session.log 2>&1";
     std::system(command.c_str());
     const auto rc = ReadLines(dir.path / "rc");
     return rc.empty() ? -2 : std::stoi(rc.front());
@@ -136,7 +141,8 @@ std::vector<std::string> ReferenceEvents(long count) {
   std::vector<std::string> lines;
   const std::regex event("^[0-9]+ [RU] ");
   for (const auto& line : Whole().lines)
-    if (std::regex_search(line, event) && static_cast<long>(lines.size()) < count) lines.push_back(line);
+    if (std::regex_search(line, event) && static_cast<long>(lines.size()) < count)
+      lines.push_back(line);
   return lines;
 }
 }  // namespace
@@ -144,11 +150,12 @@ std::vector<std::string> ReferenceEvents(long count) {
 TEST(Player, PauseStepsAndSeeksShowTheWholeRunsFrames) {
   if (!HaveTools()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   Session s;
-  const int code = s.Run("--scale 1 --trace trace",
-                         {"sleep 1", "key space F12", "shot 1", "sleep 0.5", "key F12", "shot 2",
-                          "key period F12", "shot 3", "key comma F12", "shot 4",
-                          "key Next F12", "shot 5", "key Right F12", "shot 6", "key Prior F12", "shot 7",
-                          "key Left F12", "shot 8", "key Home F12", "shot 9", "key space", "sleep 0.5", "key q"});
+  const int code = s.Run(
+      "--scale 1 --trace trace",
+      {"sleep 1",        "key space F12", "shot 1",        "sleep 0.5", "key F12",      "shot 2",
+       "key period F12", "shot 3",        "key comma F12", "shot 4",    "key Next F12", "shot 5",
+       "key Right F12",  "shot 6",        "key Prior F12", "shot 7",    "key Left F12", "shot 8",
+       "key Home F12",   "shot 9",        "key space",     "sleep 0.5", "key q"});
   EXPECT_EQ(code, 0) << "Q quits like closing the window: " << s.Err();
   const long k = EventShown(s.Shot(1));
   ASSERT_GE(k, 1) << "the paused frame is one of the run's";
@@ -157,8 +164,10 @@ TEST(Player, PauseStepsAndSeeksShowTheWholeRunsFrames) {
   const struct {
     int shot;
     long event;
-  } expected[] = {{3, k + 1}, {4, k}, {5, scene2}, {6, scene2 + kSeekStepEvents}, {7, scene2},
-                  {8, scene2 - kSeekStepEvents}, {9, 0}};
+  } expected[] = {{3, k + 1},  {4, k},
+                  {5, scene2}, {6, scene2 + kSeekStepEvents},
+                  {7, scene2}, {8, scene2 - kSeekStepEvents},
+                  {9, 0}};
   for (const auto& e : expected)
     EXPECT_EQ(PictureCrcs(s.Shot(e.shot)), Whole().crcs[static_cast<std::size_t>(e.event)])
         << "screenshot " << e.shot << " shows event " << e.event;
@@ -177,7 +186,9 @@ TEST(Player, PauseHoldsTheRefreshClockAndTheMusicTogether) {
   if (!HaveTools()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   Session s;
   s.env += " BLASTER='A220 I5 D1 H5 T6'";
-  ASSERT_EQ(s.Run("--scale 1 --timing timing", {"sleep 1.5", "key space", "sleep 3", "key space", "sleep 2.5", "key q"}), 0)
+  ASSERT_EQ(s.Run("--scale 1 --timing timing",
+                  {"sleep 1.5", "key space", "sleep 3", "key space", "sleep 2.5", "key q"}),
+            0)
       << s.Err();
   std::map<long, double> shownAt, musicAt;
   for (const auto& line : ReadLines(s.dir.path / "timing")) {
@@ -214,7 +225,8 @@ TEST(Player, PauseHoldsTheRefreshClockAndTheMusicTogether) {
   const auto last = musicAt.lower_bound(afterGap);
   ASSERT_TRUE(last != musicAt.begin() && last != musicAt.end()) << "music lines before and after";
   const auto first = std::prev(last);
-  const double aheadBefore = first->second - first->first / 70.0, aheadAfter = last->second - last->first / 70.0;
+  const double aheadBefore = first->second - first->first / 70.0,
+               aheadAfter = last->second - last->first / 70.0;
   EXPECT_NEAR(aheadAfter, aheadBefore, 1.0) << "music " << first->first << " and " << last->first;
 }
 
@@ -226,20 +238,23 @@ TEST(Player, TheBarIsDrawnOverThePictureOnlyAndItsTimelineSeeks) {
   const int x = 320, y = BarGeometryFor(640, 480).lineTop + 1;
   const std::int64_t clicked = TimelineEventAt(x, y, 640, 480, Whole().layout);
   ASSERT_GT(clicked, 0);
-  const int code = s.Run("--scale 2 --trace trace --dump-frames frames --dump-events 0-40",
-                         {"key space Tab", "sleep 1", "key F12", "shot 1",
-                          // Until the run's length is known (the look-ahead has reached the end),
-                          // the timeline takes no click: the picture stays as it was.
-                          "n=2; while :; do xdotool mousemove --sync --window \"$w\" " + std::to_string(x) + " " +
-                              std::to_string(y) + " click 1; key F12; shot $n; "
-                              "cmp -s screenshot-0001.png $(printf screenshot-%04d.png $n) || break; "
-                              "[ $n -ge 90 ] && break; n=$((n+1)); sleep 1; done; echo $n >clicked",
-                          "key q"});
+  const int code =
+      s.Run("--scale 2 --trace trace --dump-frames frames --dump-events 0-40",
+            {"key space Tab", "sleep 1", "key F12", "shot 1",
+             // Until the run's length is known (the look-ahead has reached the end),
+             // the timeline takes no click: the picture stays as it was.
+             "n=2; while :; do xdotool mousemove --sync --window \"$w\" " + std::to_string(x) +
+                 " " + std::to_string(y) +
+                 " click 1; key F12; shot $n; "
+                 "cmp -s screenshot-0001.png $(printf screenshot-%04d.png $n) || break; "
+                 "[ $n -ge 90 ] && break; n=$((n+1)); sleep 1; done; echo $n >clicked",
+             "key q"});
   EXPECT_EQ(code, 0) << s.Err();
   EXPECT_GE(EventShown(s.Shot(1)), 0) << "the screenshot holds the screen, not the bar";
   const auto shot = ReadLines(s.dir.path / "clicked");
   ASSERT_FALSE(shot.empty());
-  EXPECT_EQ(PictureCrcs(s.Shot(std::stoi(shot.front()))), Whole().crcs[static_cast<std::size_t>(clicked)])
+  EXPECT_EQ(PictureCrcs(s.Shot(std::stoi(shot.front()))),
+            Whole().crcs[static_cast<std::size_t>(clicked)])
       << "the click seeks";
   for (const auto& e : fs::directory_iterator(s.dir.path / "frames")) {
     const long k = std::stol(e.path().stem().string());
@@ -252,24 +267,29 @@ namespace {
 // empty when the file is not such a picture.
 std::vector<std::uint32_t> ReadXwd(const fs::path& path, int& width, int& height) {
   std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto field = [&](std::size_t i) {  // the header's 32-bit fields, most significant byte first
-    const unsigned char* p = file.data() + 4 * i;
-    return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-  };
+  const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+  const auto field =
+      [&](std::size_t i) {  // the header's 32-bit fields, most significant byte first
+        const unsigned char* p = file.data() + 4 * i;
+        return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+      };
   if (file.size() < 100) return {};
   const std::uint32_t headerSize = field(0), lsbFirst = field(7) == 0, bitsPerPixel = field(11),
                       bytesPerLine = field(12), colours = field(19);
   width = static_cast<int>(field(4));
   height = static_cast<int>(field(5));
   const std::size_t start = headerSize + 12u * colours;
-  if (bitsPerPixel != 32 || file.size() < start + static_cast<std::size_t>(bytesPerLine) * height) return {};
+  if (bitsPerPixel != 32 || file.size() < start + static_cast<std::size_t>(bytesPerLine) * height)
+    return {};
   std::vector<std::uint32_t> pixels;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const unsigned char* p = file.data() + start + static_cast<std::size_t>(y) * bytesPerLine + 4u * x;
-      const std::uint32_t v = lsbFirst ? p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24
-                                       : static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+      const unsigned char* p =
+          file.data() + start + static_cast<std::size_t>(y) * bytesPerLine + 4u * x;
+      const std::uint32_t v =
+          lsbFirst ? p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24
+                   : static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
       pixels.push_back(v & 0xFFFFFFu);
     }
   return pixels;
@@ -287,7 +307,7 @@ TEST(Player, TheWindowShowsTheFrameOnScreenScaled) {
   // A key that comes with the pause may be taken before the paused window shows the screen
   // anew; the second F12 comes after the first was saved, so after that.
   const int code = s.Run("--scale 4", {"sleep 2", "key space F12", "shot 1", "key F12", "shot 2",
-                                      "xwd -silent -id \"$w\" >window.xwd", "key q"});
+                                       "xwd -silent -id \"$w\" >window.xwd", "key q"});
   EXPECT_EQ(code, 0) << s.Err();
   std::vector<std::uint8_t> indices, palette;
   ASSERT_TRUE(ReadPicture(s.Shot(2), indices, palette));
@@ -319,14 +339,18 @@ TEST(Player, PlayerKeysNeverReachTheDemoUnlessEveryKeyIsGivenToIt) {
     return std::find(trace.begin(), trace.end(), line) != trace.end();
   };
   Session player;
-  EXPECT_EQ(player.Run("--scale 1 --trace trace", {"sleep 0.5", "key Escape Tab Tab Up Down", "sleep 3", "key q"}), 0)
+  EXPECT_EQ(player.Run("--scale 1 --trace trace",
+                       {"sleep 0.5", "key Escape Tab Tab Up Down", "sleep 3", "key q"}),
+            0)
       << player.Err();
   EXPECT_TRUE(reaches(player, "scene 5 SceneOma"));
   // Given every key, the demo takes Tab as any key: the first scene runs in full again (for
   // seconds), and Q is the demo's too, so the session ends the run.
   Session demo;
   demo.endWithinSeconds = 1;
-  EXPECT_EQ(demo.Run("--scale 1 --keys=demo --trace trace", {"sleep 0.5", "key Escape Tab", "sleep 3", "key q"}), -1)
+  EXPECT_EQ(demo.Run("--scale 1 --keys=demo --trace trace",
+                     {"sleep 0.5", "key Escape Tab", "sleep 3", "key q"}),
+            -1)
       << demo.Err();
   EXPECT_FALSE(reaches(demo, "scene 2 SceneMix"));
 }
@@ -345,15 +369,16 @@ TEST(Player, FullScreenAndBackRestoreTheWindowWithAndWithoutAWindowManager) {
     s.server = "-screen 0 1920x1080x24";
     s.windowManager = wm;
     const std::string geometry = "xdotool getwindowgeometry \"$w\" | tail -n +2 >>geometry";
-    const int code = s.Run("--scale 2", {"sleep 0.5", geometry, "key F11", "sleep 1", geometry, "key F11",
-                                         "sleep 1", geometry, "key F11", "sleep 1", geometry, "key F11",
-                                         "sleep 1", geometry, "key q"});
+    const int code = s.Run("--scale 2", {"sleep 0.5", geometry, "key F11", "sleep 1", geometry,
+                                         "key F11", "sleep 1", geometry, "key F11", "sleep 1",
+                                         geometry, "key F11", "sleep 1", geometry, "key q"});
     EXPECT_EQ(code, 0) << s.Err();
     const auto lines = ReadLines(s.dir.path / "geometry");
     ASSERT_EQ(lines.size(), 10u) << (wm ? "openbox" : "no window manager") << "\n" << s.Log();
     for (int i = 0; i < 5; ++i) {
       const auto& expected = i % 2 == 0 ? lines[0] + lines[1] : lines[2] + lines[3];
-      EXPECT_EQ(lines[2 * i] + lines[2 * i + 1], expected) << (wm ? "openbox" : "no window manager") << " " << i;
+      EXPECT_EQ(lines[2 * i] + lines[2 * i + 1], expected)
+          << (wm ? "openbox" : "no window manager") << " " << i;
     }
     EXPECT_NE(lines[3].find("1920x1080"), std::string::npos) << lines[3];
     EXPECT_NE(lines[1].find("640x480"), std::string::npos) << lines[1];
@@ -363,14 +388,16 @@ TEST(Player, FullScreenAndBackRestoreTheWindowWithAndWithoutAWindowManager) {
 TEST(Player, StartPastTheLastEventEndsWithAClearLine) {
   const std::string line = "demo: --start-event 20000 is past the run's last display event (" +
                            std::to_string(Whole().layout.events - 1) + ")\n";
-  const auto headless = RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--start-event", "20000"});
+  const auto headless =
+      RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--start-event", "20000"});
   EXPECT_EQ(headless.exitCode, 2);
   EXPECT_EQ(headless.err, line);
   if (!HaveTools()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   TempDir dir;
-  const std::string command = "env -u BLASTER -u GUS SDL_AUDIODRIVER=dummy " + XvfbRun() + "'" + DEMO_BINARY +
-                              "' --data '" + DEMO_DATA_DIR + "' --start-event 20000 >/dev/null 2>'" +
-                              (dir.path / "err").string() + "'";
+  const std::string command = "env -u BLASTER -u GUS SDL_AUDIODRIVER=dummy " + XvfbRun() + "'" +
+                              DEMO_BINARY + "' --data '" + DEMO_DATA_DIR +
+                              "' --start-event 20000 >/dev/null 2>'" + (dir.path / "err").string() +
+                              "'";
   const int status = std::system(command.c_str());
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
   EXPECT_EQ(dir.Read("err"), line);

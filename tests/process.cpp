@@ -32,10 +32,10 @@ std::string Slurp(const std::filesystem::path& p) {
 std::string PreloadedLibraries() {
   std::string list;
   for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64"})
-    for (const char* lib : {"libX11.so.6", "libX11-xcb.so.1", "libXext.so.6", "libXcursor.so.1",
-                            "libXi.so.6", "libXrandr.so.2", "libXss.so.1", "libXfixes.so.3",
-                            "libxkbcommon.so.0", "libGL.so.1", "libGLX_mesa.so.0",
-                            "dri/swrast_dri.so"}) {
+    for (const char* lib :
+         {"libX11.so.6", "libX11-xcb.so.1", "libXext.so.6", "libXcursor.so.1", "libXi.so.6",
+          "libXrandr.so.2", "libXss.so.1", "libXfixes.so.3", "libxkbcommon.so.0", "libGL.so.1",
+          "libGLX_mesa.so.0", "dri/swrast_dri.so"}) {
       const auto path = std::filesystem::path(dir) / lib;
       if (!std::filesystem::exists(path)) continue;
       if (!list.empty()) list += ':';
@@ -64,7 +64,8 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
   }
   const pid_t pid = fork();
   if (pid == 0) {
-    const int out = noReader[1] >= 0 ? noReader[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out =
+        noReader[1] >= 0 ? noReader[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = open("/dev/null", O_RDONLY);
     dup2(out, 1);
@@ -80,7 +81,8 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
     // Root reads every file whatever its mode: a test of what an ordinary user may not read
     // drops to the unprivileged account.
     constexpr uid_t kNobody = 65534;
-    if (control.asOrdinaryUser && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+    if (control.asOrdinaryUser && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
       _exit(126);
     const char* program = control.program.empty() ? DEMO_BINARY : control.program.c_str();
     std::vector<char*> argv{const_cast<char*>(program)};
@@ -105,9 +107,9 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
   bool sent = false;
   rusage usage{};
   while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-    const bool due = (control.signalAfterMs >= 0 && since(start) >= control.signalAfterMs) ||
-                     (!control.signalWhenExists.empty() &&
-                      std::filesystem::exists(control.signalWhenExists));
+    const bool due =
+        (control.signalAfterMs >= 0 && since(start) >= control.signalAfterMs) ||
+        (!control.signalWhenExists.empty() && std::filesystem::exists(control.signalWhenExists));
     if (!sent && due) {
       kill(pid, control.signal);
       signalled = Clock::now();
@@ -144,7 +146,8 @@ TempDir::~TempDir() {
 
 void TempDir::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
   std::ofstream out(path / name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string TempDir::Read(const std::string& name) const { return Slurp(path / name); }
@@ -173,5 +176,6 @@ std::string XvfbRun() { return XvfbRun(""); }
 
 std::string XvfbRun(const std::string& serverArgs) {
   const long first = 100 + (static_cast<long>(getpid()) % 2000) * 4;
-  return "xvfb-run -a -n " + std::to_string(first) + " " + serverArgs + " env " + WindowLeakCheckEnv();
+  return "xvfb-run -a -n " + std::to_string(first) + " " + serverArgs + " env " +
+         WindowLeakCheckEnv();
 }

@@ -9,22 +9,23 @@ struct ProcessResult {
   int exitCode = -1;  // -1 when the process did not exit normally
   std::string out;
   std::string err;
-  bool timedOut = false;  // killed after the control's time limit
+  bool timedOut = false;   // killed after the control's time limit
   int msAfterSignal = -1;  // how long it ran on after the control's signal, when one was sent
   long peakRssKiB = 0;     // the child's largest resident set
 };
 
 // What the test does to the child besides starting it.
 struct ProcessControl {
-  int signalAfterMs = -1;           // send `signal` this long after the start (-1: never)
-  std::string signalWhenExists;     // or as soon as this file exists
-  int signal = 15;                  // SIGTERM
-  int timeLimitMs = 300000;         // killed (SIGKILL) after this long: a net for a hang, never a speed check
-  std::uint64_t fileSizeLimit = 0;  // RLIMIT_FSIZE of the child, 0: none (writes past it fail)
-  std::string workingDir;           // empty: the test's own
-  bool asOrdinaryUser = false;      // when the test runs as root: the child runs as nobody
-  std::string program;              // empty: build/demo
-  bool stdoutWithoutReader = false;  // standard output is a pipe whose reader has gone
+  int signalAfterMs = -1;        // send `signal` this long after the start (-1: never)
+  std::string signalWhenExists;  // or as soon as this file exists
+  int signal = 15;               // SIGTERM
+  int timeLimitMs =
+      300000;  // killed (SIGKILL) after this long: a net for a hang, never a speed check
+  std::uint64_t fileSizeLimit = 0;    // RLIMIT_FSIZE of the child, 0: none (writes past it fail)
+  std::string workingDir;             // empty: the test's own
+  bool asOrdinaryUser = false;        // when the test runs as root: the child runs as nobody
+  std::string program;                // empty: build/demo
+  bool stdoutWithoutReader = false;   // standard output is a pipe whose reader has gone
   std::vector<std::string> emptyEnv;  // variables set, but to the empty string
 };
 

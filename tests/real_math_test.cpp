@@ -30,18 +30,36 @@ void ExpectRoundingInFormat(const char* format) {
   };
   const Case cases[] = {
       // Halves go to the even neighbour; a shift made for another width truncates 1.5 and -2.6.
-      {T(0.5L), 0}, {T(1.5L), 2}, {T(2.5L), 2}, {T(3.5L), 4}, {T(-0.5L), 0}, {T(-1.5L), -2},
-      {T(-2.5L), -2}, {T(127.5L), 128}, {T(2.7L), 3}, {T(-2.6L), -3}, {T(-0.0L), 0},
+      {T(0.5L), 0},
+      {T(1.5L), 2},
+      {T(2.5L), 2},
+      {T(3.5L), 4},
+      {T(-0.5L), 0},
+      {T(-1.5L), -2},
+      {T(-2.5L), -2},
+      {T(127.5L), 128},
+      {T(2.7L), 3},
+      {T(-2.6L), -3},
+      {T(-0.0L), 0},
       {T(2.4999L), 2},
       // One unit in the last place either side of a half.
-      {T(2.5L) + ulp2, 3}, {T(2.5L) - ulp2, 2}, {T(-2.5L) - ulp2, -3}, {T(-2.5L) + ulp2, -2},
-      {T(0.5L) + ulp2 / T(4), 1}, {T(0.5L) - ulp2 / T(8), 0},
+      {T(2.5L) + ulp2, 3},
+      {T(2.5L) - ulp2, 2},
+      {T(-2.5L) - ulp2, -3},
+      {T(-2.5L) + ulp2, -2},
+      {T(0.5L) + ulp2 / T(4), 1},
+      {T(0.5L) - ulp2 / T(8), 0},
       // Large values, halves among them, up to the ends of the 32-bit range.
-      {T(1000000000.5L), 1000000000}, {T(1000000001.5L), 1000000002},
-      {T(1000000000.5L) + ulp29, 1000000001}, {T(1000000000.5L) - ulp29, 1000000000},
-      {T(2147483645.5L), 2147483646}, {T(-2147483646.5L), -2147483646},
-      {T(-2147483648.0L), INT32_MIN}, {T(2147483647.0L), INT32_MAX},
-      {T(2147483646.5L), 2147483646}, {T(-2147483647.5L), -2147483648LL}};
+      {T(1000000000.5L), 1000000000},
+      {T(1000000001.5L), 1000000002},
+      {T(1000000000.5L) + ulp29, 1000000001},
+      {T(1000000000.5L) - ulp29, 1000000000},
+      {T(2147483645.5L), 2147483646},
+      {T(-2147483646.5L), -2147483646},
+      {T(-2147483648.0L), INT32_MIN},
+      {T(2147483647.0L), INT32_MAX},
+      {T(2147483646.5L), 2147483646},
+      {T(-2147483647.5L), -2147483648LL}};
   for (const Case& c : cases) {
     EXPECT_EQ((RoundHalfEvenIn<T, Digits>(c.x)), c.expect) << static_cast<double>(c.x);
     EXPECT_EQ(RoundHalfEvenPlainIn(c.x), c.expect) << static_cast<double>(c.x);
@@ -65,11 +83,14 @@ void ExpectExactSinesInFormat(const char* format) {
   // and for the divisors the scenes use.
   for (T d : {T(256), T(240), T(128), T(100), T(150)}) {
     for (T k : {T(0), T(1), T(2), T(-1), T(-3), T(1000), T(12345)}) {
-      EXPECT_EQ(SinPiRatioIn(k * d, d), T(0)) << static_cast<double>(k * d) << " / " << static_cast<double>(d);
+      EXPECT_EQ(SinPiRatioIn(k * d, d), T(0))
+          << static_cast<double>(k * d) << " / " << static_cast<double>(d);
       const T up = k * T(2) * d + d / T(2);
       const T down = k * T(2) * d - d / T(2);
-      EXPECT_EQ(SinPiRatioIn(up, d), T(1)) << static_cast<double>(up) << " / " << static_cast<double>(d);
-      EXPECT_EQ(SinPiRatioIn(down, d), T(-1)) << static_cast<double>(down) << " / " << static_cast<double>(d);
+      EXPECT_EQ(SinPiRatioIn(up, d), T(1))
+          << static_cast<double>(up) << " / " << static_cast<double>(d);
+      EXPECT_EQ(SinPiRatioIn(down, d), T(-1))
+          << static_cast<double>(down) << " / " << static_cast<double>(d);
     }
   }
   // Next to those points it is the sine itself.

@@ -125,7 +125,8 @@ TEST(RenderAhead, EverySeekPlaysTheMusicInPlaceAndLittleIsHeld) {
 // music of a run played straight through.
 TEST(RenderAhead, TheModuleRenderedAgainPlaysAsTheFirstTime) {
   std::ifstream in(std::string(DEMO_DATA_DIR) + "/zelk2.S3M", std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
   PcmFormat format;
   format.rate = 20000;
   format.bits = 16;
@@ -139,8 +140,9 @@ TEST(RenderAhead, TheModuleRenderedAgainPlaysAsTheFirstTime) {
     std::string error;
     module = LoadModule(bytes, error);
     if (module)
-      StartRenderAhead([](std::uint8_t* out, std::size_t frames) { RenderModule(module, played, out, frames); },
-                       [] { RewindModule(module); }, frameBytes, 20000);
+      StartRenderAhead(
+          [](std::uint8_t* out, std::size_t frames) { RenderModule(module, played, out, frames); },
+          [] { RewindModule(module); }, frameBytes, 20000);
     return module != nullptr;
   };
   const auto stop = [] {
@@ -154,7 +156,8 @@ TEST(RenderAhead, TheModuleRenderedAgainPlaysAsTheFirstTime) {
   struct Stretch {
     std::uint64_t from, seconds;
   };
-  for (const Stretch s : {Stretch{0, 2}, Stretch{40, 2}, Stretch{3, 2}, Stretch{61, 3}, Stretch{12, 1}}) {
+  for (const Stretch s :
+       {Stretch{0, 2}, Stretch{40, 2}, Stretch{3, 2}, Stretch{61, 3}, Stretch{12, 1}}) {
     SCOPED_TRACE(s.from);
     RenderForSeek(static_cast<std::int64_t>(s.from * 20000));
     const std::vector<std::uint8_t> got = Play(s.from * 20000, s.seconds * 20000, frameBytes);

@@ -94,7 +94,8 @@ TEST_F(SceneEndRun, ShowsSixPicturesIn960PacedFramesUnderTheFadeSchedule) {
     brightest = std::max(brightest, s.level);
     ASSERT_EQ(events[i].kind, 'R') << "event " << i;
     ASSERT_EQ(events[i].screen, pictureCrc[s.picture]) << "event " << i;
-    ASSERT_EQ(events[i].palette, FadedPaletteCrc(s.level)) << "event " << i << ", level " << s.level;
+    ASSERT_EQ(events[i].palette, FadedPaletteCrc(s.level))
+        << "event " << i << ", level " << s.level;
   }
   EXPECT_EQ(brightest, 252) << "63 is shown as 62 at the top of every fade, never at full strength";
   EXPECT_EQ(FadedPaletteCrc(0), events[kSlideFrames].palette)

@@ -211,8 +211,8 @@ TEST(SceneFx, EscInTheBandPhaseStillRunsEveryLaterPhase) {
   TempDir dir;
   WriteFixture(dir);
   const auto trace = dir.path / "trace.txt";
-  RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace", trace.string(),
-                  "--input", "5:esc-down,6:esc-up"});
+  RunDemoProcess({"--headless", "--data", dir.path.string(), "--trace", trace.string(), "--input",
+                  "5:esc-down,6:esc-up"});
   const auto lines = ReadLines(trace);
   const std::string kinds = SceneEventKinds(lines, 1);
   // Esc is released after event 6: the band phase ends with that frame, and the strip, the

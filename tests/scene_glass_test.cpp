@@ -113,8 +113,7 @@ TEST(Refract, SlopesDisplaceTheFourNeighboursAcrossRowEnds) {
   EXPECT_EQ(v[raised - kW], (flatV(49) - 10) & 255) << "lower neighbour raised: v falls";
   EXPECT_EQ(v[raised + kW], (flatV(51) + 10) & 255) << "upper neighbour raised: v grows";
   int displaced = 0;
-  for (int k = kW; k < 199 * kW; ++k)
-    displaced += u[k] != flatU(k % kW) || v[k] != flatV(k / kW);
+  for (int k = kW; k < 199 * kW; ++k) displaced += u[k] != flatU(k % kW) || v[k] != flatV(k / kW);
   EXPECT_EQ(displaced, 4);
 }
 

@@ -85,14 +85,15 @@ TEST(BumpTwoLights, ViewsThatWrapRoundTheirBlockGiveTheSameShading) {
 }
 
 TEST(SceneMixHelpers, TwoDigits) {
-  const std::pair<std::uint16_t, const char*> cases[] = {
-      {0, "00"}, {1, "01"}, {9, "09"}, {10, "10"}, {11, "11"}, {99, "99"}, {100, "100"},
-      {65535, "65535"}};
+  const std::pair<std::uint16_t, const char*> cases[] = {{0, "00"},    {1, "01"},       {9, "09"},
+                                                         {10, "10"},   {11, "11"},      {99, "99"},
+                                                         {100, "100"}, {65535, "65535"}};
   for (const auto& [n, text] : cases) EXPECT_EQ(TwoDigits(n), text) << n;
 }
 
 TEST(SceneMixHelpers, SpritePictureLoop) {
-  const int expect[24] = {0, 0, 0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 7, 7, 8, 8, 9, 9, 9, 10, 10, 10, 0, 0};
+  const int expect[24] = {0, 0, 0, 1, 2, 2, 3, 4,  5,  5,  6, 7,
+                          7, 7, 8, 8, 9, 9, 9, 10, 10, 10, 0, 0};
   for (int f = 0; f < 24; ++f) EXPECT_EQ(MixSpritePicture(f), expect[f]) << "F = " << f;
   // The loop of 16 steps takes 64 frames for three passes.
   for (int f = 0; f < 400; ++f) ASSERT_EQ(MixSpritePicture(f), MixSpritePicture(f + 64));
@@ -104,9 +105,8 @@ TEST(SceneMixHelpers, LightAndSpritePositions) {
   };
   // Worked out independently in high precision; none of them lies near a half.
   const Case cases[] = {
-      {0, 160, 100, 160, 100, 91},   {31, 244, 127, 190, 141, 157},
-      {100, 152, 171, 252, 158, 135}, {157, 66, 179, 260, 100, 16},
-      {250, 258, 131, 218, 33, 117},  {400, 193, 24, 92, 158, 11},
+      {0, 160, 100, 160, 100, 91},  {31, 244, 127, 190, 141, 157}, {100, 152, 171, 252, 158, 135},
+      {157, 66, 179, 260, 100, 16}, {250, 258, 131, 218, 33, 117}, {400, 193, 24, 92, 158, 11},
   };
   for (const auto& c : cases) {
     const MixLights l = MixLightsForFrame(c.f);
@@ -143,7 +143,9 @@ class SceneMixRun : public SceneTest {
     }
   }
 
-  static void SetPhases(std::uint16_t a, std::uint16_t b, std::uint16_t c) { SetWarpPhases(a, b, c); }
+  static void SetPhases(std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+    SetWarpPhases(a, b, c);
+  }
 };
 }  // namespace
 
@@ -233,7 +235,8 @@ TEST_F(SceneMixRun, AfterSceneOneShows401FramesUnderTheFadeScheduleAndMovesTheWa
     long long index = 0;
     char kind = 0;
     unsigned screenCrc = 0, paletteCrc = 0;
-    ASSERT_EQ(std::sscanf(lines[k].c_str(), "%lld %c %x %x", &index, &kind, &screenCrc, &paletteCrc), 4)
+    ASSERT_EQ(
+        std::sscanf(lines[k].c_str(), "%lld %c %x %x", &index, &kind, &screenCrc, &paletteCrc), 4)
         << lines[k];
     EXPECT_EQ(kind, 'U') << "frame " << k;
     lastScreen = screenCrc;

@@ -44,7 +44,8 @@ Coord MorphedTexel(int k, Coord base, Coord target, int t) {
     TestBlock texture(0), dest(0);
     // Values 1..255 stand for 0..254 of the coordinate; 255 stands for 255 (and never 0).
     for (int r = 0; r < 256; ++r)
-      for (int c = 0; c < 256; ++c) texture[r * 256 + c] = static_cast<std::uint8_t>(std::max(1, pass ? r : c));
+      for (int c = 0; c < 256; ++c)
+        texture[r * 256 + c] = static_cast<std::uint8_t>(std::max(1, pass ? r : c));
     MorphBlit(texture.View(), bu.View(), bl.View(), tu.View(), tl.View(), dest.View(),
               static_cast<std::uint8_t>(t), 4, 2);
     (pass ? got.row : got.column) = dest[k];
@@ -62,7 +63,7 @@ TEST(MorphBlit, BlendsBaseAndTargetEntriesThenShifts) {
   };
   // A texel value stands for its coordinate, except that coordinate 0 reads as 1.
   const Case cases[] = {
-      {0, {10, 20}, {200, 100}, 0, {13, 21}},       // 9 + 4, 19 + 2
+      {0, {10, 20}, {200, 100}, 0, {13, 21}},        // 9 + 4, 19 + 2
       {31999, {200, 100}, {10, 20}, 255, {13, 21}},  // the target alone, last upper entry
       {32000, {0, 0}, {255, 255}, 128, {131, 129}},  // first lower entry
       {35839, {255, 255}, {7, 7}, 0, {2, 1}},        // 258 and 256 wrap to 2 and 0
@@ -123,7 +124,8 @@ TEST(PaletteCycle, TableRepeatsTheDisplayColoursAndRotatesThemIntoTheWorkingPale
     for (int e = 0; e < 256; ++e) {
       const bool cycling = e >= 128 && e < 160;
       for (int c = 0; c < 3; ++c) {
-        const int expect = cycling ? shown[3 * (128 + (e - 128 + (v & 31)) % 32) + c] : working[3 * e + c];
+        const int expect =
+            cycling ? shown[3 * (128 + (e - 128 + (v & 31)) % 32) + c] : working[3 * e + c];
         ASSERT_EQ(PaletteBuffer[3 * e + c], expect) << "v = " << v << ", entry " << e;
       }
     }
@@ -136,7 +138,7 @@ TEST(PaletteCycle, OffsetsSwingAboutSixtyFour) {
   struct Case {
     int step, divisor, v;
   };
-  const Case cases[] = {{0, 48, 64},  {1, 48, 65}, {2, 48, 67}, {3, 48, 68}, {100, 48, 120},
+  const Case cases[] = {{0, 48, 64},    {1, 48, 65}, {2, 48, 67}, {3, 48, 68},  {100, 48, 120},
                         {3166, 48, 65}, {1, 24, 67}, {3, 24, 72}, {100, 24, 9}, {3167, 24, 65}};
   for (const auto& c : cases)
     EXPECT_EQ(CycleOffset(static_cast<std::uint16_t>(c.step), c.divisor), c.v)
@@ -228,10 +230,13 @@ class SceneOmaRun : public SceneTest {
     return std::vector<std::uint8_t>(dest.data(), dest.data() + kMorphBytes);
   }
 
-  static std::string Repeat(char kind, int n) { return std::string(static_cast<std::size_t>(n), kind); }
+  static std::string Repeat(char kind, int n) {
+    return std::string(static_cast<std::size_t>(n), kind);
+  }
   // Scene 5's events: set-up wait, fade-in, then per pass its morph frames around the pause.
   static std::string PassEvents(int framesBeforeTurn, bool paused, int framesAfterTurn) {
-    return Repeat('U', framesBeforeTurn) + Repeat('R', paused ? 101 : 0) + Repeat('U', framesAfterTurn);
+    return Repeat('U', framesBeforeTurn) + Repeat('R', paused ? 101 : 0) +
+           Repeat('U', framesAfterTurn);
   }
 };
 }  // namespace
@@ -378,8 +383,10 @@ TEST_F(SceneOmaRun, SceneSixFadesOutWhileTheWarpFlattens) {
     SceneOmaWarp();
     ASSERT_EQ(FrameCount, c.frame);
     const Palette shown = DisplayPalette();
-    if (c.level == 256) WritePalette();
-    else FadePalette(static_cast<std::uint16_t>(c.level));
+    if (c.level == 256)
+      WritePalette();
+    else
+      FadePalette(static_cast<std::uint16_t>(c.level));
     EXPECT_EQ(shown, DisplayPalette()) << "frame " << c.frame;
     const SineTable512 scaled = SineScaled;
     SetSineAmplitude(static_cast<std::uint8_t>(c.amplitude));
@@ -408,5 +415,6 @@ TEST_F(SceneOmaRun, PaletteScheduleCyclesFromStepOne) {
   for (int n = 0; n < 5; ++n) expectShown(258 + n, 257 + n, [] { WritePalette(); });
   // The white fade no longer cycles: step 261 throughout, levels 240 down to 16 on show.
   for (int k = 1; k < 16; ++k)
-    expectShown(262 + k, 261, [&] { WhitenPalette(static_cast<std::uint16_t>(240 - 16 * (k - 1))); });
+    expectShown(262 + k, 261,
+                [&] { WhitenPalette(static_cast<std::uint16_t>(240 - 16 * (k - 1))); });
 }

@@ -27,7 +27,7 @@ TEST(SceneTunnelHelpers, FlyingPictureOnTheFirstAndTheFirstNearFrame) {
     std::uint16_t offset, step;
   };
   const Case cases[] = {
-      {0, 0, 40, 46, 31517, 6096},  // row 98, column 157: drawn 5 x 4
+      {0, 0, 40, 46, 31517, 6096},   // row 98, column 157: drawn 5 x 4
       {365, 365, 58, 2, 8750, 256},  // row 27, column 110: drawn 108 x 75
   };
   for (const auto& c : cases) {
@@ -141,7 +141,8 @@ class SceneTunnelRun : public SceneTest {
 
   static Palette Level(const Palette& base, int level) {
     Palette out;
-    for (int i = 0; i < 768; ++i) out[i] = static_cast<std::uint8_t>((base[i] * (level & 255)) >> 8);
+    for (int i = 0; i < 768; ++i)
+      out[i] = static_cast<std::uint8_t>((base[i] * (level & 255)) >> 8);
     return out;
   }
   Palette Full() const {
@@ -226,8 +227,8 @@ TEST_F(SceneTunnelRun, EscInTheCaptionsCutsEveryLaterPhaseToOneFrame) {
     for (int s = 1; s <= 5; ++s) {
       const int frame = n + 1 + s;
       const bool near = frame > 365;
-      EXPECT_EQ(ev[frame].screen, TunnelFrameCrc(frame, near ? 365 : frame - 1, near ? s : -1,
-                                                 near ? 1 : 0))
+      EXPECT_EQ(ev[frame].screen,
+                TunnelFrameCrc(frame, near ? 365 : frame - 1, near ? s : -1, near ? 1 : 0))
           << "caption " << s + 1;
     }
     // The fade starts from the palette as shown: dimmed if the fade-in had not finished.

@@ -1,6 +1,6 @@
 // Seeking, run in-process on the generated data set: a window run with --start-event K is
-// computed headless up to K and shown from exactly K on, with the whole run's frames however much of
-// the run-up was left undrawn; the frame dumps of any run start at K.
+// computed headless up to K and shown from exactly K on, with the whole run's frames however much
+// of the run-up was left undrawn; the frame dumps of any run start at K.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,7 +31,9 @@ struct RecordingWindow {
   static inline std::uint64_t now = 0;
   static bool Open() { return true; }
   static void Close() {}
-  static void Present(const std::uint8_t*, const std::uint8_t*) { shown.push_back(DisplayEventCount() - 1); }
+  static void Present(const std::uint8_t*, const std::uint8_t*) {
+    shown.push_back(DisplayEventCount() - 1);
+  }
   static std::uint64_t WaitRefresh(std::uint64_t last) { return now = NextRefresh(now, last); }
   static std::uint64_t Current() { return now; }
   static void Pump() {}
@@ -98,7 +100,8 @@ TEST_F(SeekStart, TheFirstEventShownAndDumpedIsTheStart) {
   const struct {
     const char* where;
     std::int64_t k;
-  } cases[] = {{"at the scene's start", 0}, {"inside an unpaced phase", events / 2},
+  } cases[] = {{"at the scene's start", 0},
+               {"inside an unpaced phase", events / 2},
                {"at the last event", events - 1}};
   for (const auto& c : cases) {
     RunFrom(c.k);
@@ -188,7 +191,8 @@ TEST_F(SeekRunUp, AStartShowsTheFramesOfAWholeRunWhateverWasLeftUndrawnBeforeIt)
   PictureRecorder::keyScenes = false;
   const std::vector<Picture> whole = PictureRecorder::pictures;
   const std::vector<char> kinds = PictureRecorder::kinds;
-  const std::vector<std::int64_t> starts = PictureRecorder::sceneStarts, keys = PictureRecorder::keys;
+  const std::vector<std::int64_t> starts = PictureRecorder::sceneStarts,
+                                  keys = PictureRecorder::keys;
   ASSERT_EQ(starts.size(), 7u);
   ASSERT_EQ(keys.size(), 3u);
   const std::int64_t end = base + static_cast<std::int64_t>(whole.size());
@@ -201,12 +205,12 @@ TEST_F(SeekRunUp, AStartShowsTheFramesOfAWholeRunWhateverWasLeftUndrawnBeforeIt)
   // Scene 1: its band, strip, cross-fade and blur-out.
   const std::int64_t cases[] = {
       starts[0] + 100, starts[0] + 701, starts[0] + 960, starts[0] + 1300,
-      starts[1] - 1,   starts[1] + 200, starts[2] - 1,                   // scene 2
-      starts[2] + 150, starts[2] + 202, starts[3] - 1,                   // glass
-      starts[3] + 120, keys[0] + 1,     keys[0] + 2,   starts[4] - 400,  // tunnel, its fade-out
-      pause - 1,       pause,           pause + 60,    pause + 101,      // the morph's turn
-      keys[1] + 1,     keys[1] + 2,     keys[1] + 5,   starts[5] + 300,  // morph, warp
-      keys[2] + 1,     end - 1};                                         // the slide show
+      starts[1] - 1,   starts[1] + 200, starts[2] - 1,                     // scene 2
+      starts[2] + 150, starts[2] + 202, starts[3] - 1,                     // glass
+      starts[3] + 120, keys[0] + 1,     keys[0] + 2,     starts[4] - 400,  // tunnel, its fade-out
+      pause - 1,       pause,           pause + 60,      pause + 101,      // the morph's turn
+      keys[1] + 1,     keys[1] + 2,     keys[1] + 5,     starts[5] + 300,  // morph, warp
+      keys[2] + 1,     end - 1};                                           // the slide show
   int undrawn = 0;
   for (const std::int64_t start : cases) {
     SCOPED_TRACE("start at event " + std::to_string(start));

@@ -100,7 +100,8 @@ TEST_F(SegmentPool, CopySegAndReverseBlock) {
   for (int i = 0; i < 4; ++i) v[i] = static_cast<std::uint8_t>(i + 1);
   v[4] = 9;
   ReverseBlock(r, 4);
-  EXPECT_EQ((std::array<int, 5>{v[0], v[1], v[2], v[3], v[4]}), (std::array<int, 5>{4, 3, 2, 1, 9}));
+  EXPECT_EQ((std::array<int, 5>{v[0], v[1], v[2], v[3], v[4]}),
+            (std::array<int, 5>{4, 3, 2, 1, 9}));
   ReverseBlock(r, 0);
   EXPECT_EQ(v[0], 4);
   v[65535] = 0xEE;

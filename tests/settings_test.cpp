@@ -40,15 +40,17 @@ PlatformOptions OptionsAfterSettings(std::vector<std::string> args) {
 TEST(Settings, EveryKeyWithCommentsBlankLinesAndSpacing) {
   WindowSettings s;
   std::string error;
-  ASSERT_TRUE(ParseSettings("# the window\n\n  scale = 3\r\naspect=square\n\tfullscreen =  yes \n"
-                            "   # half as loud\nvolume = 50",
-                            s, error))
+  ASSERT_TRUE(
+      ParseSettings("# the window\n\n  scale = 3\r\naspect=square\n\tfullscreen =  yes \n"
+                    "   # half as loud\nvolume = 50",
+                    s, error))
       << error;
   EXPECT_EQ(s.scale, 3);
   EXPECT_EQ(s.squarePixels, true);
   EXPECT_EQ(s.fullscreen, true);
   EXPECT_EQ(s.volume, 50);
-  ASSERT_TRUE(ParseSettings("aspect = 4:3\nfullscreen = false\nvolume = 0\nscale = 16\n", s, error));
+  ASSERT_TRUE(
+      ParseSettings("aspect = 4:3\nfullscreen = false\nvolume = 0\nscale = 16\n", s, error));
   EXPECT_EQ(s.squarePixels, false);
   EXPECT_EQ(s.fullscreen, false);
   EXPECT_EQ(s.volume, 0);
@@ -142,7 +144,8 @@ TEST(Settings, TheCommandLineWinsAndOnlyWindowRunsReadThem) {
   EXPECT_TRUE(plain.fullscreen);
   EXPECT_EQ(plain.volume, 40);
 
-  const PlatformOptions given = OptionsAfterSettings({"--scale", "2", "--aspect=4:3", "--windowed"});
+  const PlatformOptions given =
+      OptionsAfterSettings({"--scale", "2", "--aspect=4:3", "--windowed"});
   EXPECT_EQ(given.scale, 2);
   EXPECT_FALSE(given.squarePixels);
   EXPECT_FALSE(given.fullscreen);
@@ -170,14 +173,16 @@ TEST(Settings, InstalledProgramStopsOnABadEntryOnlyInTheWindow) {
 
   const ProcessResult window = RunDemoProcess({"--data", DEMO_DATA_DIR}, env, control);
   EXPECT_EQ(window.exitCode, 2);
-  EXPECT_EQ(window.err, "lumen-drift: " + conf.string() + ":2: aspect \"wide\" is neither 4:3 nor square\n");
+  EXPECT_EQ(window.err,
+            "lumen-drift: " + conf.string() + ":2: aspect \"wide\" is neither 4:3 nor square\n");
   EXPECT_EQ(window.out, "");
 
   // Esc released after the first display event: every phase ends at its first frame.
   const std::string quick = "0:esc-down,0:esc-up";
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"--headless", "--input", quick},
-           {"--record", (dir.path / "capture/").string(), "--input", quick, "--record-events", "0-2"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--headless", "--input", quick},
+                                             {"--record", (dir.path / "capture/").string(),
+                                              "--input", quick, "--record-events", "0-2"}}) {
     std::vector<std::string> all = {"--data", DEMO_DATA_DIR};
     all.insert(all.end(), args.begin(), args.end());
     const ProcessResult r = RunDemoProcess(all, env, control);

@@ -73,8 +73,8 @@ TEST(StretchBlit, OutOfRangeStepsStillEnd) {
   const Case cases[] = {
       {0, 256, kW, 0},
       {256, 0, kW, 0},
-      {65535, 256, 255, 32},   // one pixel a row; rows of 255 bytes below 8160
-      {256, 65535, kW, kW},    // the first row only
+      {65535, 256, 255, 32},  // one pixel a row; rows of 255 bytes below 8160
+      {256, 65535, kW, kW},   // the first row only
   };
   for (const auto& c : cases) {
     TestBlock dest(0);
@@ -93,10 +93,10 @@ TEST(ProjectSprite, BoxAndSteps) {
   };
   const Case cases[] = {
       {40, 46, 3048, -2 * 320 - 3, 6096},     // box 4 x 3 at the far end
-      {58, 2, 128, -73 * 320 - 50, 256},       // full size, 108 x 75
-      {0, 0, 256, -37 * 320 - 54, 512},        // half size
-      {-100, 30, 128, -45 * 320 - 208, 256},   // left of the centre
-      {10, 10, 1, -8320 * 320 - 12544, 2},  // z = 1: a 13824 x 9600 box
+      {58, 2, 128, -73 * 320 - 50, 256},      // full size, 108 x 75
+      {0, 0, 256, -37 * 320 - 54, 512},       // half size
+      {-100, 30, 128, -45 * 320 - 208, 256},  // left of the centre
+      {10, 10, 1, -8320 * 320 - 12544, 2},    // z = 1: a 13824 x 9600 box
   };
   for (const auto& c : cases) {
     const SpriteProjection p = ProjectSprite(c.x, c.y, c.z, kW, kH);

@@ -100,8 +100,8 @@ TEST(WarpField, MatchesTheLiteralFormulaAtCarryingPhases) {
   struct Phases {
     std::uint16_t a, b, c;
   };
-  for (const Phases& ph : {Phases{65000, 300, 400}, Phases{1718, 63549, 2100},
-                           Phases{200, 65535, 65531}}) {
+  for (const Phases& ph :
+       {Phases{65000, 300, 400}, Phases{1718, 63549, 2100}, Phases{200, 65535, 65531}}) {
     // A view whose rows cross the end of its block: placement wraps, values do not change.
     TestBlock half(0), full(0);
     WarpField(half.View(40000), ph.a, ph.b, ph.c);

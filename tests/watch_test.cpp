@@ -51,10 +51,11 @@ TEST(Timing, OneLinePerDisplayEventAndCheckedWrites) {
     before = t;
   }
   // A full disk is a failed write, never a success.
-  const auto full = RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", kQuickRun,
-                                    "--timing", "/dev/full"});
+  const auto full = RunDemoProcess(
+      {"--headless", "--data", DEMO_DATA_DIR, "--input", kQuickRun, "--timing", "/dev/full"});
   EXPECT_EQ(full.exitCode, 5);
-  EXPECT_NE(full.err.find("cannot write the timing file \"/dev/full\""), std::string::npos) << full.err;
+  EXPECT_NE(full.err.find("cannot write the timing file \"/dev/full\""), std::string::npos)
+      << full.err;
 }
 
 namespace {
@@ -63,9 +64,9 @@ bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0
 // Runs the demo in a window under a virtual X server, with `env` before the command and
 // standard error captured into `err`.
 int RunInWindow(const std::string& env, const std::string& args, const std::filesystem::path& err) {
-  const std::string command = "env -u BLASTER -u GUS " + env +
-                              " " + XvfbRun() + "'" + DEMO_BINARY + "' --data '" + DEMO_DATA_DIR +
-                              "' " + args + " >/dev/null 2>'" + err.string() + "'";
+  const std::string command = "env -u BLASTER -u GUS " + env + " " + XvfbRun() + "'" + DEMO_BINARY +
+                              "' --data '" + DEMO_DATA_DIR + "' " + args + " >/dev/null 2>'" +
+                              err.string() + "'";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -112,10 +113,10 @@ TEST(Screenshot, ScriptedF12SavesTheEventsFrameUnderTheNextFreeNumber) {
   dir.Write("screenshot-0001.png", {1, 2, 3});  // taken: the numbering goes on after it
   // F12 after events 3 and 7: a key event like any other, so it ends the Esc release at 3.
   const auto trace = dir.path / "trace";
-  const auto r = RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input",
-                                 "0:esc-down,0:esc-up,3:f12,7:f12", "--trace", trace.string(),
-                                 "--dump-frames", frames.string(), "--dump-events", "3-7"},
-                                {}, InDir(dir.path));
+  const auto r = RunDemoProcess(
+      {"--headless", "--data", DEMO_DATA_DIR, "--input", "0:esc-down,0:esc-up,3:f12,7:f12",
+       "--trace", trace.string(), "--dump-frames", frames.string(), "--dump-events", "3-7"},
+      {}, InDir(dir.path));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "screenshot-0002.png\nscreenshot-0003.png\n");
   EXPECT_EQ(dir.Read("screenshot-0002.png"), dir.Read("frames/000003.png"));
@@ -125,10 +126,12 @@ TEST(Screenshot, ScriptedF12SavesTheEventsFrameUnderTheNextFreeNumber) {
                   "--trace", other.string()});
   EXPECT_EQ(ReadLines(trace), ReadLines(other)) << "F12 counts as a key event for the Esc rule";
   // A directory no file can be made in (not even by root): a clear line, never a success.
-  const auto denied =
-      RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", "2:f12"}, {}, InDir("/proc"));
+  const auto denied = RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", "2:f12"},
+                                     {}, InDir("/proc"));
   EXPECT_EQ(denied.exitCode, 5);
-  EXPECT_NE(denied.err.find("cannot write the screenshot \"screenshot-0001.png\""), std::string::npos) << denied.err;
+  EXPECT_NE(denied.err.find("cannot write the screenshot \"screenshot-0001.png\""),
+            std::string::npos)
+      << denied.err;
 }
 
 namespace {
@@ -144,7 +147,9 @@ long SceneStartEvent(const std::vector<std::string>& trace, int number) {
 TEST(Seek, HeadlessStartOnlyBoundsTheDumps) {
   TempDir dir;
   const auto whole = dir.path / "whole";
-  ASSERT_EQ(RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--trace", whole.string()}).exitCode, 0);
+  ASSERT_EQ(
+      RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--trace", whole.string()}).exitCode,
+      0);
   const auto wholeTrace = ReadLines(whole);
   const long scene2 = SceneStartEvent(wholeTrace, 2);
   ASSERT_GT(scene2, 0);
@@ -158,8 +163,14 @@ TEST(Seek, HeadlessStartOnlyBoundsTheDumps) {
     const auto frames = dir.path / "frames";
     std::filesystem::remove_all(frames);
     std::filesystem::create_directory(frames);
-    std::vector<std::string> args{"--headless", "--data", DEMO_DATA_DIR, "--trace", trace.string(),
-                                  "--dump-frames", frames.string(), "--dump-events",
+    std::vector<std::string> args{"--headless",
+                                  "--data",
+                                  DEMO_DATA_DIR,
+                                  "--trace",
+                                  trace.string(),
+                                  "--dump-frames",
+                                  frames.string(),
+                                  "--dump-events",
                                   std::to_string(c.first - 3) + "-" + std::to_string(c.first + 2)};
     args.insert(args.end(), c.start.begin(), c.start.end());
     ASSERT_EQ(RunDemoProcess(args).exitCode, 0) << c.start[0];
@@ -190,7 +201,9 @@ TEST(Seek, WindowFromALaterStartHasTheWholeTraceAndTheMusicInPlace) {
   if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
   TempDir dir;
   const auto whole = dir.path / "whole";
-  ASSERT_EQ(RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--trace", whole.string()}).exitCode, 0);
+  ASSERT_EQ(
+      RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--trace", whole.string()}).exitCode,
+      0);
   const auto wholeTrace = ReadLines(whole);
   const long events = static_cast<long>(EventLines(wholeTrace).size());
   const long scene2 = SceneStartEvent(wholeTrace, 2);
@@ -200,8 +213,8 @@ TEST(Seek, WindowFromALaterStartHasTheWholeTraceAndTheMusicInPlace) {
   const long start = toldAt - 20;
   const auto trace = dir.path / "trace", timing = dir.path / "timing";
   const int code = RunInWindow("SDL_AUDIODRIVER=dummy BLASTER='A220 I5 D1 H5 T6'",
-                               "--start-event " + std::to_string(start) + " --trace '" + trace.string() +
-                                   "' --timing '" + timing.string() + "'",
+                               "--start-event " + std::to_string(start) + " --trace '" +
+                                   trace.string() + "' --timing '" + timing.string() + "'",
                                dir.path / "err");
   ASSERT_EQ(code, 0);
   EXPECT_EQ(ReadLines(trace), wholeTrace);
@@ -227,13 +240,16 @@ TEST(Seek, WindowFromALaterStartHasTheWholeTraceAndTheMusicInPlace) {
   EXPECT_EQ(musicLines, 1);
   // From a scene: Esc released at its start keeps the real-time part short.
   const auto sceneTrace = dir.path / "scene";
-  const std::string keys = std::to_string(scene2) + ":esc-down," + std::to_string(scene2) + ":esc-up";
+  const std::string keys =
+      std::to_string(scene2) + ":esc-down," + std::to_string(scene2) + ":esc-up";
   const auto quick = dir.path / "quick";
-  RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", keys, "--trace", quick.string()});
-  ASSERT_EQ(RunInWindow("SDL_AUDIODRIVER=dummy", "--start-scene 2 --input " + keys + " --trace '" +
-                                                     sceneTrace.string() + "'",
-                        dir.path / "err"),
-            0);
+  RunDemoProcess(
+      {"--headless", "--data", DEMO_DATA_DIR, "--input", keys, "--trace", quick.string()});
+  ASSERT_EQ(
+      RunInWindow("SDL_AUDIODRIVER=dummy",
+                  "--start-scene 2 --input " + keys + " --trace '" + sceneTrace.string() + "'",
+                  dir.path / "err"),
+      0);
   EXPECT_EQ(ReadLines(sceneTrace), ReadLines(quick));
 }
 
@@ -243,7 +259,9 @@ const char kShortRun[] = "60:esc-down,60:esc-up";
 const std::string kCard = "BLASTER=A220 I5 D1 H5 T6";
 
 // The two CRCs of a trace's event line.
-std::string Crcs(const std::string& event) { return event.substr(event.find(' ', event.find(' ') + 1) + 1); }
+std::string Crcs(const std::string& event) {
+  return event.substr(event.find(' ', event.find(' ') + 1) + 1);
+}
 
 std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -265,7 +283,9 @@ TEST(Record, PictureSequenceHoldsEveryEventOfTheRangeAndItsMusic) {
   TempDir dir;
   const auto trace = dir.path / "trace";
   ASSERT_EQ(RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", kShortRun, "--trace",
-                            trace.string()}).exitCode, 0);
+                            trace.string()})
+                .exitCode,
+            0);
   const auto events = EventLines(ReadLines(trace));
   const long n = static_cast<long>(events.size());
   struct Case {
@@ -281,7 +301,8 @@ TEST(Record, PictureSequenceHoldsEveryEventOfTheRangeAndItsMusic) {
   for (const auto& c : cases) {
     const auto out = dir.path / "capture";
     std::filesystem::remove_all(out);
-    std::vector<std::string> args{"--data", DEMO_DATA_DIR, "--input", kShortRun, "--record", out.string() + "/"};
+    std::vector<std::string> args{"--data",  DEMO_DATA_DIR, "--input",
+                                  kShortRun, "--record",    out.string() + "/"};
     args.insert(args.end(), c.range.begin(), c.range.end());
     const auto r = RunDemoProcess(args, {kCard});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -290,7 +311,8 @@ TEST(Record, PictureSequenceHoldsEveryEventOfTheRangeAndItsMusic) {
     // The first and the last picture show their events' screens under their palettes.
     for (long k : {c.first, c.last}) {
       const auto& file = files[static_cast<std::size_t>(k - c.first)];
-      EXPECT_EQ(file.stem().string(), (std::ostringstream() << std::setw(6) << std::setfill('0') << k).str());
+      EXPECT_EQ(file.stem().string(),
+                (std::ostringstream() << std::setw(6) << std::setfill('0') << k).str());
       EXPECT_EQ(PictureCrcs(file), Crcs(events[static_cast<std::size_t>(k)])) << file;
     }
     // 16-bit stereo at 20000 Hz, exactly the range's share of the run's music.
@@ -300,22 +322,29 @@ TEST(Record, PictureSequenceHoldsEveryEventOfTheRangeAndItsMusic) {
   }
   // The same input gives the same capture, picture for picture and sample for sample.
   const auto again = dir.path / "again";
-  ASSERT_EQ(RunDemoProcess({"--data", DEMO_DATA_DIR, "--input", kShortRun, "--record", again.string() + "/",
-                            "--start-scene", "2"}, {kCard}).exitCode, 0);
+  ASSERT_EQ(RunDemoProcess({"--data", DEMO_DATA_DIR, "--input", kShortRun, "--record",
+                            again.string() + "/", "--start-scene", "2"},
+                           {kCard})
+                .exitCode,
+            0);
   const auto first = Pictures(dir.path / "capture"), second = Pictures(again);
   ASSERT_EQ(first.size(), second.size());
-  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(Slurp(first[i]), Slurp(second[i])) << first[i];
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(Slurp(first[i]), Slurp(second[i])) << first[i];
   EXPECT_EQ(Slurp(dir.path / "capture" / "music.wav"), Slurp(again / "music.wav"));
 }
 
 namespace {
-bool HaveFfmpeg() { return std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") == 0; }
+bool HaveFfmpeg() {
+  return std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") == 0;
+}
 
 // What ffprobe says of a file's streams: "CODEC_TYPE FRAMES DURATION" per stream.
 std::vector<std::string> Streams(const std::filesystem::path& file) {
-  const std::string command = "ffprobe -v error -count_frames -show_entries "
-                              "stream=codec_type,nb_read_frames,duration -of csv=p=0 '" +
-                              file.string() + "' > '" + file.string() + ".probe'";
+  const std::string command =
+      "ffprobe -v error -count_frames -show_entries "
+      "stream=codec_type,nb_read_frames,duration -of csv=p=0 '" +
+      file.string() + "' > '" + file.string() + ".probe'";
   if (std::system(command.c_str()) != 0) return {};
   return ReadLines(file.string() + ".probe");
 }
@@ -326,7 +355,9 @@ TEST(Record, VideoHasOneFramePerEventAndTheMusicAlongside) {
   TempDir dir;
   const auto trace = dir.path / "trace";
   ASSERT_EQ(RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--input", kShortRun, "--trace",
-                            trace.string()}).exitCode, 0);
+                            trace.string()})
+                .exitCode,
+            0);
   const long events = static_cast<long>(EventLines(ReadLines(trace)).size());
   struct Case {
     const char* name;
@@ -340,7 +371,8 @@ TEST(Record, VideoHasOneFramePerEventAndTheMusicAlongside) {
   };
   for (const auto& c : cases) {
     const auto file = dir.path / c.name;
-    std::vector<std::string> args{"--data", DEMO_DATA_DIR, "--input", kShortRun, "--record", file.string()};
+    std::vector<std::string> args{"--data",  DEMO_DATA_DIR, "--input",
+                                  kShortRun, "--record",    file.string()};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const auto r = RunDemoProcess(args, {kCard});
     ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
@@ -372,7 +404,8 @@ TEST(Record, VideoHasOneFramePerEventAndTheMusicAlongside) {
     EXPECT_NEAR(audioSeconds, c.frames / 70.0, 1.0 / 70) << c.name;
   }
   for (const auto& e : std::filesystem::directory_iterator(dir.path))
-    EXPECT_EQ(e.path().string().find(".partial"), std::string::npos) << "renamed into place: " << e.path();
+    EXPECT_EQ(e.path().string().find(".partial"), std::string::npos)
+        << "renamed into place: " << e.path();
 }
 
 TEST(Record, FailuresEndWithTheirCodes) {
@@ -388,14 +421,17 @@ TEST(Record, FailuresEndWithTheirCodes) {
   dir.Write("run.mp4", {'o', 'l', 'd'});
   // An encoder that fails at once.
   std::filesystem::create_directory(dir.path / "bin");
-  dir.Write("bin/ffmpeg", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 'e', 'x', 'i', 't', ' ', '1', '\n'});
+  dir.Write("bin/ffmpeg", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 'e', 'x', 'i', 't',
+                           ' ', '1', '\n'});
   std::filesystem::permissions(dir.path / "bin/ffmpeg", std::filesystem::perms::owner_all);
   const std::string failingEncoder = "PATH=" + (dir.path / "bin").string() + ":/usr/bin:/bin";
   const Case cases[] = {
       {{"--record", (dir.path / "run.avi").string()}, {}, 2, "--record needs a file ending in"},
       {{"--record", video, "--wav", video + ".wav"}, {}, 2, "cannot be combined"},
       {{"--record", video}, {"PATH=/nonexistent"}, 6, "needs the ffmpeg program"},
-      {{"--record", (dir.path / "frames").string() + "/", "--record-events", "100000-100001"}, {}, 5,
+      {{"--record", (dir.path / "frames").string() + "/", "--record-events", "100000-100001"},
+       {},
+       5,
        "nothing was recorded"},
       // It fails at the first frame or at the end, whichever it reaches first.
       {{"--record", video}, {failingEncoder}, 6, "the capture \"" + video + "\"\n"},
@@ -417,13 +453,15 @@ TEST(Record, FailuresEndWithTheirCodes) {
 }
 
 TEST(Record, ProgressBarOnlyOnATerminal) {
-  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script is not installed";
+  if (std::system("command -v script >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "script is not installed";
   TempDir dir;
   // `script` gives the demo a terminal and keeps what it wrote there.
   const auto typescript = dir.path / "typescript";
-  const std::string command = "script -qec \"'" + std::string(DEMO_BINARY) + "' --data '" + DEMO_DATA_DIR +
-                              "' --input " + kShortRun + " --record '" + (dir.path / "frames").string() +
-                              "/'\" '" + typescript.string() + "' >/dev/null 2>&1";
+  const std::string command = "script -qec \"'" + std::string(DEMO_BINARY) + "' --data '" +
+                              DEMO_DATA_DIR + "' --input " + kShortRun + " --record '" +
+                              (dir.path / "frames").string() + "/'\" '" + typescript.string() +
+                              "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string shown = Slurp(typescript);
   EXPECT_NE(shown.find("recording: scene 1"), std::string::npos) << shown;

@@ -8,8 +8,8 @@
 
 namespace {
 struct Display {
-  double hz;       // the monitor's refresh rate
-  double workMs;   // the run's work per frame
+  double hz;      // the monitor's refresh rate
+  double workMs;  // the run's work per frame
 };
 
 // Display events the run reaches in `seconds` of page time; `stallAt`/`stallMs`: no animation
@@ -57,8 +57,8 @@ TEST(WebClock, SeventyEventsASecondOnEveryDisplay) {
   const struct {
     Display display;
     double perSecond;
-  } cases[] = {{{60, 1}, 70}, {{59.94, 4}, 70}, {{75, 1}, 70}, {{144, 1}, 70},
-               {{240, 0.5}, 70}, {{30, 1}, 70},  {{60, 20}, 35}, {{144, 20}, 35}};
+  } cases[] = {{{60, 1}, 70},    {{59.94, 4}, 70}, {{75, 1}, 70},  {{144, 1}, 70},
+               {{240, 0.5}, 70}, {{30, 1}, 70},    {{60, 20}, 35}, {{144, 20}, 35}};
   for (const auto& c : cases) {
     const Paced run = Simulate(c.display, 10);
     EXPECT_NEAR(run.events / 10.0, c.perSecond, c.perSecond * 0.01)

@@ -44,9 +44,8 @@ TEST(Window, TerminationSignalEndsCleanly) {
   const std::string trace = (dir.path / "trace").string();
   // With a card described, the music plays on SDL's silent device and must stop with the signal.
   const int code = Shell(kWindowEnv + "BLASTER='A220 I5 D1 H5 T6' " + XvfbRun() + "sh -c '" +
-                         std::string(DEMO_BINARY) +
-                         " --data " + DEMO_DATA_DIR + " --trace " + trace +
-                         " >/dev/null 2>&1 & pid=$!; sleep 2; kill -TERM $pid; wait $pid'");
+                         std::string(DEMO_BINARY) + " --data " + DEMO_DATA_DIR + " --trace " +
+                         trace + " >/dev/null 2>&1 & pid=$!; sleep 2; kill -TERM $pid; wait $pid'");
   EXPECT_EQ(code, 0);
   const auto lines = ReadLines(trace);
   ASSERT_FALSE(lines.empty());

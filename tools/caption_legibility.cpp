@@ -34,7 +34,8 @@ long EdgeContrast(const Block& compose) {
   long sum = 0;
   for (int y = 1; y < CaptionRows - 1; ++y)
     for (int x = 1; x < kW; ++x) {
-      const int here = compose[(CaptionTop + y) * kW + x], left = compose[(CaptionTop + y) * kW + x - 1];
+      const int here = compose[(CaptionTop + y) * kW + x],
+                left = compose[(CaptionTop + y) * kW + x - 1];
       sum += std::abs(here - left);
     }
   return sum;
@@ -64,8 +65,8 @@ int main(int argc, char** argv) {
   b.table->fill(0);
   for (int r = 0; r < 64; ++r)
     for (int c = 0; c < 256; ++c) (*b.table)[r * 256 + c] = static_cast<std::uint8_t>(r);
-  const CaptionBuffers views{{b.caption->data(), 0}, {b.zoom->data(), 0}, {b.table->data(), 0},
-                             {b.compose->data(), 0}};
+  const CaptionBuffers views{
+      {b.caption->data(), 0}, {b.zoom->data(), 0}, {b.table->data(), 0}, {b.compose->data(), 0}};
   int total = 0, captions = 0;
   for (const char* stem : {"saying1", "saying2"}) {
     for (int k = 1; k <= 7; ++k) {

@@ -31,13 +31,15 @@ constexpr int kClear = 255;  // the sprite's transparent colour
 std::vector<unsigned char> ReadExactly(const std::filesystem::path& path, std::size_t bytes) {
   std::ifstream in(path, std::ios::binary);
   std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), {});
-  if (data.size() < bytes) Fail("cannot read " + std::to_string(bytes) + " bytes from " + path.string());
+  if (data.size() < bytes)
+    Fail("cannot read " + std::to_string(bytes) + " bytes from " + path.string());
   data.resize(bytes);
   return data;
 }
 
 // The emblem as premultiplied RGBA in 0..255, on a square of its opaque extent plus a margin.
-AreaImage SquareEmblem(const std::vector<unsigned char>& picture, const std::vector<unsigned char>& palette) {
+AreaImage SquareEmblem(const std::vector<unsigned char>& picture,
+                       const std::vector<unsigned char>& palette) {
   const int w = kMixSpriteWidth, h = kMixSpriteHeight;
   int left = w, right = -1, top = h, bottom = -1;
   for (int y = 0; y < h; ++y)
@@ -99,7 +101,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path data = argv[1];
-  const auto picture = ReadExactly(data / kPictureFile, std::size_t(kMixSpriteWidth) * kMixSpriteHeight);
+  const auto picture =
+      ReadExactly(data / kPictureFile, std::size_t(kMixSpriteWidth) * kMixSpriteHeight);
   // The premultiplied form: the clear surround adds nothing to an edge pixel's colour.
   AreaImage square = SquareEmblem(picture, ReadExactly(data / kPaletteFile, 768));
   for (std::size_t p = 0; p < square.values.size(); p += 4)

@@ -17,9 +17,12 @@ std::string Roff(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const char before = i == 0 ? ' ' : text[i - 1];
-    if (c == '\\') out += "\\e";
-    else if (c == '-' && (before == ' ' || before == '(' || before == '-' || before == ',')) out += "\\-";
-    else out += c;
+    if (c == '\\')
+      out += "\\e";
+    else if (c == '-' && (before == ' ' || before == '(' || before == '-' || before == ','))
+      out += "\\-";
+    else
+      out += c;
   }
   if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
   return out;
@@ -54,7 +57,8 @@ int main(int argc, char** argv) {
   std::ostringstream options, keys;
   for (const OptionHelp& o : kOptionHelp)
     options << ".TP\n" << OptionTag(o.option) << "\n" << Roff(o.text) << "\n";
-  for (const KeyHelp& k : kKeyHelp) keys << ".TP\n.B " << Roff(k.keys) << "\n" << Roff(k.text) << "\n";
+  for (const KeyHelp& k : kKeyHelp)
+    keys << ".TP\n.B " << Roff(k.keys) << "\n" << Roff(k.text) << "\n";
   std::string opts = options.str(), ks = keys.str();
   opts.pop_back();
   ks.pop_back();

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 // The program's folders; tests, benchmarks and fuzz targets sit on top and are not checked.
-const char* const kFolders[] = {"driver", "machine", "outputs", "control", "services", "kernels",
-                                "scenes", "tools"};
+const char* const kFolders[] = {"driver",   "machine", "outputs", "control",
+                                "services", "kernels", "scenes",  "tools"};
 
 // For each module, the modules it depends on and why (the first reason found).
 std::map<std::string, std::map<std::string, std::string>> graph;
@@ -70,7 +70,8 @@ void ReadIncludes(const fs::path& root) {
 
 std::string Demangled(const std::string& symbol) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status), std::free);
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status), std::free);
   return status == 0 && name ? name.get() : symbol;
 }
 
@@ -78,7 +79,8 @@ std::string Demangled(const std::string& symbol) {
 std::string ModuleOfObject(const std::string& object) {
   const auto dir = object.find(".dir/");
   std::string source = dir == std::string::npos ? object : object.substr(dir + 5);
-  if (source.size() > 2 && source.compare(source.size() - 2, 2, ".o") == 0) source.resize(source.size() - 2);
+  if (source.size() > 2 && source.compare(source.size() - 2, 2, ".o") == 0)
+    source.resize(source.size() - 2);
   while (source.rfind("./", 0) == 0) source.erase(0, 2);
   return ModuleOf(source);
 }
@@ -99,8 +101,10 @@ bool ReadSymbols(const std::vector<std::string>& objects) {
       if (space == std::string::npos || space + 1 >= line.size()) continue;
       const std::string symbol = line.substr(0, space);
       const char type = line[space + 1];
-      if (type == 'U') usedBy[module].insert(symbol);
-      else if (std::string("TDBRGS").find(type) != std::string::npos) definedBy.emplace(symbol, module);
+      if (type == 'U')
+        usedBy[module].insert(symbol);
+      else if (std::string("TDBRGS").find(type) != std::string::npos)
+        definedBy.emplace(symbol, module);
     }
     if (pclose(nm) != 0) {
       std::fprintf(stderr, "file_cycles: nm failed on %s\n", object.c_str());

@@ -8,10 +8,10 @@
 namespace art {
 
 struct LogoLook {
-  int bevel = 3;                 // width of the bevelled rim, pixels
-  int outline = 1;               // width of the dark outline around the letters, pixels
-  std::vector<Knot> face;        // the flat face's level from the top of a line to its foot
-  double rimLight = 0.5;         // how much the rim's slope toward the light adds or takes
+  int bevel = 3;           // width of the bevelled rim, pixels
+  int outline = 1;         // width of the dark outline around the letters, pixels
+  std::vector<Knot> face;  // the flat face's level from the top of a line to its foot
+  double rimLight = 0.5;   // how much the rim's slope toward the light adds or takes
 };
 
 // The shading of the letters of `mask` (coverage above 0.5), as levels 0 to 1, together with

@@ -23,7 +23,8 @@ RegisterData::RegisterData(const char* name, DataWriter writer) {
 void DataSet::Write(const std::string& name, const Bytes& bytes) const {
   const auto path = dir / name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) {
     std::fprintf(stderr, "make-data: cannot write %s\n", path.string().c_str());
     std::exit(1);

@@ -217,14 +217,28 @@ void BassLine(Score& score, int channel, int firstBar, int bars, int instrument,
       s3m::Cell& cell = score.At(row, channel);
       const char c = figure[i].size() == 1 ? figure[i][0] : '?';
       switch (c) {
-        case 'R': Note(cell, root, instrument, volume); break;
-        case 'r': Note(cell, root, instrument, Scale(volume, 70)); break;
-        case 'O': Note(cell, root + 12, instrument, volume); break;
-        case 'o': Note(cell, root + 12, instrument, Scale(volume, 70)); break;
-        case '5': Note(cell, root + 7, instrument, volume); break;
-        case '^': cell.note = s3m::kNoteCut; break;
-        case '.': break;
-        default: Fail("unknown bass token \"" + std::string(figure[i]) + "\"");
+        case 'R':
+          Note(cell, root, instrument, volume);
+          break;
+        case 'r':
+          Note(cell, root, instrument, Scale(volume, 70));
+          break;
+        case 'O':
+          Note(cell, root + 12, instrument, volume);
+          break;
+        case 'o':
+          Note(cell, root + 12, instrument, Scale(volume, 70));
+          break;
+        case '5':
+          Note(cell, root + 7, instrument, volume);
+          break;
+        case '^':
+          cell.note = s3m::kNoteCut;
+          break;
+        case '.':
+          break;
+        default:
+          Fail("unknown bass token \"" + std::string(figure[i]) + "\"");
       }
     }
   }
@@ -353,8 +367,8 @@ void StartSection(Score& score, int firstBar, int tempo) {
 
 void GlobalFade(Score& score, int channel, int firstRow, int rows) {
   for (int i = 0; i < rows; ++i) {
-    Effect(score, channel, firstRow + i,
-           'V', static_cast<std::uint8_t>(64 - (64 * (i + 1) + rows - 1) / rows));
+    Effect(score, channel, firstRow + i, 'V',
+           static_cast<std::uint8_t>(64 - (64 * (i + 1) + rows - 1) / rows));
   }
 }
 

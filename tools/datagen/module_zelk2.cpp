@@ -46,10 +46,8 @@ constexpr int kIntro = 0, kBuild = 11, kThemeA = 14, kThemeB = 23, kDrift = 39, 
 struct SectionStart {
   int bar, tempo;
 };
-constexpr SectionStart kSections[] = {{kIntro, 126}, {kBuild, 125}, {kThemeA, 125},
-                                      {kThemeB, 125}, {kDrift, 127}, {kClimax, 125},
-                                      {kOutro, 126}};
-
+constexpr SectionStart kSections[] = {{kIntro, 126}, {kBuild, 125},  {kThemeA, 125}, {kThemeB, 125},
+                                      {kDrift, 127}, {kClimax, 125}, {kOutro, 126}};
 
 // ---- Melodies, one token per sixteenth ---------------------------------------------------
 
@@ -222,8 +220,7 @@ void ThemeB(Score& s) {
 // The longest section: it starts bare, on bell and pads, and builds its beat back up bar by
 // bar, through the main theme's climb, to the roll that meets the climax.
 void Drift(Score& s) {
-  score::SetChords(s, kDrift,
-                   "F G Em Am F G Em Am Am F C G Am F C G Dm Dm E E Dm Dm E E");
+  score::SetChords(s, kDrift, "F G Em Am F G Em Am Am F C G Am F C G Dm Dm E E Dm Dm E E");
   score::PadChords(s, kPad, kDrift, 24, iPad, 34);
   score::Arpeggio(s, kArp, kDrift, 8, iPluck, 24, kArpEights);
   score::Arpeggio(s, kArp, kDrift + 8, 8, iPluck, 22, kArpRise);
@@ -281,7 +278,8 @@ void Outro(Score& s) {
   score::Hits(s, kKick, kOutro, 4, iKick, 44, kKickFour);
   score::Hits(s, kKick, kOutro + 4, 2, iKick, 44, std::string(kKickHalf) + std::string(kCrashHit));
   score::Hits(s, kSnare, kOutro, 3, iSnare, 34, kSnareBack);
-  score::Hits(s, kSnare, kOutro + 3, 2, iSnare, 36, std::string(kSnareBack) + std::string(kSnareFill));
+  score::Hits(s, kSnare, kOutro + 3, 2, iSnare, 36,
+              std::string(kSnareBack) + std::string(kSnareFill));
   score::Hits(s, kHat, kOutro, 4, iHat, 30, kHatEights);
   score::Hits(s, kHat, kOutro + 4, 1, iHat, 22, kHatOff);
   score::Hits(s, kCrash, kOutro, 1, iCrash, 44, kCrashHit);

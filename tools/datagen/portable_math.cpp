@@ -24,7 +24,7 @@ double SinTurns(double t) {
 
 // Folded into a quarter turn about 0 before the series.
 double SineOfTurns(double t) {
-  t -= std::floor(t);  // 0 <= t < 1
+  t -= std::floor(t);    // 0 <= t < 1
   if (t >= 0.5) t -= 1;  // -0.5 <= t < 0.5
   if (t > 0.25) t = 0.5 - t;
   if (t < -0.25) t = -0.5 - t;

@@ -16,7 +16,7 @@ double Log(double x);            // x > 0
 double Pow(double x, double y);  // x >= 0; 0 to any positive power is 0
 double Atan(double x);
 double Atan2(double y, double x);
-double Asin(double x);           // -1 <= x <= 1
+double Asin(double x);  // -1 <= x <= 1
 double Hypot(double x, double y);
 
 }  // namespace art

@@ -12,7 +12,6 @@
 namespace {
 using namespace art;
 
-
 // ---- The palette ----------------------------------------------------------------------------
 
 // Colours 0 to 127 carry two light levels at once, 16 x L1 + L2. Light 1 is a warm lamp in
@@ -55,7 +54,6 @@ Palette MixPalette() {
 constexpr int kSpriteWidth = kMixSpriteWidth, kSpriteHeight = kMixSpriteHeight;
 constexpr int kPictures = kMixSpriteCount;
 constexpr std::uint8_t kClear = 255;
-
 
 // Screen y grows downward; the light comes from the upper left, in front.
 const Vec3 kLight = Normalised({-0.55, -0.65, 0.75});

@@ -13,7 +13,6 @@
 namespace {
 using namespace art;
 
-
 // ---- The palette ----------------------------------------------------------------------------
 // Four hues of glass for the mosaic, 48 shades each from the dark of the leading to a bright
 // tint; then the sun's warm ramp and the ring's cool one. Entry 255 stays white (the pictures'
@@ -23,10 +22,10 @@ constexpr int kSunFirst = 192, kSunCount = 31;
 constexpr int kRingFirst = 223, kRingCount = 32;
 
 const std::array<std::vector<Stop>, kHues> kGlassHues = {{
-    {{0.0, {1, 2, 4}}, {0.45, {4, 20, 28}}, {0.8, {14, 44, 50}}, {1.0, {44, 62, 63}}},   // sea
-    {{0.0, {2, 1, 4}}, {0.45, {16, 8, 32}}, {0.8, {36, 24, 56}}, {1.0, {56, 50, 63}}},   // violet
-    {{0.0, {3, 2, 1}}, {0.45, {30, 17, 4}}, {0.8, {54, 38, 12}}, {1.0, {63, 60, 42}}},   // amber
-    {{0.0, {3, 1, 2}}, {0.45, {30, 6, 14}}, {0.8, {54, 24, 34}}, {1.0, {63, 52, 56}}},   // rose
+    {{0.0, {1, 2, 4}}, {0.45, {4, 20, 28}}, {0.8, {14, 44, 50}}, {1.0, {44, 62, 63}}},  // sea
+    {{0.0, {2, 1, 4}}, {0.45, {16, 8, 32}}, {0.8, {36, 24, 56}}, {1.0, {56, 50, 63}}},  // violet
+    {{0.0, {3, 2, 1}}, {0.45, {30, 17, 4}}, {0.8, {54, 38, 12}}, {1.0, {63, 60, 42}}},  // amber
+    {{0.0, {3, 1, 2}}, {0.45, {30, 6, 14}}, {0.8, {54, 24, 34}}, {1.0, {63, 52, 56}}},  // rose
 }};
 const std::vector<Stop> kSunRamp = {
     {0.0, {22, 4, 0}}, {0.4, {50, 18, 2}}, {0.75, {62, 44, 10}}, {1.0, {63, 63, 44}}};
@@ -51,7 +50,7 @@ std::uint8_t Shade(int first, int count, double level) {
 // tile, each pebble of one hue, domed toward its middle, lit from the upper left and clouded by
 // a little noise. The ripples bend the leading lines, which shows the glass at work.
 constexpr int kTile = 256;
-constexpr int kGrid = 8;                  // pebbles along each side of the tile
+constexpr int kGrid = 8;  // pebbles along each side of the tile
 constexpr double kCell = kTile / static_cast<double>(kGrid);
 
 Point PebbleCentre(int i, int j) {
@@ -74,7 +73,8 @@ struct Nearest2 {
 
 Nearest2 NearestPebbles(Point p) {
   Nearest2 n;
-  const int ci = static_cast<int>(std::floor(p.x / kCell)), cj = static_cast<int>(std::floor(p.y / kCell));
+  const int ci = static_cast<int>(std::floor(p.x / kCell)),
+            cj = static_cast<int>(std::floor(p.y / kCell));
   for (int j = cj - 2; j <= cj + 2; ++j) {
     for (int i = ci - 2; i <= ci + 2; ++i) {
       const Point c = PebbleCentre(i, j);
@@ -109,7 +109,8 @@ Bytes Mosaic() {
       const double facing = std::clamp(-(dx + dy) * 0.7, -0.6, 0.6);
       const double cloud = 0.5 + 0.5 * Fractal(x / 32.0, y / 32.0, kGrid, 3, 97);
       const double sheen = Pow(std::clamp(1 - Hypot(dx + 0.35, dy + 0.35) / 0.3, 0.0, 1.0), 2);
-      double level = 0.42 + 0.25 * (1 - r * r) + 0.28 * facing + 0.18 * (cloud - 0.5) + 0.35 * sheen;
+      double level =
+          0.42 + 0.25 * (1 - r * r) + 0.28 * facing + 0.18 * (cloud - 0.5) + 0.35 * sheen;
       level = 0.04 + (level - 0.04) * lead;
       pic.At(x, y) = Shade(PebbleHue(n.i, n.j) * kShades, kShades, level);
     }
@@ -157,7 +158,8 @@ Bytes SunPicture() {
       double level;
       if (inDisc) {
         const double rim = r > 13.3 ? 0.35 : 0;  // a darker edge so the disc reads over glass
-        level = 1.0 - 0.55 * (r / 14.5) * (r / 14.5) - rim + 0.15 * std::clamp(-(px + py) / 14, -1.0, 1.0);
+        level = 1.0 - 0.55 * (r / 14.5) * (r / 14.5) - rim +
+                0.15 * std::clamp(-(px + py) / 14, -1.0, 1.0);
       } else {
         level = 0.75 - 0.5 * (r - 14) / (tip - 14) - (wedge > rayHalf - 0.08 ? 0.25 : 0);
       }
@@ -170,7 +172,7 @@ Bytes SunPicture() {
 
 Bytes RingPicture() {
   Picture pic(kPicW, kPicH, kGlassPictureKey);
-  constexpr double kMiddle = 8.5, kTube = 3.6;  // the ring's centre line and tube radius
+  constexpr double kMiddle = 8.5, kTube = 3.6;   // the ring's centre line and tube radius
   const double lx = -0.5, ly = -0.6, lz = 0.62;  // light from the upper left, in front
   for (int y = 0; y < kPicH; ++y) {
     for (int x = 0; x < kPicW; ++x) {

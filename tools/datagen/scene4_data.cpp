@@ -14,7 +14,6 @@
 namespace {
 using namespace art;
 
-
 // ---- The palette ----------------------------------------------------------------------------
 // Four ramps of 64 from black to a highlight: two metals for the tunnel's panels, gold for the
 // crystal's ring and ice for the crystal itself. Colour 255 (transparent in the picture) is the
@@ -22,11 +21,15 @@ using namespace art;
 
 constexpr int kSteel = 0, kCopper = 64, kGold = 128, kIce = 192, kRampSize = 64;
 
-const std::vector<Stop> kSteelRamp = {{0.0, {0, 0, 1}},    {0.3, {5, 9, 18}},
-                                      {0.6, {15, 26, 40}}, {0.85, {36, 47, 58}},
+const std::vector<Stop> kSteelRamp = {{0.0, {0, 0, 1}},
+                                      {0.3, {5, 9, 18}},
+                                      {0.6, {15, 26, 40}},
+                                      {0.85, {36, 47, 58}},
                                       {1.0, {60, 63, 63}}};
-const std::vector<Stop> kCopperRamp = {{0.0, {1, 0, 0}},    {0.3, {18, 6, 3}},
-                                       {0.6, {42, 20, 8}},  {0.85, {58, 42, 22}},
+const std::vector<Stop> kCopperRamp = {{0.0, {1, 0, 0}},
+                                       {0.3, {18, 6, 3}},
+                                       {0.6, {42, 20, 8}},
+                                       {0.85, {58, 42, 22}},
                                        {1.0, {63, 62, 52}}};
 const std::vector<Stop> kGoldRamp = {
     {0.0, {3, 2, 0}}, {0.4, {30, 18, 3}}, {0.75, {54, 41, 12}}, {1.0, {63, 62, 46}}};
@@ -124,7 +127,6 @@ constexpr double kCx = kSpriteW / 2.0, kCy = kSpriteH / 2.0;
 constexpr double kTableRadius = 13, kGirdleRadius = 30, kCrownHeight = 11;
 constexpr double kRingA = 51, kRingB = 15, kRingTilt = -0.22, kRingHalfWidth = 2.4;
 
-
 const Vec3 kLight = Normalised({-0.5, -0.7, 0.8});
 const Vec3 kHalfway = Normalised({kLight.x, kLight.y, kLight.z + 1});
 
@@ -156,15 +158,15 @@ Sample RingAt(double x, double y, bool& front) {
   const double t = Atan2(ly / kRingB, lx / kRingA);
   // Distance to the ellipse along its normal, approximated by the scaled radial distance.
   const double radial = Hypot(lx / kRingA, ly / kRingB);
-  const double gradient = Hypot(lx / (kRingA * kRingA), ly / (kRingB * kRingB)) /
-                          std::max(radial, 1e-9);
+  const double gradient =
+      Hypot(lx / (kRingA * kRingA), ly / (kRingB * kRingB)) / std::max(radial, 1e-9);
   const double d = (radial - 1) / gradient;
   front = Sin(t) > 0;  // the lower half, nearer the viewer
   if (std::abs(d) > kRingHalfWidth) return {};
   // A round band: its normal turns across its width.
   const double across = d / kRingHalfWidth;
-  const Vec3 n = Normalised({across * Cos(t), across * Sin(t) * 0.6,
-                             std::sqrt(std::max(0.0, 1 - across * across))});
+  const Vec3 n = Normalised(
+      {across * Cos(t), across * Sin(t) * 0.6, std::sqrt(std::max(0.0, 1 - across * across))});
   return {kGold, Lit(n, 18) * (front ? 1.0 : 0.7)};
 }
 
@@ -185,8 +187,7 @@ Sample CrystalAt(double x, double y) {
   // Crown facet k faces out through the middle of its sector.
   const int k = static_cast<int>(std::floor(theta / (kPi / 4))) % 8;
   const double phi = (k + 0.5) * kPi / 4;
-  const double slope =
-      kCrownHeight / ((kGirdleRadius - kTableRadius) * Cos(kPi / 8));
+  const double slope = kCrownHeight / ((kGirdleRadius - kTableRadius) * Cos(kPi / 8));
   const Vec3 n = Normalised({Cos(phi) * slope, Sin(phi) * slope, 1});
   // Alternate facets split along their middle into two halves of slightly different tilt.
   const double half = Sin(theta - phi) > 0 ? 0.08 : -0.08;
@@ -249,8 +250,8 @@ Bytes CrystalPicture() {
 
 // ---- Captions -------------------------------------------------------------------------------
 
-const std::array<const char*, 6> kCaptionTexts = {
-    "HERE WE GO!", "FASTER!", "CATCH IT!", "DON'T BLINK", "DEEPER!", "NEARLY..."};
+const std::array<const char*, 6> kCaptionTexts = {"HERE WE GO!", "FASTER!", "CATCH IT!",
+                                                  "DON'T BLINK", "DEEPER!", "NEARLY..."};
 const char* const kClosingText = "MORE TO COME";
 
 void WriteScene4(const DataSet& set) {

@@ -25,15 +25,21 @@ constexpr int kGroundFirst = 1, kGroundCount = 127;
 constexpr int kGlowFirst = 128, kGlowCount = 32;
 constexpr int kGoldFirst = 160, kGoldCount = 96;
 
-const std::vector<Stop> kGround = {{0.0, {0, 0, 3}},   {0.3, {3, 4, 16}}, {0.55, {12, 6, 27}},
-                                   {0.8, {28, 10, 31}}, {1.0, {46, 24, 34}}};
+const std::vector<Stop> kGround = {{0.0, {0, 0, 3}},
+                                   {0.3, {3, 4, 16}},
+                                   {0.55, {12, 6, 27}},
+                                   {0.8, {28, 10, 31}},
+                                   {1.0, {46, 24, 34}}};
 // Two pulses of light in the loop, a cool one and a warm one, so a turn of the palette sends two
 // bands of light along every ring and floor line.
 const std::vector<Stop> kGlow = {{0.0, {3, 6, 24}},    {0.12, {6, 34, 54}},  {0.22, {44, 62, 63}},
                                  {0.32, {40, 16, 56}}, {0.5, {4, 4, 22}},    {0.62, {36, 10, 50}},
                                  {0.72, {63, 44, 58}}, {0.82, {30, 40, 60}}, {1.0, {3, 6, 24}}};
-const std::vector<Stop> kGold = {{0.0, {3, 1, 0}},    {0.3, {24, 11, 2}}, {0.6, {48, 32, 9}},
-                                 {0.85, {62, 54, 30}}, {1.0, {63, 63, 56}}};
+const std::vector<Stop> kGold = {{0.0, {3, 1, 0}},
+                                 {0.3, {24, 11, 2}},
+                                 {0.6, {48, 32, 9}},
+                                 {0.85, {62, 54, 30}},
+                                 {1.0, {63, 63, 56}}};
 
 art::Palette OmaPalette() {
   art::Palette p;
@@ -120,8 +126,8 @@ Picture Background() {
       const double ring = r / 12.0 + 0.8 * (cloud - 0.5);
       const double within = ring - std::floor(ring);
       if (within < 0.3) {
-        p.At(x, y) = static_cast<std::uint8_t>(
-            kGlowFirst + (static_cast<int>(std::floor(ring * 4)) & 31));
+        p.At(x, y) =
+            static_cast<std::uint8_t>(kGlowFirst + (static_cast<int>(std::floor(ring * 4)) & 31));
         continue;
       }
       const double glow = Exp(-r / 140.0);
@@ -261,15 +267,14 @@ void DrawFloorAndSky(Picture& p) {
 // The logo: the pixel-font name with a bevelled gold rim, its face striped with the cycling
 // colours, in a dark outline; the motto in small letters under the floor's first line.
 void DrawLogo(Picture& p) {
-  constexpr FontScale kLogo{.stem = 6, .gap = 4, .bar = 5, .rise = 4, .spacing = 4, .space = 12, .slanted = true};
+  constexpr FontScale kLogo{
+      .stem = 6, .gap = 4, .bar = 5, .rise = 4, .spacing = 4, .space = 12, .slanted = true};
   const TextLine title = PixelText("LUMEN DRIFT", kLogo);
   Plane mask(kWidth, kHeight);
   const int left = (kWidth - title.coverage.width) / 2;
   DrawText(mask, title, left, kLogoBaseline);
-  const LogoLook look{.bevel = 2,
-                      .outline = 2,
-                      .face = {{0.0, 0.9}, {0.5, 0.6}, {1.0, 0.8}},
-                      .rimLight = 0.6};
+  const LogoLook look{
+      .bevel = 2, .outline = 2, .face = {{0.0, 0.9}, {0.5, 0.6}, {1.0, 0.8}}, .rimLight = 0.6};
   const int top = kLogoBaseline - title.coverage.height;
   const LogoShade logo = ShadeLogo(mask, look, {{top, title.coverage.height}});
   const Plane depth = InnerDepth(mask, 3);
@@ -292,7 +297,8 @@ void DrawLogo(Picture& p) {
   DrawText(small, motto, (kWidth - motto.coverage.width) / 2, kHeight - 4);
   for (int y = kHeight - 12; y < kHeight - 2; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      if (small.At(x, y) > 0.5) p.At(x, y) = GoldIndex(0.95);
+      if (small.At(x, y) > 0.5)
+        p.At(x, y) = GoldIndex(0.95);
       else if (y >= kHeight - 12 && (small.At(std::max(x - 1, 0), y) > 0.5 ||
                                      small.At(std::min(x + 1, kWidth - 1), y) > 0.5 ||
                                      small.At(x, std::max(y - 1, 0)) > 0.5 ||

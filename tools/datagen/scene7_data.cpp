@@ -16,10 +16,12 @@ using namespace art;
 constexpr int kWidth = 320, kHeight = 200;
 // The lettering of the slides: large bold names, small spaced capitals for the roles, and a
 // middle size for lines of text.
-constexpr FontScale kNames{.stem = 3, .gap = 2, .bar = 3, .rise = 2, .spacing = 3, .space = 8, .slanted = true};
+constexpr FontScale kNames{
+    .stem = 3, .gap = 2, .bar = 3, .rise = 2, .spacing = 3, .space = 8, .slanted = true};
 constexpr FontScale kRoles{.spacing = 3, .space = 6};
 constexpr FontScale kLines{.stem = 2, .gap = 1, .bar = 2, .rise = 2, .spacing = 2, .space = 6};
-constexpr FontScale kTitle{.stem = 4, .gap = 3, .bar = 4, .rise = 3, .spacing = 4, .space = 10, .slanted = true};
+constexpr FontScale kTitle{
+    .stem = 4, .gap = 3, .bar = 4, .rise = 3, .spacing = 4, .space = 10, .slanted = true};
 
 // ---- The credit slides ----------------------------------------------------------------------
 
@@ -34,7 +36,8 @@ Plane Haze(std::uint32_t seed) {
       const double cloud = 0.5 + 0.5 * Fractal(u, v, 0, 4, seed);
       const double across = ((y - kHeight / 2.0) - tilt * (x - kWidth / 2.0)) / 60.0;
       const double drift = (0.6 + 0.4 * cloud) / (1 + across * across);
-      const double dx = (x - kWidth / 2.0) / (kWidth / 2.0), dy = (y - kHeight / 2.0) / (kHeight / 2.0);
+      const double dx = (x - kWidth / 2.0) / (kWidth / 2.0),
+                   dy = (y - kHeight / 2.0) / (kHeight / 2.0);
       const double vignette = std::clamp(1.0 - 0.3 * (dx * dx + dy * dy), 0.0, 1.0);
       p.At(x, y) = vignette * (0.26 + 0.24 * cloud * cloud + 0.24 * drift);
     }
@@ -188,7 +191,8 @@ Plane LastPicture() {
       p.At(x, y) = std::min(1.0, p.At(sx, sy) * (0.75 - 0.2 * depth) + path);
     }
   }
-  constexpr FontScale kEnd{.stem = 9, .gap = 6, .bar = 8, .rise = 6, .spacing = 6, .space = 20, .slanted = true};
+  constexpr FontScale kEnd{
+      .stem = 9, .gap = 6, .bar = 8, .rise = 6, .spacing = 6, .space = 20, .slanted = true};
   const TextLine words = PixelText("THE END", kEnd);
   Plane mask(kWidth, kHeight);
   const int baseline = 26 + words.coverage.height;
@@ -217,7 +221,8 @@ void WriteScene7(const DataSet& set) {
       MadeWithSlide(),
       LastPicture(),
   };
-  for (std::uint16_t n = 1; n <= kEndPictures; ++n) set.Write(EndPictureName(n), ToGrey(slides[n - 1]).pixels);
+  for (std::uint16_t n = 1; n <= kEndPictures; ++n)
+    set.Write(EndPictureName(n), ToGrey(slides[n - 1]).pixels);
 }
 
 const RegisterData reg("scene7", WriteScene7);

@@ -115,14 +115,18 @@ void JoinCorners(Plane& coverage, const std::vector<Box>& boxes) {
     y0 = std::min(y0, r.y0);
     y1 = std::max(y1, r.y1);
   }
-  std::sort(corner.begin(), corner.end(), [](P p, P q) { return p.x != q.x ? p.x < q.x : p.y < q.y; });
-  const auto cross = [](P o, P p, P q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); };
+  std::sort(corner.begin(), corner.end(),
+            [](P p, P q) { return p.x != q.x ? p.x < q.x : p.y < q.y; });
+  const auto cross = [](P o, P p, P q) {
+    return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+  };
   // The hull, anticlockwise in these coordinates (y down), by the monotone chain.
   std::vector<P> hull;
   for (int pass = 0; pass < 2; ++pass) {
     const std::size_t start = hull.size();
     for (const P p : corner) {
-      while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), p) <= 0) hull.pop_back();
+      while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), p) <= 0)
+        hull.pop_back();
       hull.push_back(p);
     }
     hull.pop_back();
@@ -184,7 +188,9 @@ TextLine PixelText(const std::string& text, const FontScale& s) {
       y += RowHeight(s, row);
     }
     if (s.slanted) {
-      const auto box = [&](int row, int col) { return module[static_cast<std::size_t>(row * columns + col)]; };
+      const auto box = [&](int row, int col) {
+        return module[static_cast<std::size_t>(row * columns + col)];
+      };
       // How the module at (row, col) meets the one below it on `side`: not at all, at a corner
       // with one of the two modules beside them inked, or at a corner alone. A corner whose two
       // modules beside are both inked is filled already.
@@ -198,7 +204,8 @@ TextLine PixelText(const std::string& text, const FontScale& s) {
         for (int row = 0; row + 1 < 7; ++row)
           for (int col = 0; col < columns; ++col) {
             const Meeting m = meeting(row, col, side);
-            const Meeting before = meeting(row - 1, col - side, side), after = meeting(row + 1, col + side, side);
+            const Meeting before = meeting(row - 1, col - side, side),
+                          after = meeting(row + 1, col + side, side);
             // A diagonal stroke meets a stem or a bar where it ends: the notch there is filled
             // too. An inner corner with no stroke stays square.
             if (m == kBeside && (before == kAlone || after == kAlone))
