@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The capture's speed, size and quality, each beside its floor: one ffmpeg alone, run with exactly
 # the arguments the demo gives each segment's encoder, on exactly the pictures the demo sends all
 # of them, read from memory as one run of frames (without the music, which the demo encodes once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame conversion the window and the capture do once per shown frame: palette look-up,
 // whole-multiple widening and the 4:3 row blend, at the sizes a window opens at.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every per-pixel kernel beside a floor measured in the same run: what the machine does at best
 // with the same bytes. Copies and fills are held against memcpy/memset of the same bytes. A
 // table-driven kernel is held against a plain loop that makes the same number of independent

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Release, runs every kernel beside its floor on one core, and prints one table:
 # kernel, ns per pixel, floor ns per pixel, ratio, and the ns per pixel of the baseline x86-64
 # form where the kernel picks a wider one at run time. Each figure is the best of the repetitions:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times the whole headless run on one core, unpaced, with and without a trace, runs of the two
 # interleaved, and prints the best wall time of each, the display events per second and what
 # the trace costs. Other work on the machine only ever adds time, so the best run is the figure.

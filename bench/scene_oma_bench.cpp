@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Per-frame cost of scene 5's morph and scene 6's warp: the kernels alone and whole frames.
 #include <benchmark/benchmark.h>
 

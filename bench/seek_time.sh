@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # How long seeks take to show their first frame, as a viewer sees it: the demo runs in a window
 # under a virtual X server with the music on SDL's silent audio device.
 # First the starts: `--start-scene N` for every scene after the first and `--start-event K` for

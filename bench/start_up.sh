@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Headless start-up: how long the program takes from its start to the point where a run's
 # scenes would begin (`--headless --sound-config`: the options, the settings, the outputs'
 # checks and the sound set-up chosen, then the end), and to print its version, against an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Per-frame cost of the warp-field generators and of scene 1's displaced band.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web build's budgets, measured: the site's transfer size gzip-compressed (at most 2 MiB),
 // the first frame after the start click (within 1 s), and the CPU the page takes while it plays
 // in real time (Debian's chromium, headless, software rendering), as a share of one core.

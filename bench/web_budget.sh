@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The web build's budgets (bench/web_budget.mjs: transfer size, first frame, the page's CPU),
 # then the native window's CPU under Xvfb over the same time (bench/window_timing.sh), so the
 # two stand side by side. Exits 1 when a budget is exceeded.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole-run benchmark: the complete headless sequence of seven scenes with --unpaced=free on
 # the generated data set, best of five runs, reported as wall time and display events per second.
 # usage: bench/whole_run.sh [BUILD_DIR]   (a Release build; default: build)

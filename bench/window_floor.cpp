@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a window's frame loop costs on this machine at the least, whatever it shows: a loop that
 // sleeps to a 70 Hz clock and does nothing else; the same loop writing a picture's worth of
 // memory after each wake-up (the 1.8 MB of lines a 1280 x 960 frame needs when every distinct line

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window's resident memory over a whole run, as a user would see it: the demo runs from the
 # start to its end at the default size under a virtual X server (Xvfb, a software rasteriser),
 # with the music playing on SDL's silent audio device, and its resident memory (VmRSS) is read

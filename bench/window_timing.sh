@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real window's pacing and cost, measured as a new user would see them: the demo runs for
 # 20 seconds in a window under a virtual X server (Xvfb), once at --scale 2 and once at the
 # default size, with the music playing on SDL's silent audio device, and writes --timing.

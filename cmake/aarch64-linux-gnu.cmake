@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling for 64-bit ARM Linux with Debian's cross toolchain; libraries from Debian's
 # arm64 packages (installed beside the native ones). Tests run under qemu-aarch64 with the cross
 # toolchain's library root.

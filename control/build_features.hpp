@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What this build of the program has. A build for another machine (64-bit ARM Linux headless,
 // WebAssembly under node) leaves out what its target cannot have; the build defines these, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's exit codes, one for each row of the README's table of exit codes.
 

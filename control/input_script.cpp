@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/input_script.hpp"
 
 #include "control/options.hpp"

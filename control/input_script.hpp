@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The input script (--input): key events that take effect right after the display event they
 // follow, as if typed at that moment; F12 among them also takes a screenshot of that event.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/lifecycle.hpp"
 
 #include <time.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the program ends. Every way out is one call of EndProgram: the shut-down hooks run once
 // (the music stops and its output is completed, the window closes, the trace gets its exit

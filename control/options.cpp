@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/options.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The platform's command line. The demo itself takes no arguments; these only choose how it is
 // shown, recorded and driven.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player in the window: the viewer's keys and clicks, the pause, the steps and seeks, the
 // volume and the bar. The window hands it its keys and clicks and draws the bar it describes;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/player.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's arithmetic, shared by the window and the browser page: what a viewer's key does
 // (pause, a display event at a time, seeks, the volume, the bar) and where a seek lands, over the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/scene_states.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the run held at each scene's start, kept for seeks: the run's own, as it passes a scene's
 // start, and those a look-ahead copy of the process computes for the scenes still to come (the

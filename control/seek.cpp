@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/seek.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Seeking: a window run is computed headless, as fast as it goes and without showing anything,
 // up to the event it is to show from; from there on the window shows it in real time, with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/settings.hpp"
 
 #include <sys/stat.h>

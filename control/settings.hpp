@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The settings that persist between runs of the installed program in its window: a few
 // `key = value` lines in the user's settings file. A run in the window reads them as its

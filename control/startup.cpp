@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/startup.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line's documentation: one table of the options and one of the keys, from which
 // both `--help` and the installed manual page are made (the page by tools/make_manual.cpp at

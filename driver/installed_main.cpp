@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed program, lumen-drift: the same demo, set up the way ./run-demo sets up the build
 // tree's. It plays the data set installed beside it (PREFIX/bin/lumen-drift reads
 // PREFIX/share/lumen-drift, wherever PREFIX is) from any directory, and the music on the default

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The whole of what a scene starts from: the pool is empty between scenes, so that is the
 // display and its palettes, the frame counter, the keyboard port, the display event count, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/scenes.hpp"
 
 #include "scenes/scene_end.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fixed sequence of scenes, in the order the demo shows them.
 #include "driver/scene_count.hpp"

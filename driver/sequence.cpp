@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/sequence.hpp"
 
 #include "control/seek.hpp"

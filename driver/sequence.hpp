@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The mixing rate the driver asks the sound system for.
 inline constexpr unsigned kMixingRate = 20000;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caption kernels of scenes 3 and 4 with any picture, translucency table (its levels outside
 // 0..63 too), placement, zoom, blur width and timeline frame.
 #include "fuzz/fuzz_support.hpp"

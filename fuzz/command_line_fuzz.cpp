@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: random options and output names, parsed and started in-process in a sandbox
 // that holds a data directory, links and hard links to its files, directories of pictures and a
 // device. Whatever the names, a start either refuses (a documented exit with one line) or gives

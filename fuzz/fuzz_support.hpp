@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the fuzz targets share: blocks filled from the fuzzer's bytes, views with any base, and a
 // way to run the program's parts in-process when they end the program.

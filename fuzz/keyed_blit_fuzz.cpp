@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyed blit with any source, destination, placement, sizes, stride and key, into another
 // block or into its own; the fast form writes exactly what the plain form writes.
 #include "fuzz/fuzz_support.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loaders through a data directory holding the fuzzer's bytes under a name of any letter
 // case: what LoadRaw and LoadPalette bring in is the file's first bytes, and a file too short
 // ends the program through its documented exit.

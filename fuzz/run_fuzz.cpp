@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program, headless and in-process, on a data directory built from the fuzzer's bytes:
 // each file of the generated data set is kept, left out, cut short, zeroed, set to one value
 // throughout or patched, so palettes hold values above 63, textures are all zeros and files end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene 1's kernels over any buffers, bases and arguments, outside their callers' ranges too,
 // and over one shared block: the displaced band, the dimmed strip, the subtractive cross-fade
 // and the running blur. The fast forms write exactly what the plain forms write.

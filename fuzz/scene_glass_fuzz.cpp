@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene 3's kernels: the ring field and its ripple heights over any bytes, the refraction of any
 // texture through any heights, and the per-frame steps for any time.
 #include "fuzz/fuzz_support.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene 2's kernels: the two-light shading over any field and any light positions, into another
 // block or over the field itself, the fast form against the plain one; and the per-frame
 // schedule for any frame number.

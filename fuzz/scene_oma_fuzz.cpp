@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene 5's morph blit through base and target maps of any bytes, at any weight and shift, and
 // the palette cycling of scenes 5 and 6 for any step.
 #include "fuzz/fuzz_support.hpp"

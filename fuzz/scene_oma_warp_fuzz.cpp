@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene 6's warp blit: any field, texture and background, at any texture offsets.
 #include "fuzz/fuzz_support.hpp"
 #include "scenes/scene_oma_warp.hpp"

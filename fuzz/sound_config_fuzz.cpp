@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BLASTER / GUS parser with texts of any bytes and length, checked against what the card
 // table decides: the result code, the device, and the card type and output mode pairs it can
 // hand on; upper and lower case give the same settings; GUS is not looked at when BLASTER has a

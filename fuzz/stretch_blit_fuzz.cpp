@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The flying picture: the projection at any position and size, and the scaled keyed blit with
 // any steps, sizes and pitch.
 #include "fuzz/fuzz_support.hpp"

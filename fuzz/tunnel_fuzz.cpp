@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tunnel: its map built over any previous contents, or a map of any bytes, drawn from any
 // texture at any offsets.
 #include "fuzz/fuzz_support.hpp"

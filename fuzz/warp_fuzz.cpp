@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The warp-field generators and the phase step over any sine table, phases and cut; the fast
 // forms write exactly what the plain forms write.
 #include "fuzz/fuzz_support.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Captions of scenes 3 and 4: a 320 x 24 picture of intensities, zoomed about the centre of the
 // screen, smeared by a running average of varying width and blended into a 24-row band of the

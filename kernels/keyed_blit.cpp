@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kernels/keyed_blit.hpp"
 
 #if defined(__SSE2__)

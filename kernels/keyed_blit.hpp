@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Copies a row-major block into a frame, skipping bytes equal to the key colour.
 #include <cstdint>

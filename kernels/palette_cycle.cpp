@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kernels/palette_cycle.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Palette cycling: 32 colours of the working palette (entries 128..159) rotated by a table that
 // holds them twice over. Scene 5 builds the table from the palette it loads and starts the step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kernels/real_math.hpp"
 
 #include <cfloat>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The few real-valued formulas of the scenes: extended precision, halves rounded to even.
 //

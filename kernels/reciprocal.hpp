@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Division of an unsigned 16-bit value by a constant of the frame as a multiply-high and two
 // shifts, exact for every dividend 0..65535 (the round-down method with an added correction

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Moving a run of bytes between a segment and a plain array, with the segment's 16-bit wrap.
 // Kernels work on a row in a local array and store it whole; this keeps the per-byte loops free

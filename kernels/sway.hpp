@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sway table: built by scene 3's set-up, read again by scene 4 for its flying picture.
 #include <array>

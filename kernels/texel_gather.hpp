@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The look-up half of the texture-mapping kernels: the coordinates of a row are computed
 // first, in vector lanes, as block offsets; the bytes are then read one by one, which no

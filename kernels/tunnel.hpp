@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tunnel of scene 4: every screen pixel carries, once, an angle around the screen centre and
 // a depth that falls with the distance from it; a frame looks the texture up at (depth + dv,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The shared sine tables, the warp phases and the warp-field generators.
 #include <array>

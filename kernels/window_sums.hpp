@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Running window sums eight at a time: the sums a running sum reaches over eight steps, each
 // adding one byte and removing another, as a prefix sum in 16-bit lanes. The lanes wrap as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/active_backend.hpp"
 
 #include "machine/headless_backend.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The backend in use. The run's start-up chooses it once; seeking's headless run gives way to
 // the window by one explicit call when it reaches its start. Until a choice is made it is the

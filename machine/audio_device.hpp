@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The audio device the music plays on: SDL's in the native program, the page's audio worklet in
 // the browser, one of them chosen at build time. The music output (audio_output) owns what is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A build without an audio device (headless only): there is never one to open.
 #include "machine/audio_device.hpp"
 

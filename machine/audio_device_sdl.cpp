@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL's audio device: it pulls blocks on its own audio thread.
 #include <dlfcn.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's audio device: an audio worklet that plays what it is given. The page has no audio
 // thread to pull blocks, so the music is rendered on the run's own thread, ahead of the
 // worklet's clock by a fixed lead, whenever the run passes a display event or waits.

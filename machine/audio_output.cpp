@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/audio_output.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the music goes: the audio device (audio_device.hpp: SDL's, which pulls blocks from its
 // own thread, or the browser page's); a WAV file that covers the run on the 70 Hz display clock

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ways of showing the display: the build's own display (display_backend.hpp: a real window
 // with SDL2, or in the browser build the web page) and headless (no window, a virtual clock,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's bar: a band across the bottom of the picture as shown (never of the 320 x 200
 // screen, so no trace, dump, capture or screenshot holds it) with the scene's number and name,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/bar_font.hpp"
 
 namespace {

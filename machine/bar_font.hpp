@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bar's lettering: a 5 x 7 pixel face for digits, letters and a few signs.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A view of one 64 KiB segment: every buffer the scenes touch is a whole 65536-byte block, and
 // every offset is a 16-bit value that wraps inside it. Nothing can index outside the block.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Splitting a range of offsets into runs over which no view wraps at the end of its block, so
 // the fast kernels can work on plain pointers there and keep the 16-bit wrap exactly.

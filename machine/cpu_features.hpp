@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the processor offers beyond the baseline the program is built for. Kernels with a wider
 // form compile it for that feature alone and choose it at run time.

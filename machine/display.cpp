@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/display.hpp"
 
 #include <string>

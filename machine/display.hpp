@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 320 x 200 indexed display: the framebuffer `Screen`, the 6-bit display palette (the DAC)
 // and the switch between the graphics mode and the text mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Display events: every retrace wait ('R') and the end of every unpaced frame ('U') is one
 // event, counted over the whole run. The parts that follow the run (the outputs, seeking, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Turns one indexed frame into 32-bit pixels (0xAARRGGBB) through the 6-bit palette, for the
 // window's streaming texture. Header-only so that the window and the benchmarks share it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/frame_scale.hpp"
 
 #include <algorithm>

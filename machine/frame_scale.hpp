@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The screen as 32-bit pixels (0xFFRRGGBB) at a larger size, for the window. Columns are
 // repeated a whole number of times; rows are repeated too, and where the height is not a whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The keyboard controller's data port: it keeps the last byte the keyboard sent.
 #include <cstdint>

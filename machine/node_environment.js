@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run around the program's start under node: the process's environment variables become the
 // program's own (the sound card is described in BLASTER or GUS), and the standard streams count
 // as terminals only when they are (emscripten takes all three for terminals).

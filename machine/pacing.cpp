@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/pacing.hpp"
 
 #include "machine/active_backend.hpp"

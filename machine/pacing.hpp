@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Frame pacing: the wait for the next 70 Hz refresh and the end of an unpaced frame.
 #include <cstdint>

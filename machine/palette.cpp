@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/palette.hpp"
 
 // The working palette the fades compute from; filled by ReadPalette and by the scenes.

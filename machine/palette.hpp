@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The working palette and the operations that compute the displayed palette from it.
 #include <cstdint>

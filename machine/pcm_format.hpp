@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The shape of the sound the music is rendered in.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/render_ahead.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The audio device's music, rendered ahead of the device on a thread of its own: the device's
 // callback only copies from memory. What is kept is the stretch around the music's place: up to

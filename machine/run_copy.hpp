@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The run computed ahead by another instance of the program, for a build whose process cannot
 // copy itself (the browser page: the program again, headless, in a worker of the page's). It

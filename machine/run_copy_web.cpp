@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's run computed ahead: the page starts the program again in a worker (web/look-ahead.js)
 // and hands over what that run found once it has ended: the run's shape as its trace tells it,
 // and the states it kept at the scene starts, which a seek ahead then starts from, as it does

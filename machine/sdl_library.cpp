@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #define DEMO_SDL_LIBRARY_FILLS_THE_TABLE
 #include "machine/sdl_library.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SDL2, opened only when a window or an audio device is: a headless run never loads it, nor the
 // display and sound-server libraries it brings. The machine's SDL code includes this header in

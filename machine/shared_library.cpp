@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/shared_library.hpp"
 
 #include <dlfcn.h>

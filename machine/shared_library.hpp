@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A system library opened at run time by its file name, for the libraries a run loads only when
 // it needs them (the window's and the music's); `what` names it in the messages.

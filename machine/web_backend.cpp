@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page: the screen drawn into the page's canvas through the palette, paced on the
 // page's own clock at 70 Hz by its animation frames, keys from the page's keyboard. The run's
 // blocking waits become waits for the next animation frame (the build suspends the run there

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/web_clock.hpp"
 
 #include <algorithm>

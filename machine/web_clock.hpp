@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The browser's 70 Hz refresh clock. A page can only show a picture at an animation frame, so
 // each animation frame releases every refresh that has come due since the one before it: on a

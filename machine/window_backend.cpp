@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real window: the screen shown through the palette at 4:3 with crisp pixels, paced by a
 // 70 Hz clock locked to wall time. Presenting never waits for the monitor, so the clock holds
 // on a 60 Hz or a 144 Hz display alike. Keys and clicks are queued for the player, which takes

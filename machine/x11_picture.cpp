@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's picture put on an X server from a segment of memory the demo shares with it, as
 // SDL's window surface does it, but without waiting on the server: the surface asks the server

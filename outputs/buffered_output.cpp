@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputs/buffered_output.hpp"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A text output (the trace, the timing file): lines gather in memory and go to the file a few
 // KiB at a time and at the close, so the file costs the run no system call per line. A failed

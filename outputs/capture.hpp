@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The capture (--record): one picture per display event in the capture range, each the event's
 // screen under its palette, and the music of the same events beside it. A video file (.mp4,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The encoder of a video capture of one segment's length or less: the ffmpeg program, fed over
 // two pipes (raw pictures at exactly 70 per second, raw samples), writing the video under a

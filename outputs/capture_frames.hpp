@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pictures of a video capture as the demo hands them to the encoder: each display event as it
 // is, the 320 x 200 palette indices and the palette (65024 bytes), in ffmpeg's raw 8-bit palette

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputs/capture_progress.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The capture's progress bar, on standard error when it is a terminal: the scene, the share of
 // the capture range done, the time taken and the time left. A counting run of the same input

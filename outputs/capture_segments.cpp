@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputs/capture_segments.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A video capture longer than one segment, made at the speed of all the machine's cores: the
 // range is cut into segments of a fixed number of display events, counted from its first event,

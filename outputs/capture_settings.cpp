@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputs/capture_settings.hpp"
 
 #include "machine/display.hpp"

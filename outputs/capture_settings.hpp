@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a video capture asks of the ffmpeg program: its whole command line for a quality and a
 // container. Every choice is fixed, thread counts included, so that the same frames give the same

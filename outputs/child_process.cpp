@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputs/child_process.hpp"
 
 #include <fcntl.h>

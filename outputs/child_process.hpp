@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Child processes of the run (the capture's encoders and the segments of a video capture, the
 // counting run of the progress bar).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputs/frame_dump.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The frame dumps (--dump-frames DIR): every display event of the chosen range, from the start
 // on, as DIR/NNNNNN.png.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Files the run writes (the trace, frame dumps, the WAV file). Each is written under a temporary
 // name beside its final one and renamed into place once complete, so that a run that fails never

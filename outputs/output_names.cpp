@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputs/output_names.hpp"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the run's outputs write, by name: the place each output's file takes, so that two outputs
 // never write one file; the temporary name an output is written under, and the name a capture

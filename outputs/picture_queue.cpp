@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputs/picture_queue.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Indexed PNG pictures encoded on every core and written in the order they were queued, by the
 // thread that queues them: a picture sequence is as fast as the machine's cores, and a failed

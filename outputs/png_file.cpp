@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputs/png_file.hpp"
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writes one display event as an indexed PNG, the palette widened to 8 bits per component.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputs/same_run.hpp"
 
 #include "control/options.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line of this program run again on the same input, headless and with no outputs:
 // the same data, the same pacing of the unpaced phases and the same keys after the same events,

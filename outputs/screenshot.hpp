@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The screenshot key (F12): the frame on screen as an indexed PNG with its palette, saved as
 // screenshot-NNNN.png under the next free number in the current directory; the name is printed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputs/timing.hpp"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The timing file (--timing FILE): when each display event reached the display, on the wall
 // clock, so the pacing can be measured from outside. One line `K SECONDS` per event (seconds

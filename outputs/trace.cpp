@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputs/trace.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The trace (--trace FILE): one line per display event with the CRC-32 of the visible screen and
 // of the display palette, a line at the start of every scene, and the exit line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The trace's CRC-32 of a frame or a palette: the standard reflected CRC-32 with initial and
 // final inversion, the same values as zlib's and libdeflate's. Where the processor multiplies

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputs/wav_writer.hpp"
 
 #include <bit>

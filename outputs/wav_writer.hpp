@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // WAV files of PCM frames: 8-bit unsigned or 16-bit signed little-endian, mono or stereo.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scene 7: the closing slide show. Six full-screen pictures under the grey palette, each faded in
 // from black and out again; the last one is held before its fade. Nothing in it watches Esc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scene 1: a warped grey picture band, a strip fading in, a cross-fade to a full-screen picture
 // and a widening blur into black. Everything shows through a computed grey ramp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scene 3: a texture seen through rippled glass, two swaying pictures in the middle and six
 // captions in the band across the frame, fading in from black and out to black again.

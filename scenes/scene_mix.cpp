@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/scene_mix.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scene 2: a full-screen warp field shaded by two wandering lights, under an animated sprite.
 #include <cstdint>

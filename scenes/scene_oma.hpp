@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scene 5: a texture drawn over a background through a coordinate map that morphs from a base
 // map to five target maps and back, under palette cycling, then a fade of the palette to white.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scene 6: the texture of scene 5, displaced by the slopes of the warp field, over a full-screen
 // background; it fades in from scene 5's white and, in its last 256 frames, out to black while

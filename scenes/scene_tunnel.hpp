@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scene 4: a textured tunnel that the viewer travels along while it slowly turns, a keyed
 // picture flying in from its far end, six captions, a fade to black and a closing caption held

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the demo for the browser into build-web/site/: index.html, page.js, audio-worklet.js,
 # look-ahead.js, demo.js and demo.wasm, the generated data set (data/, listed in data/files.txt)
 # and the licence notices of what the wasm holds (licences.txt). A static site: any web server

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the demo for another architecture, installing what that needs.
 #   scripts/cross-build.sh aarch64    build-aarch64/demo: 64-bit ARM Linux, headless (no window,
 #                                     no audio device), its libraries from Debian's arm64

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the README's pictures again: one frame of each scene from a headless run on the
 # generated data set, scaled to 4:3 (640 x 480, as the 320 x 200 mode filled a 4:3 screen),
 # written as docs/sceneN.png.

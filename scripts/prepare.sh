@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by run-demo and run-tests: installs the Debian packages the build needs (when it may),
 # then configures and builds into the given directory.
 # usage: . scripts/prepare.sh; prepare_packages PKG...; build_tree DIR [cmake args...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serves a static folder on 127.0.0.1, for the web build: files only, no listings, nothing
 // outside the folder. Run: node scripts/serve-site.mjs DIR [PORT] (default 8070, or the next
 // free one; 0: any free port).

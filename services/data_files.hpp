@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Data files: raw bytes and palettes, looked up in the data directory without regard to case.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/fatal_error.hpp"
 
 #include "control/lifecycle.hpp"

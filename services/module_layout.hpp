@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The byte layout of a Scream Tracker 3 module file: where its parts lie, so that a file cut
 // short is known before the player, which would play whatever is left (silence, for a file cut

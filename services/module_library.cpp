@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/module_library.hpp"
 
 #if !defined(__EMSCRIPTEN__)

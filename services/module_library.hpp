@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tracker-module library (libopenmpt), opened when the first module is loaded: a run that
 // plays no music (headless without a sound card) never loads it, nor the codec libraries it

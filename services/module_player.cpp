@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/module_player.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The module player: decodes a Scream Tracker 3 module into PCM frames.
 #include <cstddef>

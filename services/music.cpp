@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound system: one module, decoded from SoundSetup's settings and handed in blocks to
 // whichever audio output the machine has in place (the device, a WAV file, or none).
 #include "services/music.hpp"

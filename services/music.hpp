@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Background music: the module plays on the audio thread and shares nothing with the scenes.
 

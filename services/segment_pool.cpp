@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/segment_pool.hpp"
 
 #include <cstdio>

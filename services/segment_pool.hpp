@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The segment pool: up to 20 working buffers at a time, carved from a modelled heap so that the
 // free total and the largest free block are real numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a card description gives the sound system.
 #include <cstdint>

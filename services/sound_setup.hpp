@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sound-card configuration from BLASTER or GUS.
 #include <cstdint>

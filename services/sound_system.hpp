@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sound system behind SoundSetup and the music operations.
 #include <string>

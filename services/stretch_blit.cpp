@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/stretch_blit.hpp"
 
 #include <algorithm>

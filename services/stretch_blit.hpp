@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scaled, keyed drawing of a small picture and the perspective placement that feeds it: the
 // picture that flies in along scene 4's tunnel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The capture's pictures as a player decodes them (through ffmpeg), frame for frame against the
 // frames the demo dumps for the same events: the lossless videos exact, the lossy qualities close.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated data set of the glass scene, read back as the scene reads it.
 #include <gtest/gtest.h>
 

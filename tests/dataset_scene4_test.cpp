@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated files of scene 4, read back as the scene reads them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated files of scenes 5 and 6, read back as the scenes read them.
 #include <gtest/gtest.h>
 

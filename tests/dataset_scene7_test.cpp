@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated closing slides, read back as the slide show reads them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated data set of the opening scenes, read back as the scenes read it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as its users and tools see it: options, exit codes, messages and the trace.
 #include <gtest/gtest.h>
 

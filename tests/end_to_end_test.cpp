@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole demonstration as a user runs it: the program started headless on a data set, all
 // seven scenes in order with the frames each one shows, Esc, failing data files, and the same
 // trace from the same data and keys.

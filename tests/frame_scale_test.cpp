@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scaled picture the window and the video capture show.
 #include <gtest/gtest.h>
 

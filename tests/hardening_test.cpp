@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program against what a user's data directory, disk and environment may hold: entries that
 // are not files, full disks, outputs that name inputs, empty option values and termination.
 #include <gtest/gtest.h>

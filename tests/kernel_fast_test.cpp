@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast kernels against their plain forms: the same random blocks and arguments through
 // both, and every byte of every block involved must come out the same. Views lie anywhere in
 // their blocks (often just below 65536, so rows run over the block's end and wrap), several

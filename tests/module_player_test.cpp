@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module player: the music it renders does not depend on how the calls cut it, so the
 // window, the WAV file and a capture hear the same samples at the same place.
 #include <gtest/gtest.h>

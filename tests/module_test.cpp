@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated music module "zelk2.S3M": its file layout, and how the player library that
 // the demo plays it with loads it, reads its score and renders it.
 #include <gtest/gtest.h>

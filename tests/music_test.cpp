@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Music playback: the module rendered in each output mode, the WAV file of a headless run, the
 // audio device, the ways out that must still stop the music, and sound failures.
 #include <gtest/gtest.h>

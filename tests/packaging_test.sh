@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installed program and its Debian package, checked from outside as a user would meet them.
 # usage: tests/packaging_test.sh install|package BUILD_DIR
 #   install: `cmake --install` into a fresh prefix; the files, the desktop entry, the metainfo,

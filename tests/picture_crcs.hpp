@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pictures the demo wrote (frame dumps, screenshots, captured PNG files) in the trace's terms.
 #include <cstdint>

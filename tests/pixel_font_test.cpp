@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in data's pixel font at logo sizes: letters whose modules meet only at a corner are
 // drawn with slanted strokes, so that their diagonals read as one stroke instead of blocks
 // offset from one another; nothing else about a letter changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's arithmetic and its bar, as the window and the browser page use them.
 #include <gtest/gtest.h>
 #include <algorithm>

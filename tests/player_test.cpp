@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as a player: keys and clicks sent to it under a virtual X server, and what it then
 // shows (its screenshots), writes (trace, timing) and how it ends, against a whole headless run.
 #include <gtest/gtest.h>

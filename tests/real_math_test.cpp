@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rounding and the sine of the real-valued formulas, held to the same results in every
 // floating-point format that `long double` takes: x87 80-bit, binary128 and binary64.
 #include <gtest/gtest.h>

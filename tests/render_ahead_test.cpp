@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device's music rendered ahead: after any pause or seek, forward or back, near or far, it
 // plays exactly the music of the run at its place, while what it holds stays a short stretch.
 #include <gtest/gtest.h>

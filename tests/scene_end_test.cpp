@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene 7: the slide show's frame and fade schedule, its deafness to Esc, and a picture that is
 // missing part-way through.
 #include "scenes/scene_end.hpp"

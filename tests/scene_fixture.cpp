@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/data_files.hpp"
 #include "tests/scene_fixture.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What kernel and scene tests share: whole 64 KiB blocks, deterministic byte patterns, and
 // in-process headless runs of scenes on a fixture data set written into a temporary directory.

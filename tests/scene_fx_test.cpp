@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene 1: its kernels, its effect on the warp state, and Esc in the band phase.
 #include <gtest/gtest.h>
 

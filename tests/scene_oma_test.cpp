@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenes 5 and 6: the morph and warp kernels, the palette cycling they share, and the scenes'
 // phase schedules, Esc handling and the state scene 5 hands on to scene 6.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeking, run in-process on the generated data set: a window run with --start-event K is
 // computed headless up to K and shown from exactly K on, with the whole run's frames however much
 // of the run-up was left undrawn; the frame dumps of any run start at K.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed program's settings file: what it may hold, each kind of bad entry, where it is
 // looked for, that the command line wins, and that only runs in the window read it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound-card descriptions from BLASTER and GUS, and what --sound-config reports of them.
 #include <gtest/gtest.h>
 

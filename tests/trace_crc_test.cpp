@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace's CRC-32 against zlib's over every short length and the frame and palette sizes,
 // in each form the machine can run.
 #include <gtest/gtest.h>

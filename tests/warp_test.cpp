@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared sine tables, warp fields, warp phases and the keyed blit.
 #include <gtest/gtest.h>
 

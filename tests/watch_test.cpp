@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watching and capturing: the timing file, screenshots, seeking and capture, as their users see
 // them from outside the program.
 #include <gtest/gtest.h>

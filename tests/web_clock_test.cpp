@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's refresh clock, driven by simulated displays: the page runs its frame's work,
 // then waits; the display offers an animation frame at each of its own refreshes.
 #include <gtest/gtest.h>

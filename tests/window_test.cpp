@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window backend under a virtual X server: it must behave exactly like the headless one,
 // and end cleanly when told to.
 #include <gtest/gtest.h>

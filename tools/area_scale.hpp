@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Area-weighted resampling of pictures held as real values, shared by the documentation's scaler
 // and the icon maker: each output pixel is the mean of the source pixels it covers, weighted by

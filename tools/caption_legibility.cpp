@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // caption-legibility DIR: how many frames of each caption's 200-frame cycle stay readable, for
 // the captions of a data directory (saying11.raw to saying16.raw, saying21.raw to saying27.raw).
 // Each frame of the cycle is drawn by the scenes' own caption kernels through a table that

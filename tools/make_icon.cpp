@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make-icon DATA_DIR OUT_DIR SIZE...: the program's icon, made from the first picture of the
 // swinging emblem under its own palette. The transparent colour stays transparent, the emblem is
 // centred on a square with a small margin and scaled to each SIZE (alpha-weighted, so the clear

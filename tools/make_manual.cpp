@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make-manual TEMPLATE OUT VERSION DATE: the manual page, from its template and the same
 // tables of options and keys that `--help` prints. The template's @OPTIONS@ and @KEYS@ lines
 // become the tables; @VERSION@ and @DATE@ are filled in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // music-sections FILE [RATE]: plays a module through the demo's player library, as the demo
 // does (at RATE, 20000 by default), and prints where each section starts (a row that sets the
 // tempo), where the last sound dies away, and where the song ends, in seconds and 70 Hz

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // png-scale IN OUT WIDTH HEIGHT: scales a PNG picture to WIDTH x HEIGHT RGB pixels, each output
 // pixel the area-weighted mean of the source pixels it covers, so uneven factors (320 x 200 to
 // 640 x 480 for a 4:3 display) give no doubled rows and no lost ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's audio device: plays the blocks of music the demo renders ahead of this clock, in
 // the order they came, at the music's own rate (stepped to the context's rate when the browser
 // would not give a context at that rate). Reports the frames it has taken, so that the demo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run computed ahead for the page's player, in a worker: the program again, headless, from
 // the start, on the page's data set and under the viewer's keys so far. It answers with the run's
 // shape as its trace tells it (each scene's first display event and the number of events) and

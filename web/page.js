@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around the demo: the start screen, the screen's canvas with the player's bar over it,
 // keys, clicks and touches, the player's buttons, full screen, screenshots, a data folder of the
 // user's own, the audio device, and the hooks that automated runs read. The demo itself (demo.js and its wasm) calls the `lumenPage` object below.

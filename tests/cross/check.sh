@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Holds a cross build to the native one: on the generated data set and on a random data set
 # made for this run, the target's program writes the native program's trace byte for byte (and,
 # for wasm, its WAV file too); then the kernel tests run on the target.

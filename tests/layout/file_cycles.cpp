@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks that no circle of files runs through the program's sources. A file here is a module: a
 // header and its source file together (machine/pacing.hpp and machine/pacing.cpp). One module
 // depends on another when it includes the other's header, or when its object file uses a symbol

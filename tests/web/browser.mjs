@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Debian's chromium, headless, driven by playwright-core (which downloads no browser of its
 // own): the one found on PATH. Without background networking, chromium makes no connections
 // of its own, which a closed network would refuse.

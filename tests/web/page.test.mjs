@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web build in a real browser: Debian's chromium driven by playwright-core, the site served
 // on 127.0.0.1. Each check holds the page to the native program: the same trace, the same
 // frames, the same keys' effects, the same data files and messages.

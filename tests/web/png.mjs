@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the PNG files the tests compare: the native program's indexed frame dumps and the page's
 // RGBA screenshots. Returns {width, height, rgb} with 3 bytes per pixel.
 import zlib from 'node:zlib';

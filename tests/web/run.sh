@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The page's tests: installs what they need (Debian's chromium, playwright-core from npm, which
 # downloads no browser of its own), then runs them in node's test runner against the built site
 # and the native build.

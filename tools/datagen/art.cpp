@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours, palettes, pictures, planes and shapes for the generated data set.
 #include "tools/datagen/art.hpp"
 

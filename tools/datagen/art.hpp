@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Drawing helpers for the generated data set: 6-bit palettes and colour ramps, 8-bit pictures,
 // real-valued planes to compose them in, deterministic noise that can tile, signed-distance

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Captions and translucency tables: the text pictures that scenes 3 and 4 lay over their frames,
 // and the tables through which a caption's level darkens or lights the colours beneath it.
 #include "tools/datagen/captions.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Caption pictures and translucency tables, shared by the files of scenes 3 and 4.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The data set generator's frame: each part of the set registers a writer that puts its files
 // into the output directory. Writers run in name order, so the set is the same on every run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Instrument synthesis. Only additions, multiplications and divisions of doubles go into a
 // sample point, with the sine and the exponential computed by the generator's own series and
 // the noise by an integer generator with a fixed seed, so the points come out the same on

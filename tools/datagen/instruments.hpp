@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The module's instruments, synthesised from nothing but arithmetic: no recorded sound goes in.
 // Drums are played at C-4, where they sound at their own point rate. Every pitched instrument

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bevelled chrome lettering. The rim is the letters' inner distance field: its slope, lit from
 // the upper left, brightens the rims that face the light and darkens the others; the face takes
 // a gradient from the top of its line to its foot, like a polished surface mirroring sky and

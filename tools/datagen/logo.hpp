@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Logo lettering: pixel-font capitals turned into bevelled, chrome-like blocks with an outline,
 // the way a demo's title is drawn. Each appearance of a logo chooses its own look.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make-data DIR: writes the complete stand-in data set into DIR.
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The figures of the generated music as a viewer hears it: a headless run on the generated data
 # set with a described card writes its sound to a WAV file, which ffmpeg's ebur128 filter
 # measures (integrated loudness, loudness range, true peak); then the length of the run, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The score notation and the arranging helpers. A mistake in the written score (a token the
 // notation does not know, a bar line off the beat, a note outside the key where a harmony is
 // asked for, a part running past the end) ends the generator with a message naming it.

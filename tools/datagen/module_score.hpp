@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The score of a module as one long run of rows, bars of 16 rows (one row a sixteenth note),
 // in sections of whole bars that each set their own tempo, written in a compact text notation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo's music, "zelk2.S3M": a piece in A minor near 126 beats a minute, 75 bars of 4/4
 // in seven sections, each starting as its scene does (the scenes' first display events at
 // 70 a second: 0, 1468, 1869, 3076, 5219, 8402 and 9066, the end after 10026), with a closing

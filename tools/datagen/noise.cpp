@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deterministic lattice noise: integer hashing only, so the values depend on nothing but the
 // coordinates, the period and the seed.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Series and argument reductions for the generator's real functions; see portable_math.hpp.
 #include "tools/datagen/portable_math.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real functions the pictures are drawn with, computed here from additions, multiplications,
 // divisions and square roots of doubles (each exactly rounded by IEEE 754) instead of taken from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scream Tracker 3 module writer. Layout of the file, every part starting on a 16-byte
 // paragraph so that a parapointer (offset / 16) can name it:
 //   song header (96 bytes), order list, instrument and pattern parapointers, pan table;

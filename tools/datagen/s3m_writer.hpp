@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A writer for Scream Tracker 3 modules: the 96-byte song header with its "SCRM" signature,
 // the order list, one 80-byte header per instrument, packed patterns and unsigned 8-bit sample

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene 1's files: the grey ramp, the tileable texture of the warp band and the title picture.
 #include <algorithm>
 #include <cmath>

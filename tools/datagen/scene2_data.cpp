@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene 2's files: the two-light palette and the eleven pictures of the swinging emblem.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene 3's files: the palette, a mosaic of glass pebbles to be seen through the rippled pane,
 // a sun and a glass ring that sway over it, the translucency table and six captions.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene 4's files: the tunnel palette, the panelled tunnel texture, the flying crystal, the
 // translucency table and the seven captions.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenes 5 and 6's files: one palette with 32 cycling colours, a tiling texture of ringed discs,
 // the background, the full-screen picture under the morph area, and the six coordinate maps of
 // the morph (a plain view and five shapes: a sphere, a swirl, a zoom with a turn, a wave and a

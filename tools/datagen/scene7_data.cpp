@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene 7's files: the six closing slides, shown through scene 1's grey ramp. Five credit slides
 // in white pixel lettering, outlined and shadowed, on a bright drifting haze, and a last picture
 // to end on: the sun rising over a lake, and the end of the show in bevelled chrome above it.

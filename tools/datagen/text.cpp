@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo's own pixel font: capitals, digits and a little punctuation drawn on a grid of five
 // columns and seven rows of modules. A scale gives the modules their sizes in pixels, so the same
 // letters serve as native 5 x 7 small text, as bold caption capitals and as the blocks of a logo;
