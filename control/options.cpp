@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/scene_count.hpp"
+#include "base/scene_count.hpp"
 #include "machine/keyboard.hpp"
-#include "control/build_features.hpp"
-#include "control/lifecycle.hpp"
+#include "base/build_features.hpp"
+#include "base/lifecycle.hpp"
 #include "control/usage_table.hpp"
 
 namespace {
@@ -256,14 +256,4 @@ void ParseOptions(int argc, char** argv) {
   if (dumpEventsGiven && options.dumpDir.empty()) UsageError("--dump-events needs --dump-frames");
   if (recordEventsGiven && options.recordPath.empty()) UsageError("--record-events needs --record");
   RefuseWhatTheBuildLacks(options, windowOptionGiven);
-}
-
-RecordKind RecordKindOf(const std::string& path) {
-  auto endsWith = [&](const char* tail) {
-    const std::size_t n = std::strlen(tail);
-    return path.size() > n && path.compare(path.size() - n, n, tail) == 0;
-  };
-  if (!path.empty() && path.back() == '/') return RecordKind::kPictures;
-  if (endsWith(".mp4") || endsWith(".mkv") || endsWith(".webm")) return RecordKind::kVideo;
-  return RecordKind::kNone;
 }

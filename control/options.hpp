@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-struct ScriptedKey {
-  std::int64_t afterEvent;  // the key takes effect right after this display event is recorded
-  std::uint8_t code;
-};
+#include "base/keys.hpp"
+#include "outputs/capture.hpp"
+
 
 struct PlatformOptions {
   std::string dataDir = ".";
@@ -41,9 +40,6 @@ struct PlatformOptions {
 
 inline constexpr int kMaxScale = 16;
 
-// What --record writes: a video file through ffmpeg, or a directory of pictures and a WAV file.
-enum class RecordKind { kNone, kVideo, kPictures };
-RecordKind RecordKindOf(const std::string& path);
 
 const PlatformOptions& Options();
 PlatformOptions& MutableOptions();

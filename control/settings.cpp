@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 #include "control/options.hpp"
 
 namespace {

@@ -7,21 +7,25 @@
 #include <filesystem>
 #include <vector>
 
-#include "control/build_features.hpp"
+#include "base/build_features.hpp"
 #include "control/input_script.hpp"
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 #include "control/options.hpp"
-#include "control/play.hpp"
-#include "control/seek.hpp"
+#include "player/play.hpp"
+#include "player/seek.hpp"
 #include "machine/headless_backend.hpp"
 #include "machine/display_backend.hpp"
 #include "machine/keyboard.hpp"
+#include "machine/machine_settings.hpp"
 #include "outputs/capture.hpp"
 #include "outputs/frame_dump.hpp"
 #include "outputs/output_file.hpp"
 #include "outputs/output_names.hpp"
+#include "outputs/same_run.hpp"
+#include "outputs/screenshot.hpp"
 #include "outputs/timing.hpp"
 #include "outputs/trace.hpp"
+#include "outputs/wav_output.hpp"
 #include "services/data_files.hpp"
 #include "services/sound_setup.hpp"
 
@@ -84,6 +88,14 @@ void MakeOutputDirectory(const std::string& dir, const char* what) {
     RefuseOutput("cannot make the " + std::string(what) + " \"" + dir + "\": " + ec.message());
 }
 
+// A capture is the run's only output when nothing else is written (no trace, timing file, frame
+// dumps, WAV file or screenshots).
+bool CaptureIsTheOnlyOutput(const PlatformOptions& o) {
+  return o.tracePath.empty() && o.timingPath.empty() && o.dumpDir.empty() && o.wavPath.empty() &&
+         std::none_of(o.input.begin(), o.input.end(),
+                      [](const ScriptedKey& key) { return key.code == kF12Press; });
+}
+
 // Without SA_RESTART, so that a call blocked on a pipe returns and the request is seen.
 void CatchTermination(int signal) {
   struct sigaction action {};
@@ -112,21 +124,39 @@ void StartPlatform(int argc, char** argv) {
   // The consumers of the display events follow, in the order they take each event: seeking
   // first, so the window is open before anything is shown or written of the start event; then
   // the outputs; the input script's keys last. (The WAV file joins them when the sound opens it.)
+  SetMachineSettings({.unpacedFree = o.unpacedFree,
+                      .scale = o.scale,
+                      .squarePixels = o.squarePixels,
+                      .fullscreen = o.fullscreen,
+                      .audioDevice = !o.headless});
+  // A build without a window runs headless only.
+  const Backend* shown = &HeadlessBackend();
   if constexpr (kBuildHasDisplay) {
-    StartSeeking(o.headless ? HeadlessBackend() : DisplayBackend());
-  } else {
-    StartSeeking(HeadlessBackend());  // a build without a window runs headless only
+    if (!o.headless) shown = &DisplayBackend();
   }
+  StartSeeking(*shown, o.startScene, o.startEvent);
   if (!o.tracePath.empty() && !OpenTrace(o.tracePath.c_str()))
     RefuseOutput("cannot write the trace \"" + o.tracePath + "\": " + OutputErrorText(errno));
   if (!o.timingPath.empty() && !OpenTiming(o.timingPath.c_str()))
     RefuseOutput("cannot write the timing file \"" + o.timingPath +
                  "\": " + OutputErrorText(errno));
-  StartFrameDumps();
-  StartCapture();
+  if (!o.dumpDir.empty()) StartFrameDumps(o.dumpDir, o.dumpFrom, o.dumpTo);
+  SetSameRun({o.dataDir, o.unpacedFree, o.input});
+  if (!o.recordPath.empty()) {
+    StartCapture({.path = o.recordPath,
+                  .quality = o.recordQuality,
+                  .from = o.recordFrom,
+                  .to = o.recordTo,
+                  .onlyOutput = CaptureIsTheOnlyOutput(o),
+                  .startScene = o.startScene,
+                  .startEvent = o.startEvent});
+  } else if (!o.wavPath.empty()) {
+    StartWavOutput(o.wavPath);
+  }
+  StartScreenshots();
   StartInputScript();
   // The viewer's keys after the script's, as they came in the run computed again by a seek.
-  StartPlayer();
+  if (!o.headless) StartPlayer({.keysToDemo = o.keysToDemo, .volume = o.volume});
   CatchTermination(SIGINT);
   CatchTermination(SIGTERM);
   // A closed terminal asks the program to end, like Ctrl+C.

@@ -2,7 +2,7 @@
 #include "driver/program.hpp"
 
 #include "driver/sequence.hpp"
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 #include "control/options.hpp"
 #include "control/startup.hpp"
 #include "services/data_files.hpp"

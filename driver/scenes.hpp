@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The fixed sequence of scenes, in the order the demo shows them.
-#include "driver/scene_count.hpp"
+#include "base/scene_count.hpp"
 
 struct SceneEntry {
   const char* name;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "driver/sequence.hpp"
 
-#include "control/seek.hpp"
-#include "driver/run_state.hpp"
+#include "player/seek.hpp"
+#include "player/run_state.hpp"
 #include "driver/scenes.hpp"
 #include "machine/display.hpp"
 #include "machine/display_events.hpp"
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 #include "services/music.hpp"
 #include "services/segment_pool.hpp"
 #include "services/sound_setup.hpp"

@@ -21,7 +21,7 @@
 #include <map>
 
 #include "fuzz/fuzz_support.hpp"
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 #include "control/options.hpp"
 #include "control/startup.hpp"
 

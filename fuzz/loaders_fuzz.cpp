@@ -10,7 +10,7 @@
 
 #include "fuzz/fuzz_support.hpp"
 #include "machine/display.hpp"
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 #include "control/options.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"

@@ -22,7 +22,8 @@
 #include "control/input_script.hpp"
 #include "machine/display_events.hpp"
 #include "machine/keyboard.hpp"
-#include "control/lifecycle.hpp"
+#include "machine/machine_settings.hpp"
+#include "base/lifecycle.hpp"
 #include "control/options.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
@@ -104,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   o = PlatformOptions{};
   o.headless = true;
   o.unpacedFree = true;
+  SetMachineSettings({.unpacedFree = true});
   SetDataDirectory(Dir().string());
   // Esc released early keeps every phase short: the run's length is bounded by the input.
   const auto escAfter = in.ConsumeIntegralInRange<std::int64_t>(0, 40);

@@ -11,3 +11,12 @@ const Backend* active = &HeadlessBackend();
 const Backend& ActiveBackend() { return *active; }
 
 void UseBackend(const Backend& backend) { active = &backend; }
+
+namespace {
+// The frame saver the screenshots output registered; null until it does.
+FrameSaver frameSaver = nullptr;
+}  // namespace
+
+void SetFrameSaver(FrameSaver saver) { frameSaver = saver; }
+
+FrameSaver RegisteredFrameSaver() { return frameSaver; }

@@ -1,19 +1,32 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Where the music goes: the audio device (audio_device.hpp: SDL's, which pulls blocks from its
-// own thread, or the browser page's); a WAV file that covers the run on the 70 Hz display clock
-// (headless runs with --wav); or nowhere (headless runs without one). The output is chosen from
-// the options, the way the video backend is; the music service only hands it blocks of samples.
+// own thread, or the browser page's), when the machine's settings say so; an output that takes
+// it (the WAV file, a capture), which registers itself at start-up; or nowhere. The music
+// service only hands it blocks of samples.
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "machine/pcm_format.hpp"
 
-enum class AudioSink { kSilent, kDevice, kWav, kCapture };
-// The output the options choose.
+enum class AudioSink { kSilent, kDevice, kTaken };
+// The output chosen: the registered taker, or else the device or nothing, as the settings say.
 AudioSink ChosenAudioSink();
+
+// An output that takes the music instead of a device, pulling it with TakeMusic as the run's
+// display events pass (on the 70 Hz clock: FramesForEvents). A failure to write is its own to
+// report.
+struct AudioTaker {
+  void (*open)(const PcmFormat& format);  // the output is opened in this format
+  void (*start)(std::int64_t event);      // the music starts at display event `event`
+  void (*stop)();                         // the music stops: what is still due is taken now
+  void (*close)();                        // the output closes
+};
+// Registered once at start-up (a program-lifetime object), before the sound opens.
+void SetAudioTaker(const AudioTaker* taker);
+// For the taker: the next `frames` frames of the music in the output's format.
+void TakeMusic(std::uint8_t* out, std::size_t frames);
 
 // Fills `out` with `frames` frames in the output's format; for the device it runs on the audio
 // thread.
@@ -28,7 +41,7 @@ using AudioRewind = void (*)();
 bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::string& error);
 // The format the open output takes.
 const PcmFormat& AudioOutputFormat();
-// Starts taking blocks from `source`: the device starts playing; the WAV file's music starts at
+// Starts taking blocks from `source`: the device starts playing; the taker's music starts at
 // the current display event.
 void StartAudioOutput(AudioSource source, AudioRewind rewind);
 // A run computed up to a later start: the device's music, once started, waits for
@@ -51,19 +64,12 @@ void PlayAudioOutputAt(std::int64_t event);
 void PrepareAudioForSeek(std::int64_t event);
 // The device's volume in percent (0 silent, 100 the music as rendered).
 void SetAudioOutputGain(int percent);
-// Stops taking blocks; after it returns no call of the source is running. The WAV file then
-// receives the rest of the music of the display events since the start.
+// Stops taking blocks; after it returns no call of the source is running. The taker then takes
+// the rest of the music of the display events since the start.
 bool StopAudioOutput(std::string& error);
-// Closes the output, completing the WAV file and putting it in place; nothing when it is not
-// open. A WAV file that cannot be written is an output failure (exit code 5), reported here;
-// `error` is for the device.
+// Closes the output (the taker completes its file); nothing when it is not open. `error` is for
+// the device.
 bool CloseAudioOutput(std::string& error);
-// The capture (--record) takes the music event by event: the frames of display event `k`
-// (from the music's start on the 70 Hz clock) into `bytes`, empty when no music plays; the
-// buffer's memory is kept from one event to the next.
-void CaptureEventMusic(std::int64_t k, std::vector<std::uint8_t>& bytes);
-// True when the capture output is open and takes the music.
-bool CapturingMusic();
 // Frames the output has been given since it was opened.
 std::uint64_t AudioFramesDelivered();
 // Frames of the mixing rate in `events` display events on the 70 Hz clock, halves to even.

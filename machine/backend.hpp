@@ -6,8 +6,7 @@
 // active_backend.hpp holds the one in use.
 #include <cstdint>
 
-#include "control/player.hpp"
-#include "machine/bar.hpp"
+#include "base/keys.hpp"
 
 // A key or a click in the window, queued for the player, which takes it at a display event.
 struct InputEvent {
@@ -17,6 +16,17 @@ struct InputEvent {
   std::uint8_t port = 0;  // the byte the demo's keyboard port receives for it
   bool click = false;     // a left click at (x, y) of a picture `width` x `height` as shown
   int x = 0, y = 0, width = 0, height = 0;
+};
+
+// What the player draws over the picture as shown (its bar): never part of the 320 x 200 screen,
+// so nothing the run writes holds it. The display calls it whenever it draws the picture anew.
+struct Overlay {
+  // The rows it covers at the bottom of a picture of `width` x `height` pixels.
+  int (*rows)(int width, int height);
+  // Draws rows `first` to `height` - 1 of a `width` x `height` picture of 0x..RRGGBB pixels:
+  // `pixels` is row `first`, and rows lie `pitch` bytes apart. Under it lies the picture (the
+  // window), or black (a layer of its own, the browser page's).
+  void (*draw)(std::uint32_t* pixels, int first, int width, int height, int pitch);
 };
 
 struct Backend {
@@ -38,17 +48,27 @@ struct Backend {
   void (*resync)();
   // While paused: about one refresh's sleep, then the window's events.
   void (*idle)();
-  // The player's bar over the picture from the next present on; null hides it.
-  void (*showBar)(const BarView* view);
+  // What the player draws over the picture as shown, from the next present on (and anew each
+  // time this is called: what it draws has changed); null hides it.
+  void (*showOverlay)(const Overlay* overlay);
   // The oldest key or click not yet taken; false when there is none.
   bool (*nextInput)(InputEvent& event);
-  // Saves the frame on screen as a screenshot (F12).
+  // Hands the frame on screen to the registered frame saver (F12: a screenshot).
   void (*saveShown)();
   // Begins opening the display while the run is still computed without being shown (up to a
   // later start), where that can go on beside it; `open` then completes it. Null where opening
   // has nothing to begin early.
   void (*prepare)() = nullptr;
+  // A key of the display's reached the demo's keyboard port after display event `event` (the
+  // browser page tells its tests). Null where nobody is told.
+  void (*keyToDemo)(std::int64_t event, std::uint8_t code) = nullptr;
 };
+
+// Where the frame F12 saves goes: the screenshots output registers itself at start-up; null
+// (nothing registered): the frame is not saved.
+using FrameSaver = void (*)(const std::uint8_t* screen, const std::uint8_t* palette);
+void SetFrameSaver(FrameSaver saver);
+FrameSaver RegisteredFrameSaver();
 
 // The refresh a wait returns at: the next one to start after `now`, and never one that an
 // earlier wait (which returned at `last`) already returned at.

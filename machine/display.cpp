@@ -4,7 +4,7 @@
 #include <string>
 
 #include "machine/active_backend.hpp"
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 
 namespace {
 // The visible framebuffer: scenes write it through the pool's Screen handle.

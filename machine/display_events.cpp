@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "control/scene_states.hpp"
 #include "machine/display.hpp"
 
 namespace {
@@ -14,8 +13,15 @@ std::int64_t eventCount = 0;
 // target again without writing what was written, so each event is written once, as if no seek
 // had happened.
 std::int64_t written = -1;
+// Set once in a look-ahead copy of the process, by BecomeLookAheadCopy.
+bool lookAheadCopy = false;
+// Set and cleared by the player's seeking while the run is computed up to a later event.
+bool computingAhead = false;
+// The run's first shown event; set by the player's seeking at start-up and when a start scene
+// is reached (-1 until then).
+std::int64_t runStart = 0;
 
-bool FirstTime(std::int64_t k) { return k > written && !LookingAhead(); }
+bool FirstTime(std::int64_t k) { return k > written && !lookAheadCopy; }
 // The registered consumers, in the order they registered.
 std::vector<const EventConsumer*>& Consumers() {
   static std::vector<const EventConsumer*> consumers;
@@ -75,3 +81,17 @@ void SetDisplayEventCount(std::int64_t count) { eventCount = count; }
 void RewriteAfter(std::int64_t k) {
   if (k < written) written = k;
 }
+
+void BecomeLookAheadCopy() { lookAheadCopy = true; }
+
+bool InLookAheadCopy() { return lookAheadCopy; }
+
+void SetComputingAhead(bool on) { computingAhead = on; }
+
+bool ComputingAhead() { return computingAhead; }
+
+void SetRunStart(std::int64_t k) { runStart = k; }
+
+std::int64_t RunStart() { return runStart; }
+
+bool FromRunStart(std::int64_t k) { return runStart >= 0 && k >= runStart; }

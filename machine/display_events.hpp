@@ -58,3 +58,19 @@ void SetDisplayEventCount(std::int64_t count);
 // A key that reached the demo after event `k` may make what follows differ from what the
 // outputs already hold after it: those events count as first computed again.
 void RewriteAfter(std::int64_t k);
+
+// How the run stands to its display, set by the player's seeking and look-ahead and read by the
+// outputs.
+// This process is a copy of the run that computes ahead for the player: it shows, writes and
+// plays nothing, and no event it computes is a first time.
+void BecomeLookAheadCopy();
+bool InLookAheadCopy();
+// The run is computed up to a later display event without being shown (a late start, a seek).
+void SetComputingAhead(bool on);
+bool ComputingAhead();
+// The first display event the run shows, dumps and records: 0 without a start, -1 while a start
+// scene is not reached yet.
+void SetRunStart(std::int64_t k);
+std::int64_t RunStart();
+// True when display event `k` lies at or after the run's start.
+bool FromRunStart(std::int64_t k);

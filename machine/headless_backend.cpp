@@ -17,12 +17,12 @@ void Pump() {}
 const char* Error() { return ""; }
 void Resync() {}
 void Idle() {}
-void ShowBar(const BarView*) {}
+void ShowOverlay(const Overlay*) {}
 bool NextInput(InputEvent&) { return false; }
 void SaveShown() {}
 
 const Backend headless{Open,  Close,  Present, WaitRefresh, CurrentRefresh, Pump,
-                       Error, Resync, Idle,    ShowBar,     NextInput,      SaveShown};
+                       Error, Resync, Idle,    ShowOverlay, NextInput,      SaveShown};
 }  // namespace
 
 const Backend& HeadlessBackend() { return headless; }

@@ -5,8 +5,8 @@
 #include "machine/display.hpp"
 #include "machine/display_events.hpp"
 #include "machine/keyboard.hpp"
-#include "control/lifecycle.hpp"
-#include "control/options.hpp"
+#include "base/lifecycle.hpp"
+#include "machine/machine_settings.hpp"
 
 // The running phase's frame counter; set and advanced by the scenes.
 std::int32_t FrameCount = 0;
@@ -32,7 +32,7 @@ void WaitRetrace() {
 
 void EndFrame() {
   RecordDisplayEvent('U');
-  if (Options().unpacedFree) {
+  if (CurrentMachineSettings().unpacedFree) {
     // As fast as the machine allows: show a frame only when a refresh has passed since the
     // last one, so the window is not flooded.
     const std::uint64_t now = ActiveBackend().currentRefresh();

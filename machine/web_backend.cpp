@@ -11,15 +11,12 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "control/lifecycle.hpp"
-#include "control/options.hpp"
+#include "base/lifecycle.hpp"
 #include "machine/audio_output.hpp"
 #include "machine/backend.hpp"
-#include "machine/bar.hpp"
 #include "machine/display.hpp"
 #include "machine/display_backend.hpp"
 #include "machine/display_events.hpp"
@@ -106,8 +103,9 @@ std::uint8_t PortCode(KeyName key, bool down) {
   return down ? kOtherPress : kOtherRelease;
 }
 
-// The player's bar while it is shown, and its band as drawn for the page's layer.
-std::optional<BarView> bar;
+// What the player draws over the picture while it shows something, and its band as drawn for
+// the page's layer.
+const Overlay* overlay = nullptr;
 std::vector<std::uint32_t> band;
 
 bool Open() {
@@ -159,38 +157,35 @@ bool NextInput(InputEvent& e) {
   e.down = in[kDown] != 0;
   e.repeat = in[kRepeat] != 0;
   e.port = PortCode(e.key, e.down);
-  // The keys that reach the demo's port, for the page's tests.
-  if (Options().keysToDemo || PlayerKeyFor(e.key) == PlayerKey::kNone)
-    PageKeyTaken(static_cast<double>(DisplayEventCount() - 1), e.port);
   return true;
 }
 
-// The bar's band at the size the picture is shown at now; black (the page shows it half
+// The keys that reach the demo's port, for the page's tests.
+void KeyToDemo(std::int64_t event, std::uint8_t code) {
+  PageKeyTaken(static_cast<double>(event), code);
+}
+
+// The overlay's band at the size the picture is shown at now; black (the page shows it half
 // transparent) under the lettering and the timeline.
-void DrawBarLayer() {
-  if (!bar) {
+void DrawOverlayLayer() {
+  if (!overlay) {
     PageShowBar(nullptr, 0, 0);
     return;
   }
   const int width = std::max(1, PagePictureWidth()), height = std::max(1, PagePictureHeight());
-  const int rows = std::min(height, BarGeometryFor(width, height).height);
+  const int rows = std::clamp(overlay->rows(width, height), 0, height);
   band.assign(static_cast<std::size_t>(width) * rows, 0);
-  DrawBarBand(band.data(), width, height, width * 4, *bar);
+  if (rows > 0) overlay->draw(band.data(), height - rows, width, height, width * 4);
   // 0x..RRGGBB words to R, G, B, A bytes; what stayed black is the page's shade.
   for (std::uint32_t& p : band)
     p = p == 0 ? 0 : 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFF);
   PageShowBar(band.data(), width, rows);
 }
 
-void ShowBar(const BarView* view) {
-  if (view) {
-    bar = *view;
-  } else if (!bar) {
-    return;
-  } else {
-    bar.reset();
-  }
-  DrawBarLayer();
+void ShowOverlay(const Overlay* shown) {
+  if (!shown && !overlay) return;
+  overlay = shown;
+  DrawOverlayLayer();
 }
 
 void SaveShown() { PageSaveShown(); }
@@ -250,8 +245,8 @@ std::uint64_t CurrentRefresh() {
 
 const char* Error() { return ""; }
 
-const Backend page{Open,  Close,  Present, WaitRefresh, CurrentRefresh, Pump,
-                   Error, Resync, Idle,    ShowBar,     NextInput,      SaveShown};
+const Backend page{Open,  Close,  Present,     WaitRefresh, CurrentRefresh, Pump,    Error,
+                   Resync, Idle, ShowOverlay, NextInput,   SaveShown,      nullptr, KeyToDemo};
 }  // namespace
 
 const Backend& DisplayBackend() { return page; }

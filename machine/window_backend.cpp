@@ -11,21 +11,18 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <thread>
 
 #include "machine/backend.hpp"
-#include "machine/bar.hpp"
 #include "machine/display.hpp"
 #include "machine/display_backend.hpp"
 #include "machine/frame_scale.hpp"
 #include "machine/keyboard.hpp"
-#include "control/lifecycle.hpp"
-#include "control/options.hpp"
+#include "base/lifecycle.hpp"
+#include "machine/machine_settings.hpp"
 #include "machine/pacing.hpp"
 #include "machine/x11_picture.hpp"
-#include "outputs/screenshot.hpp"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -50,8 +47,8 @@ Clock::time_point start;
 std::string error;
 // Keys and clicks not yet taken by the player, oldest first; filled by Pump.
 std::deque<InputEvent> input;
-// The bar the player shows over the picture; empty while it is hidden.
-std::optional<BarView> bar;
+// What the player draws over the picture; null while it shows nothing.
+const Overlay* overlay = nullptr;
 // The window's place and size before it went full screen, put back when it leaves it.
 SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0};
 // The picture's place in the output, as last presented (clicks are mapped through it).
@@ -68,12 +65,12 @@ std::uint64_t Current() {
   return ns <= 0 ? 0 : static_cast<std::uint64_t>(ns) * kRefreshRate / 1000000000ull;
 }
 
-int ShownHeightNow() { return ShownHeight(Options().squarePixels); }
+int ShownHeightNow() { return ShownHeight(CurrentMachineSettings().squarePixels); }
 
 // The window's scale: the one asked for, or the largest whole one at which the picture fits the
 // desktop's usable area.
 int WindowScale() {
-  if (Options().scale > 0) return Options().scale;
+  if (CurrentMachineSettings().scale > 0) return CurrentMachineSettings().scale;
   SDL_Rect desktop{};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) return 2;
   return std::max(1, std::min(desktop.w / kScreenWidth, desktop.h / ShownHeightNow()));
@@ -286,14 +283,14 @@ bool Open() {
   SDL_ShowWindow(window);
   SDL_ShowCursor(SDL_DISABLE);
   windowStale = true;
-  if (Options().fullscreen) ToggleFullScreen();
+  if (CurrentMachineSettings().fullscreen) ToggleFullScreen();
   Resync();
   return true;
 }
 
 // The largest whole-scale picture of the screen's shape that fits the output, centred.
 SDL_Rect PictureRect(int outWidth, int outHeight) {
-  area = PictureAreaFor(outWidth, outHeight, Options().squarePixels);
+  area = PictureAreaFor(outWidth, outHeight, CurrentMachineSettings().squarePixels);
   return SDL_Rect{area.x, area.y, area.width, area.height};
 }
 
@@ -363,14 +360,14 @@ void PresentOnSurface(const std::uint8_t* screen, const std::uint8_t* palette) {
   }
   auto* pixels = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
                                                   dest.y * surface->pitch + dest.x * 4);
-  const bool whole = stale || bar || !before.valid;
+  const bool whole = stale || overlay || !before.valid;
   SDL_Rect rects[kScreenHeight];
   int count = 1;
   rects[0] = dest;
   if (whole) {
     if (stale) SDL_FillRect(surface, nullptr, 0);
     ScaleFrame(screen, colours, pixels, dest.w, dest.h, surface->pitch);
-    if (bar) DrawBar(pixels, dest.w, dest.h, surface->pitch, *bar);
+    if (overlay) overlay->draw(pixels, 0, dest.w, dest.h, surface->pitch);
   } else {
     count = ScaleChangedRows(screen, before, pixels, dest, surface->pitch, rects);
   }
@@ -441,8 +438,8 @@ void PresentThroughServer(const std::uint8_t* screen, const std::uint8_t* palett
 
 void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
   if (!renderer) {
-    // The bar is drawn over the picture as the surface shows it.
-    if (window && X11PictureStarted() && !bar) {
+    // The overlay is drawn over the picture as the surface shows it.
+    if (window && X11PictureStarted() && !overlay) {
       PresentThroughServer(screen, palette);
     } else if (window) {
       PresentOnSurface(screen, palette);
@@ -451,7 +448,7 @@ void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
   }
   int outWidth = 0, outHeight = 0;
   if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0) return;
-  area = PictureAreaFor(outWidth, outHeight, Options().squarePixels);
+  area = PictureAreaFor(outWidth, outHeight, CurrentMachineSettings().squarePixels);
   const SDL_Rect dest{area.x, area.y, area.width, area.height};
   // Whole columns, and every row of the output: SDL has nothing left to stretch unless the
   // output is smaller than the screen.
@@ -476,7 +473,7 @@ void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
   int pitch = 0;
   if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
   ScaleFrame(screen, colours, static_cast<std::uint32_t*>(pixels), width, height, pitch);
-  if (bar) DrawBar(static_cast<std::uint32_t*>(pixels), width, height, pitch, *bar);
+  if (overlay) overlay->draw(static_cast<std::uint32_t*>(pixels), 0, width, height, pitch);
   SDL_UnlockTexture(texture);
   if (dest.w != outWidth || dest.h != outHeight) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -593,22 +590,19 @@ bool NextInput(InputEvent& e) {
   return true;
 }
 
-void ShowBar(const BarView* view) {
-  const bool was = bar.has_value();
-  // A bar kept hidden leaves the picture as it is (a pause asks at every refresh).
-  if (!view && !was) return;
-  if (view) {
-    bar = *view;
-  } else {
-    bar.reset();
-  }
+void ShowOverlay(const Overlay* shown) {
+  const bool was = overlay != nullptr;
+  // An overlay kept hidden leaves the picture as it is (a pause asks at every refresh).
+  if (!shown && !was) return;
+  overlay = shown;
   windowStale = true;
-  if (was != bar.has_value()) SDL_ShowCursor(bar ? SDL_ENABLE : SDL_DISABLE);
+  if (was != (overlay != nullptr)) SDL_ShowCursor(overlay ? SDL_ENABLE : SDL_DISABLE);
 }
 
 // The frame on screen, which in a free-running phase may be older than the screen.
 void SaveShown() {
-  if (colours.valid) SaveScreenshot(shownScreen.data(), colours.source.data());
+  const FrameSaver save = RegisteredFrameSaver();
+  if (colours.valid && save) save(shownScreen.data(), colours.source.data());
 }
 
 // While paused: one refresh's sleep, then the window's events.
@@ -630,7 +624,7 @@ std::uint64_t WaitRefresh(std::uint64_t last) {
 const char* Error() { return error.c_str(); }
 
 const Backend windowBackend{Open,   Close, Present, WaitRefresh, Current,   Pump,   Error,
-                            Resync, Idle,  ShowBar, NextInput,   SaveShown, Prepare};
+                            Resync, Idle,  ShowOverlay, NextInput,   SaveShown, Prepare};
 }  // namespace
 
 const Backend& DisplayBackend() { return windowBackend; }

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 
 namespace {
 constexpr std::size_t kFlushBytes = 4096;

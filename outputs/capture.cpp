@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "control/build_features.hpp"
-#include "control/lifecycle.hpp"
-#include "control/options.hpp"
-#include "control/seek.hpp"
+#include "base/build_features.hpp"
+#include "base/lifecycle.hpp"
 #include "machine/audio_output.hpp"
 #include "machine/display_events.hpp"
-#include "machine/keyboard.hpp"
 #include "outputs/capture_encoder.hpp"
 #include "outputs/capture_progress.hpp"
 #include "outputs/capture_segments.hpp"
@@ -31,8 +28,35 @@ bool inSegments = false;    // a video longer than one segment, encoded in segme
 std::int64_t recorded = 0;  // events captured so far
 std::int64_t lastRecorded = -1;        // the last of them
 std::vector<std::uint8_t> eventMusic;  // the music of the event at hand, its memory kept
+// The music, once the sound opens it: its start event, and whether it is still due.
+bool musicOpened = false;
+std::int64_t musicStartEvent = 0;
+bool musicTaking = false;
 
-const std::string& Path() { return Options().recordPath; }
+const std::string& Path() { return RequestedCapture().path; }
+
+// The capture takes the music event by event: the frames of display event `k` (from the music's
+// start on the 70 Hz clock) into `bytes`, empty when no music plays; the buffer's memory is kept
+// from one event to the next.
+void TakeEventMusic(std::int64_t k, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  if (!musicTaking || k < musicStartEvent) return;
+  const auto rate = static_cast<unsigned>(AudioOutputFormat().rate);
+  const std::uint64_t frames =
+      FramesForEvents(k + 1 - musicStartEvent, rate) - FramesForEvents(k - musicStartEvent, rate);
+  bytes.resize(frames * FrameBytes(AudioOutputFormat()));
+  TakeMusic(bytes.data(), frames);
+}
+
+void MusicOpens(const PcmFormat&) { musicOpened = true; }
+void MusicStarts(std::int64_t event) {
+  musicStartEvent = event;
+  musicTaking = true;
+}
+void MusicStops() { musicTaking = false; }
+void MusicCloses() {}
+// The capture as the audio output's taker.
+const AudioTaker musicTaker{MusicOpens, MusicStarts, MusicStops, MusicCloses};
 
 // The music of a picture capture cannot be written: it ends the run (or, on the way out, turns a
 // success into a failure); the file states what it holds and keeps its temporary name.
@@ -52,7 +76,7 @@ void StartPictures() {
 void Start(std::int64_t first) {
   started = true;
   kind = RecordKindOf(Path());
-  withMusic = CapturingMusic();
+  withMusic = musicOpened;
   // A build without video capture refuses --record FILE at the start: only pictures come here.
   if constexpr (kBuildHasVideoCapture) {
     if (kind == RecordKind::kVideo) {
@@ -80,24 +104,14 @@ void CapturePictures(const DisplayEvent& e, const std::vector<std::uint8_t>& mus
   QueuePicture(Path() + name, e.screen, e.palette, music, AppendMusic);
 }
 
-// A capture is the run's only output when nothing else is written (no trace, timing file, frame
-// dumps or screenshots): once its range has ended, the rest of the run has nothing to give, and
-// the run ends there (a capture in segments runs the program again for each of them).
-bool CaptureIsTheOnlyOutput() {
-  const PlatformOptions& o = Options();
-  return o.tracePath.empty() && o.timingPath.empty() && o.dumpDir.empty() && o.wavPath.empty() &&
-         std::none_of(o.input.begin(), o.input.end(),
-                      [](const ScriptedKey& key) { return key.code == kF12Press; });
-}
-
 bool Recorded(std::int64_t k) {
-  const PlatformOptions& o = Options();
-  return FromStart(k) && k >= o.recordFrom && (o.recordTo < 0 || k <= o.recordTo);
+  const CaptureRequest& r = RequestedCapture();
+  return FromRunStart(k) && k >= r.from && (r.to < 0 || k <= r.to);
 }
 
 void CaptureEvent(const DisplayEvent& e) {
   // The music goes on through every event, captured or not, so it stays in the run's timeline.
-  CaptureEventMusic(e.index, eventMusic);
+  TakeEventMusic(e.index, eventMusic);
   const std::vector<std::uint8_t>& music = eventMusic;
   const std::int64_t k = e.index;
   if (!Recorded(k)) return;
@@ -112,7 +126,9 @@ void CaptureEvent(const DisplayEvent& e) {
       EncodeEvent(e.screen, e.palette, music);
   }
   if (!inSegments) ShowProgress(k, recorded, false);
-  if (k == Options().recordTo && CaptureIsTheOnlyOutput()) EndProgram(ExitCode::kSuccess);
+  // When nothing else is written, the run ends with the range (a capture in segments runs the
+  // program again for each of them).
+  if (k == RequestedCapture().to && RequestedCapture().onlyOutput) EndProgram(ExitCode::kSuccess);
 }
 
 void FinishOnExit() {
@@ -149,8 +165,10 @@ void CaptureSceneStart(int number, const char*) { NoteProgressScene(number, Disp
 const EventConsumer captureConsumer{CaptureEvent, nullptr, CaptureSceneStart, Recorded};
 }  // namespace
 
-void StartCapture() {
-  if (Options().recordPath.empty()) return;
+void StartCapture(const CaptureRequest& r) {
+  SetCaptureRequest(r);
   AddShutdownHook(FinishOnExit);
   AddEventConsumer(captureConsumer);
+  SetAudioTaker(&musicTaker);
 }
+

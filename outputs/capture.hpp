@@ -4,7 +4,8 @@
 // screen under its palette, and the music of the same events beside it. A video file (.mp4,
 // .mkv, .webm) is made by the encoder (capture_encoder); a directory receives numbered indexed
 // PNG files and music.wav.
+#include "outputs/capture_request.hpp"
 
-// Registers the capture as a consumer of the display events, and its shut-down hook, which
-// completes it, when the options ask for one.
-void StartCapture();
+// Registers the capture as a consumer of the display events, the taker of the music, and its
+// shut-down hook, which completes it.
+void StartCapture(const CaptureRequest& request);

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <csignal>
 
-#include "control/lifecycle.hpp"
-#include "control/options.hpp"
+#include "base/lifecycle.hpp"
+#include "outputs/capture_request.hpp"
 #include "outputs/capture_frames.hpp"
 #include "outputs/capture_settings.hpp"
 #include "outputs/child_process.hpp"
@@ -43,7 +43,7 @@ std::size_t frameOffset = 0;             // bytes of the first waiting picture a
 std::vector<std::uint8_t> pendingMusic;  // the samples waiting
 std::size_t musicOffset = 0;             // bytes of them already written
 
-const std::string& Path() { return Options().recordPath; }
+const std::string& Path() { return RequestedCapture().path; }
 
 [[noreturn]] void Fail(const std::string& what) {
   EndProgram(ExitCode::kNoEncoder, MessageStream::kErr, "demo: " + what + "\n");
@@ -164,7 +164,7 @@ ExitCode EncoderFailureCode(int log) {
 std::string EncoderFailureText(int log, const std::string& fallback) {
   const std::string message = EncoderMessage(log);
   if (const int err = EncoderSpaceFault(message))
-    return "demo: cannot write the capture \"" + Options().recordPath +
+    return "demo: cannot write the capture \"" + RequestedCapture().path +
            "\": " + std::strerror(err) + " (ffmpeg: " + message + ")\n";
   return "demo: " + fallback + (message.empty() ? "" : ": " + message) + "\n";
 }
@@ -179,7 +179,7 @@ void KeepInterruptedCapture(OutputFile& video, bool done, bool complete, std::in
   AbandonOutput(video, true);
   std::string kept;
   for (int attempt = 0; done && !video.temp.empty() && attempt < 100 && kept.empty(); ++attempt) {
-    const std::string name = InterruptedName(Options().recordPath, attempt);
+    const std::string name = InterruptedName(RequestedCapture().path, attempt);
     // A hard link never replaces what is there; the temporary name then goes.
     if (link(video.temp.c_str(), name.c_str()) == 0)
       kept = name;
@@ -191,7 +191,7 @@ void KeepInterruptedCapture(OutputFile& video, bool done, bool complete, std::in
   // Code 0 stays: the line only tells what became of the video.
   ReportCloseFailure(
       ExitCode::kSuccess, MessageStream::kErr,
-      kept.empty() ? "demo: the capture \"" + Options().recordPath +
+      kept.empty() ? "demo: the capture \"" + RequestedCapture().path +
                          "\" was interrupted before ffmpeg could complete it; nothing was kept\n"
                    : "demo: the capture was interrupted after event " + std::to_string(lastEvent) +
                          "; the video so far is in \"" + kept + "\"\n");
@@ -219,7 +219,7 @@ void StartEncoder(bool withMusic, const PcmFormat& music) {
   // A plain file name, whatever it holds: ffmpeg would read "x:..." as an address and "-x" as an
   // option.
   encoder = StartChild(
-      CaptureEncoderArguments(Options().recordQuality, Extension(), withMusic ? &music : nullptr,
+      CaptureEncoderArguments(RequestedCapture().quality, Extension(), withMusic ? &music : nullptr,
                               EncoderFileName(videoFile.temp.empty() ? Path() : videoFile.temp)),
       fds);
   close(video[0]);

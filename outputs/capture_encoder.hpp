@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "control/exit_codes.hpp"
+#include "base/exit_codes.hpp"
 #include "machine/pcm_format.hpp"
 #include "outputs/output_file.hpp"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "control/build_features.hpp"
-#include "control/options.hpp"
-#include "control/seek.hpp"
+#include "base/build_features.hpp"
+#include "machine/display_events.hpp"
+#include "outputs/capture_request.hpp"
 #include "outputs/child_process.hpp"
 #include "outputs/same_run.hpp"
 
@@ -116,9 +116,9 @@ void DrawBar(int scene, double done, std::int64_t recorded, bool last) {
 void ShowProgress(std::int64_t k, std::int64_t recorded, bool last) {
   if (!progress || (!last && k % 7 != 0)) return;
   ReadCounter();
-  const std::int64_t from = std::max(Options().recordFrom, StartEvent());
+  const std::int64_t from = std::max(RequestedCapture().from, RunStart());
   std::int64_t to = totalEvents - 1;
-  if (Options().recordTo >= 0 && (to < 0 || Options().recordTo < to)) to = Options().recordTo;
+  if (RequestedCapture().to >= 0 && (to < 0 || RequestedCapture().to < to)) to = RequestedCapture().to;
   if (last) to = k;  // the run has ended: whatever was left of the range never came
   const bool known = to >= from && k <= to;
   DrawBar(SceneAt(k),

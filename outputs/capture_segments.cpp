@@ -16,9 +16,8 @@
 #include <filesystem>
 #include <string>
 
-#include "control/lifecycle.hpp"
-#include "control/options.hpp"
-#include "control/seek.hpp"
+#include "base/lifecycle.hpp"
+#include "outputs/capture_request.hpp"
 #include "machine/pacing.hpp"
 #include "outputs/capture_encoder.hpp"
 #include "outputs/capture_frames.hpp"
@@ -72,7 +71,7 @@ std::vector<std::uint8_t>
     pendingMusic;             // samples it has not taken yet (the run outpaces it only briefly)
 std::size_t musicOffset = 0;  // bytes of them already written
 
-const std::string& Path() { return Options().recordPath; }
+const std::string& Path() { return RequestedCapture().path; }
 std::string Extension() { return Path().substr(Path().rfind('.') + 1); }
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -139,12 +138,12 @@ std::int64_t EventsHandedOver(const Segment& s) {
 
 void StartPart(Segment& s) {
   std::vector<std::string> args = SameRunArguments();
-  const PlatformOptions& o = Options();
-  if (o.startScene > 0) args.insert(args.end(), {"--start-scene", std::to_string(o.startScene)});
-  if (o.startEvent >= 0) args.insert(args.end(), {"--start-event", std::to_string(o.startEvent)});
+  const CaptureRequest& r = RequestedCapture();
+  if (r.startScene > 0) args.insert(args.end(), {"--start-scene", std::to_string(r.startScene)});
+  if (r.startEvent >= 0) args.insert(args.end(), {"--start-event", std::to_string(r.startEvent)});
   args.insert(args.end(), {"--record", s.part, "--record-events",
                            std::to_string(s.first) + "-" + std::to_string(s.last),
-                           "--record-quality", o.recordQuality});
+                           "--record-quality", r.quality});
   s.log = MessageLog("segment-messages");
   // Silent: the music is this process's.
   s.pid = StartChild(args, {{0, -1}, {1, -1}, {2, s.log}}, {"BLASTER=", "GUS"});
@@ -277,7 +276,7 @@ void StartMusic(const PcmFormat& music) {
   args.insert(args.end(), input.begin(), input.end());
   args.insert(args.end(), {"-map", "0:a"});
   const std::vector<std::string> codec =
-      CaptureAudioArguments(Options().recordQuality, Extension());
+      CaptureAudioArguments(RequestedCapture().quality, Extension());
   args.insert(args.end(), codec.begin(), codec.end());
   args.insert(args.end(), {"-fflags", "+bitexact", "-f", CaptureContainer(Extension()),
                            EncoderFileName(musicPart)});
@@ -439,7 +438,7 @@ void FinishCut(std::int64_t lastEvent, bool withMusic) {
 }  // namespace
 
 bool CaptureFitsOneSegment(std::int64_t first) {
-  return Options().recordTo >= 0 && Options().recordTo - first < kSegmentEvents;
+  return RequestedCapture().to >= 0 && RequestedCapture().to - first < kSegmentEvents;
 }
 
 void StartSegments(std::int64_t first, bool withMusic, const PcmFormat& music) {
@@ -461,7 +460,7 @@ void SegmentEvent(std::int64_t k, const std::vector<std::uint8_t>& music) {
     Segment s;
     s.first = firstEvent + static_cast<std::int64_t>(segments.size()) * kSegmentEvents;
     s.last = s.first + kSegmentEvents - 1;
-    if (Options().recordTo >= 0) s.last = std::min(s.last, Options().recordTo);
+    if (RequestedCapture().to >= 0) s.last = std::min(s.last, RequestedCapture().to);
     char number[16];
     std::snprintf(number, sizeof number, "%03zu", segments.size());
     s.part = partStem + number + ".partial." + Extension();

@@ -2,27 +2,27 @@
 #include "outputs/frame_dump.hpp"
 
 #include <cstdio>
+#include <string>
 
-#include "control/options.hpp"
-#include "control/seek.hpp"
 #include "machine/display_events.hpp"
 #include "outputs/png_file.hpp"
 
 namespace {
+// Where the frames go and which, as StartFrameDumps was told.
+std::string dir;
+std::int64_t from = 0, to = -1;
+
 bool Dumped(std::int64_t k, bool firstTime) {
-  const PlatformOptions& o = Options();
-  return firstTime && !o.dumpDir.empty() && k >= o.dumpFrom && (o.dumpTo < 0 || k <= o.dumpTo) &&
-         FromStart(k);
+  return firstTime && k >= from && (to < 0 || k <= to) && FromRunStart(k);
 }
 
 void DumpFrame(const DisplayEvent& e) {
-  const PlatformOptions& o = Options();
   const std::int64_t k = e.index;
   if (!Dumped(k, e.firstTime)) return;
   char name[32];
   std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(k));
   // The first frame that cannot be written ends the run.
-  WritePngOrEnd(o.dumpDir + name, e.screen, e.palette, "frame");
+  WritePngOrEnd(dir + name, e.screen, e.palette, "frame");
 }
 
 bool DumpWatches(std::int64_t k) { return Dumped(k, EventIsFirstTime(k)); }
@@ -31,6 +31,9 @@ bool DumpWatches(std::int64_t k) { return Dumped(k, EventIsFirstTime(k)); }
 const EventConsumer dumpConsumer{DumpFrame, nullptr, nullptr, DumpWatches};
 }  // namespace
 
-void StartFrameDumps() {
-  if (!Options().dumpDir.empty()) AddEventConsumer(dumpConsumer);
+void StartFrameDumps(const std::string& directory, std::int64_t first, std::int64_t last) {
+  dir = directory;
+  from = first;
+  to = last;
+  AddEventConsumer(dumpConsumer);
 }

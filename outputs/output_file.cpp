@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 #include "outputs/output_names.hpp"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 
 #include "machine/backend.hpp"
 #include "machine/display.hpp"
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 
 namespace {
 void Append(png_structp png, png_bytep data, png_size_t length) {

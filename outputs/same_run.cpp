@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "outputs/same_run.hpp"
 
-#include "control/options.hpp"
 #include "machine/keyboard.hpp"
 
+namespace {
+// What SetSameRun was told at start-up.
+SameRun run;
+}  // namespace
+
+void SetSameRun(const SameRun& r) { run = r; }
+
 std::vector<std::string> SameRunArguments() {
-  const PlatformOptions& o = Options();
-  std::vector<std::string> args{"/proc/self/exe", "--headless", "--data", o.dataDir};
-  if (o.unpacedFree) args.push_back("--unpaced=free");
+  std::vector<std::string> args{"/proc/self/exe", "--headless", "--data", run.dataDir};
+  if (run.unpacedFree) args.push_back("--unpaced=free");
   std::string script;
-  for (const ScriptedKey& key : o.input) {
+  for (const ScriptedKey& key : run.keys) {
     // F12 is the same key event there, without the screenshot.
     const char* name = key.code == kEscPress     ? "esc-down"
                        : key.code == kEscRelease ? "esc-up"

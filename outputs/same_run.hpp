@@ -7,5 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "base/keys.hpp"
+
+// What makes a run this run; told once at start-up.
+struct SameRun {
+  std::string dataDir = ".";
+  bool unpacedFree = false;
+  std::vector<ScriptedKey> keys;  // the input script's
+};
+void SetSameRun(const SameRun& run);
+
 // The program's path and the options that make its run this run; the caller adds the outputs.
 std::vector<std::string> SameRunArguments();

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
+#include "machine/backend.hpp"
 #include "outputs/output_file.hpp"
 #include "outputs/png_file.hpp"
 
@@ -35,3 +36,5 @@ void SaveScreenshot(const std::uint8_t* screen, const std::uint8_t* palette6) {
                  err == EINTR && QuitRequested());
   }
 }
+
+void StartScreenshots() { SetFrameSaver(SaveScreenshot); }

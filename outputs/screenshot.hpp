@@ -6,3 +6,5 @@
 #include <cstdint>
 
 void SaveScreenshot(const std::uint8_t* screen, const std::uint8_t* palette6);
+// Registers SaveScreenshot as the display's frame saver, for F12 in the window and the page.
+void StartScreenshots();

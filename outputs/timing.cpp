@@ -4,9 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "control/scene_states.hpp"
-#include "control/seek.hpp"
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 #include "machine/audio_output.hpp"
 #include "machine/display_events.hpp"
 #include "machine/pacing.hpp"
@@ -25,7 +23,7 @@ void CloseTimingOnExit() { CommitBuffered(timing); }
 void TimeShownEvent(std::int64_t k) {
   // Only what reaches the display: not the events a seek computes on its way, nor the look-ahead
   // copy's (the file is the run's).
-  if (!BufferedOpen(timing) || LookingAhead() || Seeking()) return;
+  if (!BufferedOpen(timing) || InLookAheadCopy() || ComputingAhead()) return;
   const auto us =
       std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - startUp).count();
   char line[96];

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "control/lifecycle.hpp"
-#include "control/scene_states.hpp"
+#include "base/lifecycle.hpp"
 #include "machine/display.hpp"
 #include "machine/display_events.hpp"
 #include "outputs/buffered_output.hpp"
@@ -45,7 +44,7 @@ bool OpenTrace(const char* path) {
 }
 
 void TraceLine(const char* line) {
-  if (!LookingAhead()) AddText(trace, std::string(line) + "\n");
+  if (!InLookAheadCopy()) AddText(trace, std::string(line) + "\n");
 }
 
 void CloseTrace(int exitCode) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "machine/display.hpp"
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 #include "services/fatal_error.hpp"
 #include "services/segment_pool.hpp"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "services/fatal_error.hpp"
 
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 
 void FatalError(const std::string& message) {
   // Texts are at most 255 characters. The messages already end in CR LF and one more follows,

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "machine/audio_output.hpp"
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 #include "services/data_files.hpp"
 #include "services/module_layout.hpp"
 #include "services/module_player.hpp"

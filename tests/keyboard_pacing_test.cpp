@@ -4,10 +4,11 @@
 #include "machine/active_backend.hpp"
 #include "machine/keyboard.hpp"
 #include "control/options.hpp"
+#include "machine/machine_settings.hpp"
 #include "machine/pacing.hpp"
+#include "tests/fake_display.hpp"
 
 TEST(Keyboard, EscReleaseLastsUntilTheNextKeyEvent) {
-  MutableOptions().headless = true;
   KeyEvent(kEscPress);
   EXPECT_FALSE(EscReleased()) << "held Esc is not a release";
   KeyEvent(kEscRelease);
@@ -33,7 +34,6 @@ TEST(Pacing, NextRefreshNeverRepeatsOne) {
 }
 
 TEST(Pacing, HeadlessWaitsAdvanceOneRefreshEach) {
-  MutableOptions().headless = true;
   const auto before = RefreshCount();
   WaitRetrace();
   WaitRetrace();
@@ -53,30 +53,6 @@ TEST(Options, InputScripts) {
     EXPECT_FALSE(ParseInputScript(bad, keys)) << bad;
 }
 
-namespace {
-// A backend whose clock the test moves by hand, counting what the pacing asks of it.
-struct FakeDisplay {
-  static inline std::uint64_t now = 0;
-  static inline int presents = 0, waits = 0;
-  static bool Open() { return true; }
-  static void Close() {}
-  static void Present(const std::uint8_t*, const std::uint8_t*) { ++presents; }
-  static std::uint64_t WaitRefresh(std::uint64_t last) {
-    ++waits;
-    now = NextRefresh(now, last);
-    return now;
-  }
-  static std::uint64_t Current() { return now; }
-  static void Pump() {}
-  static const char* Error() { return ""; }
-  static void Nothing() {}
-  static void ShowBar(const BarView*) {}
-  static bool NextInput(InputEvent&) { return false; }
-  static inline const Backend backend{Open,  Close,   Present, WaitRefresh, Current,   Pump,
-                                      Error, Nothing, Nothing, ShowBar,     NextInput, Nothing};
-};
-}  // namespace
-
 TEST(Pacing, UnpacedFramesAreCappedOrThrottled) {
   struct Case {
     bool free;
@@ -90,9 +66,8 @@ TEST(Pacing, UnpacedFramesAreCappedOrThrottled) {
       {true, 1, 4, 0},   // free, one refresh per frame: every frame shown, never a wait
   };
   for (const auto& c : cases) {
-    const PlatformOptions saved = Options();
-    MutableOptions().unpacedFree = c.free;
-    MutableOptions().input.clear();
+    const MachineSettings saved = CurrentMachineSettings();
+    SetMachineSettings({.unpacedFree = c.free});
     const Backend& before = ActiveBackend();
     UseBackend(FakeDisplay::backend);
     FakeDisplay::now += 1000 + RefreshCount();  // a refresh no frame has been shown in yet
@@ -102,7 +77,7 @@ TEST(Pacing, UnpacedFramesAreCappedOrThrottled) {
       FakeDisplay::now += c.clockStep;
     }
     UseBackend(before);
-    MutableOptions() = saved;
+    SetMachineSettings(saved);
     EXPECT_EQ(FakeDisplay::presents, c.presents) << "free " << c.free << " step " << c.clockStep;
     EXPECT_EQ(FakeDisplay::waits, c.waits) << "free " << c.free << " step " << c.clockStep;
   }

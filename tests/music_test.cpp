@@ -14,8 +14,9 @@
 
 #include "services/data_files.hpp"
 #include "machine/display_events.hpp"
-#include "control/options.hpp"
 #include "machine/audio_output.hpp"
+#include "machine/machine_settings.hpp"
+#include "outputs/wav_output.hpp"
 #include "services/music.hpp"
 #include "services/sound_system.hpp"
 #include "tests/process.hpp"
@@ -139,22 +140,18 @@ SoundSettings Settings(std::uint16_t mode) {
 class MusicTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = Options();
     dir_.Write("Zelk2.s3m", TinyS3m());
-    MutableOptions().headless = true;
     SetDataDirectory(dir_.path.string());
-    MutableOptions().tracePath.clear();
-    MutableOptions().dumpDir.clear();
-    MutableOptions().input.clear();
   }
   void TearDown() override {
     SoundClose();
-    MutableOptions() = saved_;
+    SetAudioTaker(nullptr);
+    SetMachineSettings({});
     SetDataDirectory(".");
   }
   // Plays the module over this many display events, into a WAV file in the given mode.
   Wav PlayToWav(std::uint16_t mode, int events) {
-    MutableOptions().wavPath = (dir_.path / "out.wav").string();
+    StartWavOutput((dir_.path / "out.wav").string());
     ResetSoundSystem();
     InitSoundSystem(Settings(mode));
     MusicLoad("zelk2.S3M");
@@ -167,7 +164,6 @@ class MusicTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  PlatformOptions saved_;
 };
 
 TEST_F(MusicTest, WavFollowsTheOutputModeAndTheRunLength) {
@@ -197,7 +193,7 @@ TEST_F(MusicTest, EightBitSoundIsTheSixteenBitMixCutToItsTopBits) {
 }
 
 TEST_F(MusicTest, HeadlessWithoutWavPlaysNothingButChecksTheModule) {
-  MutableOptions().wavPath.clear();
+  SetAudioTaker(nullptr);
   ResetSoundSystem();
   InitSoundSystem(Settings(10));
   MusicLoad("zelk2.S3M");
@@ -215,7 +211,7 @@ TEST_F(MusicTest, HeadlessWithoutWavPlaysNothingButChecksTheModule) {
 
 TEST_F(MusicTest, DeviceTakesTheModesFormat) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  MutableOptions().headless = false;
+  SetMachineSettings({.audioDevice = true});
   struct Case {
     std::uint16_t mode;
     int channels, bits;  // channels 0: the device's choice

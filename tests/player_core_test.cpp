@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "control/player.hpp"
-#include "machine/bar.hpp"
-#include "machine/bar_font.hpp"
+#include "player/player.hpp"
+#include "player/bar.hpp"
+#include "player/bar_font.hpp"
 
 namespace {
 RunLayout Layout() {

@@ -13,8 +13,8 @@
 #include <regex>
 #include <sstream>
 
-#include "control/player.hpp"
-#include "machine/bar.hpp"
+#include "player/player.hpp"
+#include "player/bar.hpp"
 #include "machine/display.hpp"
 #include "machine/frame_scale.hpp"
 #include "tests/picture_crcs.hpp"

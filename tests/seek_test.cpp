@@ -11,8 +11,8 @@
 
 #include "control/options.hpp"
 #include "control/input_script.hpp"
-#include "control/seek.hpp"
-#include "driver/run_state.hpp"
+#include "player/seek.hpp"
+#include "player/run_state.hpp"
 #include "driver/scenes.hpp"
 #include "driver/sequence.hpp"
 #include "machine/display.hpp"
@@ -22,30 +22,11 @@
 #include "outputs/frame_dump.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
+#include "tests/fake_display.hpp"
 #include "tests/process.hpp"
 #include "tests/scene_fixture.hpp"
 
 namespace {
-// A window that records the display event each frame it is given belongs to.
-struct RecordingWindow {
-  static inline std::vector<std::int64_t> shown;
-  static inline std::uint64_t now = 0;
-  static bool Open() { return true; }
-  static void Close() {}
-  static void Present(const std::uint8_t*, const std::uint8_t*) {
-    shown.push_back(DisplayEventCount() - 1);
-  }
-  static std::uint64_t WaitRefresh(std::uint64_t last) { return now = NextRefresh(now, last); }
-  static std::uint64_t Current() { return now; }
-  static void Pump() {}
-  static const char* Error() { return ""; }
-  static void Nothing() {}
-  static void ShowBar(const BarView*) {}
-  static bool NextInput(InputEvent&) { return false; }
-  static inline const Backend backend{Open,  Close,   Present, WaitRefresh, Current,   Pump,
-                                      Error, Nothing, Nothing, ShowBar,     NextInput, Nothing};
-};
-
 // Scene 2, all of it unpaced frames, runs on its own from the data set.
 constexpr int kScene = 2;
 
@@ -61,7 +42,7 @@ class SeekTest : public ::testing::Test {
   }
   void TearDown() override {
     MutableOptions() = saved_;
-    StartSeeking(HeadlessBackend());  // back to a run without a start
+    StartSeeking(HeadlessBackend(), 0, -1);  // back to a run without a start
     SetDataDirectory(".");
     ResetPoolForTest();
   }
@@ -79,9 +60,9 @@ class SeekStart : public SeekTest {
     o.dumpDir = dumps.path.string();
     o.dumpFrom = o.startEvent - 1;
     o.dumpTo = o.startEvent + 1;
-    RecordingWindow::shown.clear();
-    StartSeeking(RecordingWindow::backend);
-    StartFrameDumps();
+    FakeDisplay::shown.clear();
+    StartSeeking(FakeDisplay::backend, o.startScene, o.startEvent);
+    StartFrameDumps(o.dumpDir, o.dumpFrom, o.dumpTo);
     RunScene(kScene, SceneSequence()[kScene - 1]);
   }
   bool Dumped(std::int64_t k) const {
@@ -107,9 +88,9 @@ TEST_F(SeekStart, TheFirstEventShownAndDumpedIsTheStart) {
   for (const auto& c : cases) {
     RunFrom(c.k);
     const std::int64_t start = Options().startEvent;
-    ASSERT_FALSE(RecordingWindow::shown.empty()) << c.where;
-    EXPECT_EQ(RecordingWindow::shown.front(), start) << c.where;
-    EXPECT_EQ(RecordingWindow::shown.back(), DisplayEventCount() - 1) << c.where;
+    ASSERT_FALSE(FakeDisplay::shown.empty()) << c.where;
+    EXPECT_EQ(FakeDisplay::shown.front(), start) << c.where;
+    EXPECT_EQ(FakeDisplay::shown.back(), DisplayEventCount() - 1) << c.where;
     EXPECT_FALSE(Dumped(start - 1)) << c.where;
     EXPECT_TRUE(Dumped(start)) << c.where;
   }
@@ -182,7 +163,7 @@ class SeekRunUp : public SeekTest {
 TEST_F(SeekRunUp, AStartShowsTheFramesOfAWholeRunWhateverWasLeftUndrawnBeforeIt) {
   AddEventConsumer(PictureRecorder::consumer);
   StartInputScript();
-  StartSeeking(HeadlessBackend());
+  StartSeeking(HeadlessBackend(), 0, -1);
   const std::int64_t base = DisplayEventCount();
   PictureRecorder::from = base;
   PictureRecorder::until = -1;
@@ -217,8 +198,7 @@ TEST_F(SeekRunUp, AStartShowsTheFramesOfAWholeRunWhateverWasLeftUndrawnBeforeIt)
     SCOPED_TRACE("start at event " + std::to_string(start));
     int scene = kFirst;
     while (scene < kLast && starts[static_cast<std::size_t>(scene + 1 - kFirst)] <= start) ++scene;
-    MutableOptions().startEvent = start;
-    StartSeeking(RecordingWindow::backend);
+    StartSeeking(FakeDisplay::backend, 0, start);
     PictureRecorder::from = start;
     PictureRecorder::until = std::min(start + 3, end - 1);
     ASSERT_TRUE(RunFrom(scene, false));

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "control/exit_codes.hpp"
+#include "base/exit_codes.hpp"
 
 // Where EndProgram writes its message line.
 enum class MessageStream { kNone, kOut, kErr };

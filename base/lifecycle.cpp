@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "control/lifecycle.hpp"
+#include "base/lifecycle.hpp"
 
 #include <time.h>
 

@@ -7,28 +7,8 @@
 #include <array>
 #include <cstdint>
 
-// Keys as every backend names them; everything not listed is kOther.
-enum class KeyName {
-  kOther,
-  kEscape,
-  kSpace,
-  kPause,
-  kPeriod,
-  kComma,
-  kLeft,
-  kRight,
-  kPageUp,
-  kPageDown,
-  kHome,
-  kQ,
-  kUp,
-  kDown,
-  kM,
-  kTab,
-  kF11,
-  kF12,
-  kAltEnter
-};
+#include "base/keys.hpp"
+#include "base/scene_count.hpp"
 
 // What a key asks of the player; kNone: the key belongs to the demo.
 enum class PlayerKey {
@@ -56,12 +36,11 @@ PlayerKey PlayerKeyFor(KeyName key);
 inline constexpr std::int64_t kSeekStepEvents = 5 * 70;
 // Within this many events of a scene's start, Page Up goes to the scene before.
 inline constexpr std::int64_t kSceneRestartEvents = 70;
-inline constexpr int kLayoutScenes = 7;
 
 // The run's shape as far as it is known: each scene's first display event (-1: not known) and
 // the number of display events in the run (-1: not known).
 struct RunLayout {
-  std::array<std::int64_t, kLayoutScenes> sceneStart{-1, -1, -1, -1, -1, -1, -1};
+  std::array<std::int64_t, kSceneCount> sceneStart{-1, -1, -1, -1, -1, -1, -1};
   std::int64_t events = -1;
 };
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "control/seek.hpp"
+#include "player/seek.hpp"
 
+#include <algorithm>
 #include <string>
 
-#include "control/lifecycle.hpp"
-#include "control/options.hpp"
-#include "control/player.hpp"
+#include "base/lifecycle.hpp"
+#include "player/player.hpp"
 #include "machine/active_backend.hpp"
 #include "machine/audio_output.hpp"
 #include "machine/display.hpp"
@@ -13,13 +13,13 @@
 #include "machine/headless_backend.hpp"
 
 namespace {
-// The start event once known; set by StartSeeking from the options, or when the start scene
-// begins (SeekSceneStart). A run without a start shows everything.
-std::int64_t start = 0;
-bool startKnown = true;
-// True from the beginning of a window run with a start until the start is reached, and from a
-// player's seek until its target (Arrive).
-bool fastForward = false;
+// The run's start, as StartSeeking was told it: a scene (1..7, 0: none) or an event (-1: none).
+// Until the start scene begins the run's start (RunStart, the display's) is -1, unknown.
+int startScene = 0;
+std::int64_t startEvent = -1;
+// While the run is computed up to a later event (ComputingAhead, the display's): from the
+// beginning of a window run with a start until the start is reached, and from a player's seek
+// until its target (Arrive).
 // The event the run is computed up to: the start, a seek's target, kNextSceneUnknown, or -1
 // while a start scene is not reached yet.
 std::int64_t target = -1;
@@ -34,7 +34,7 @@ bool prepareAsked = false;
 // is (or goes on, its clock from now), and the music is made ready at the run's position; it
 // starts when the event reaches the display.
 void Arrive(std::int64_t k) {
-  fastForward = false;
+  SetComputingAhead(false);
   target = -1;
   UseBackend(*shownBackend);
   ShowDisplayNow();
@@ -44,7 +44,7 @@ void Arrive(std::int64_t k) {
 
 // The run reaches display event `e`, before anything is shown or written of it.
 void SeekDisplayEvent(const DisplayEvent& e) {
-  if (!fastForward) return;
+  if (!ComputingAhead()) return;
   // By the run's first event the sound is set up: the window can begin to open beside the
   // computing.
   if (!prepareAsked && shownBackend->prepare) {
@@ -62,19 +62,17 @@ void SeekEventShown(std::int64_t k) {
 }
 
 void SeekSceneStart(int number, const char*) {
-  if (fastForward && target == kNextSceneUnknown) target = DisplayEventCount();
-  if (startKnown || Options().startScene != number) return;
-  start = DisplayEventCount();
-  startKnown = true;
-  if (fastForward) target = start;
+  if (ComputingAhead() && target == kNextSceneUnknown) target = DisplayEventCount();
+  if (RunStart() >= 0 || startScene != number) return;
+  SetRunStart(DisplayEventCount());
+  if (ComputingAhead()) target = RunStart();
 }
 
 // A start the run never reached is no success: it ends with a line that says so.
 void CheckStartReached() {
-  const PlatformOptions& o = Options();
-  if (o.startEvent < 0 || DisplayEventCount() > o.startEvent) return;
+  if (startEvent < 0 || DisplayEventCount() > startEvent) return;
   ReportCloseFailure(ExitCode::kUsage, MessageStream::kErr,
-                     "demo: --start-event " + std::to_string(o.startEvent) +
+                     "demo: --start-event " + std::to_string(startEvent) +
                          " is past the run's last display event (" +
                          std::to_string(DisplayEventCount() - 1) + ")\n");
 }
@@ -83,8 +81,8 @@ void CheckStartReached() {
 // still to be found is a scene's start, which the end of the scene before it leads to. A
 // headless run shows nothing of the events before its start either.
 bool SeekWatches(std::int64_t k) {
-  if (fastForward) return target >= 0 && k >= target;
-  return shownBackend != &HeadlessBackend() || FromStart(k);
+  if (ComputingAhead()) return target >= 0 && k >= target;
+  return shownBackend != &HeadlessBackend() || FromRunStart(k);
 }
 
 // Seeking's place among the consumers of the display events: the first, so that the window is
@@ -92,27 +90,22 @@ bool SeekWatches(std::int64_t k) {
 const EventConsumer seekConsumer{SeekDisplayEvent, SeekEventShown, SeekSceneStart, SeekWatches};
 }  // namespace
 
-void StartSeeking(const Backend& shown) {
-  const PlatformOptions& o = Options();
-  start = o.startEvent >= 0 ? o.startEvent : 0;
-  startKnown = o.startEvent >= 0 || o.startScene == 0;
-  target = startKnown ? start : -1;
+void StartSeeking(const Backend& shown, int scene, std::int64_t event) {
+  startScene = scene;
+  startEvent = event;
+  const bool startKnown = event >= 0 || scene == 0;
+  SetRunStart(startKnown ? std::max<std::int64_t>(event, 0) : -1);
+  target = RunStart();
   shownBackend = &shown;
-  fastForward = &shown != &HeadlessBackend() && !(startKnown && start == 0);
-  UseBackend(fastForward ? HeadlessBackend() : shown);
-  if (fastForward) HoldDeviceMusic();
-  if (o.startEvent >= 0) AddShutdownHook(CheckStartReached);
+  SetComputingAhead(&shown != &HeadlessBackend() && RunStart() != 0);
+  UseBackend(ComputingAhead() ? HeadlessBackend() : shown);
+  if (ComputingAhead()) HoldDeviceMusic();
+  if (event >= 0) AddShutdownHook(CheckStartReached);
   AddEventConsumer(seekConsumer);
 }
 
-bool Seeking() { return fastForward; }
-
-std::int64_t StartEvent() { return startKnown ? start : -1; }
-
-bool FromStart(std::int64_t k) { return startKnown && k >= start; }
-
 void BeginSeek(std::int64_t to) {
-  fastForward = true;
+  SetComputingAhead(true);
   target = to;
   PrepareAudioForSeek(to);
   UseBackend(HeadlessBackend());

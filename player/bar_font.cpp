@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "machine/bar_font.hpp"
+#include "player/bar_font.hpp"
 
 namespace {
 struct Glyph {

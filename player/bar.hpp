@@ -6,7 +6,7 @@
 // marked. Drawn into 32-bit pixels (0x..RRGGBB) by the window and the browser page alike.
 #include <cstdint>
 
-#include "control/player.hpp"
+#include "player/player.hpp"
 
 struct BarView {
   int scene = 0;               // 1..7; 0 before the first scene starts

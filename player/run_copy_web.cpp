@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "control/scene_states.hpp"
-#include "machine/run_copy.hpp"
+#include "player/scene_states.hpp"
+#include "player/run_copy.hpp"
 
 // clang-format off
 EM_JS(void, PageStartRunCopy, (const char* script), {
@@ -36,11 +36,11 @@ bool StartRunCopy(const std::string& inputScript) {
 
 void PollRunCopy(RunLayout& layout) {
   // The scene starts (-1: the run has no such scene) and the number of display events.
-  double found[kLayoutScenes + 1];
+  double found[kSceneCount + 1];
   if (!PageRunCopyLayout(found)) return;
   static std::vector<std::uint8_t> state;
   state.resize(SceneStateBytes());
-  for (int s = 0; s < kLayoutScenes; ++s) {
+  for (int s = 0; s < kSceneCount; ++s) {
     if (found[s] < 0) continue;
     const auto start = static_cast<std::int64_t>(found[s]);
     layout.sceneStart[s] = start;
@@ -48,5 +48,5 @@ void PollRunCopy(RunLayout& layout) {
         PageRunCopyState(s + 1, state.data(), static_cast<int>(state.size())))
       KeepSceneState(s + 1, start, state.data());
   }
-  layout.events = static_cast<std::int64_t>(found[kLayoutScenes]);
+  layout.events = static_cast<std::int64_t>(found[kSceneCount]);
 }

@@ -11,17 +11,11 @@
 
 #include "machine/backend.hpp"
 
-// Decides the start from the options, puts in use the backend the run is computed on (`shown`,
-// or the headless one up to a later start), and registers seeking as the first consumer of the
-// display events.
-void StartSeeking(const Backend& shown);
-// True while a window run is being computed up to where it is to be shown.
-bool Seeking();
-// The first display event shown, dumped and recorded: 0 without a start, -1 while a start
-// scene has not been reached yet.
-std::int64_t StartEvent();
-// True when display event `k` lies at or after the start.
-bool FromStart(std::int64_t k);
+// Decides the run's start (scene `scene`, 1..7, or display event `event`; 0 and -1: none; the
+// display's RunStart), puts in use the backend the run is computed on (`shown`, or the headless
+// one up to a later start), and registers seeking as the first consumer of the display events.
+// While a window run is computed up to where it is to be shown, the display is ComputingAhead.
+void StartSeeking(const Backend& shown, int scene, std::int64_t event);
 
 // The player's seek: computes headless until display event `target` (or, for
 // kNextSceneUnknown, until the next scene starts), then shows from there.

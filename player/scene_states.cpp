@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "control/scene_states.hpp"
+#include "player/scene_states.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "machine/display_events.hpp"
+
 namespace {
 // One kept scene start, in memory the look-ahead copy shares with the run.
 struct Slot {
@@ -22,7 +24,7 @@ struct Slot {
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// The shared slots: kLayoutScenes of (Slot + state bytes); mapped once by PrepareSceneStates.
+// The shared slots: kSceneCount of (Slot + state bytes); mapped once by PrepareSceneStates.
 std::uint8_t* slots = nullptr;
 std::size_t stateBytes = 0;
 std::size_t slotBytes = 0;
@@ -31,8 +33,7 @@ pid_t lookAhead = -1;
 int reports = -1;
 // Report text received but not yet a whole line.
 std::string partial;
-// True in the look-ahead copy itself; its report pipe's write end.
-bool inCopy = false;
+// In the look-ahead copy itself (the display's InLookAheadCopy): its report pipe's write end.
 int reportTo = -1;
 
 Slot& SlotOf(int scene) {
@@ -71,27 +72,27 @@ void PrepareSceneStates(std::size_t bytes) {
   if (slots) return;
   stateBytes = bytes;
   slotBytes = (sizeof(Slot) + bytes + 63) / 64 * 64;
-  void* m = mmap(nullptr, slotBytes * kLayoutScenes, PROT_READ | PROT_WRITE,
+  void* m = mmap(nullptr, slotBytes * kSceneCount, PROT_READ | PROT_WRITE,
                  MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) return;  // no seeks by kept states: they compute from the run's start
   slots = static_cast<std::uint8_t*>(m);
-  for (int s = 1; s <= kLayoutScenes; ++s) new (&SlotOf(s)) Slot{{0}, -1};
+  for (int s = 1; s <= kSceneCount; ++s) new (&SlotOf(s)) Slot{{0}, -1};
 }
 
 std::size_t SceneStateBytes() { return slots ? stateBytes : 0; }
 
 void KeepSceneState(int scene, std::int64_t event, const void* state) {
-  if (!slots || scene < 1 || scene > kLayoutScenes) return;
+  if (!slots || scene < 1 || scene > kSceneCount) return;
   Slot& slot = SlotOf(scene);
   slot.ready.store(0, std::memory_order_release);
   slot.event = event;
   std::memcpy(StateOf(scene), state, stateBytes);
   slot.ready.store(1, std::memory_order_release);
-  if (inCopy) Report("scene " + std::to_string(scene) + " " + std::to_string(event) + "\n");
+  if (InLookAheadCopy()) Report("scene " + std::to_string(scene) + " " + std::to_string(event) + "\n");
 }
 
 const void* KeptSceneState(int scene, std::int64_t* event) {
-  if (!slots || scene < 1 || scene > kLayoutScenes) return nullptr;
+  if (!slots || scene < 1 || scene > kSceneCount) return nullptr;
   const Slot& slot = SlotOf(scene);
   if (slot.ready.load(std::memory_order_acquire) != 1) return nullptr;
   if (event) *event = slot.event;
@@ -101,7 +102,7 @@ const void* KeptSceneState(int scene, std::int64_t* event) {
 int KeptSceneIn(std::int64_t after, std::int64_t upto) {
   int found = 0;
   std::int64_t at = -1;
-  for (int s = 1; s <= kLayoutScenes; ++s) {
+  for (int s = 1; s <= kSceneCount; ++s) {
     std::int64_t e = -1;
     if (KeptSceneState(s, &e) && e > after && e <= upto && e >= at) {
       found = s;
@@ -112,7 +113,7 @@ int KeptSceneIn(std::int64_t after, std::int64_t upto) {
 }
 
 bool StartLookAhead() {
-  if (inCopy || !slots) return false;
+  if (InLookAheadCopy() || !slots) return false;
   Reap();
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -125,7 +126,7 @@ bool StartLookAhead() {
   }
   if (pid == 0) {
     close(fds[0]);
-    inCopy = true;
+    BecomeLookAheadCopy();
     reportTo = fds[1];
     // A copy outlives nothing: a signal meant for the run ends it at once.
     signal(SIGINT, SIG_DFL);
@@ -156,7 +157,7 @@ void PollLookAhead(RunLayout& layout, std::int64_t from) {
     int scene = 0;
     long long event = 0;
     if (std::sscanf(line.c_str(), "scene %d %lld", &scene, &event) == 2 && scene >= 1 &&
-        scene <= kLayoutScenes && event >= from) {
+        scene <= kSceneCount && event >= from) {
       layout.sceneStart[scene - 1] = event;
     } else if (std::sscanf(line.c_str(), "events %lld", &event) == 1) {
       layout.events = event;
@@ -168,7 +169,7 @@ void PollLookAhead(RunLayout& layout, std::int64_t from) {
 void ForgetAfter(std::int64_t k) {
   Reap();
   if (!slots) return;
-  for (int s = 1; s <= kLayoutScenes; ++s) {
+  for (int s = 1; s <= kSceneCount; ++s) {
     Slot& slot = SlotOf(s);
     if (slot.ready.load(std::memory_order_acquire) == 1 && slot.event > k)
       slot.ready.store(0, std::memory_order_release);
@@ -181,5 +182,3 @@ void EndLookAhead(std::int64_t events) {
   Report("events " + std::to_string(events) + "\n");
   _exit(0);
 }
-
-bool LookingAhead() { return inCopy; }

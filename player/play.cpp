@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include "control/play.hpp"
+#include "player/play.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "control/lifecycle.hpp"
-#include "control/options.hpp"
-#include "control/scene_states.hpp"
-#include "control/seek.hpp"
+#include "base/lifecycle.hpp"
+#include "player/scene_states.hpp"
+#include "player/seek.hpp"
 #include "machine/audio_output.hpp"
 #include "machine/active_backend.hpp"
 #include "machine/headless_backend.hpp"
 #include "machine/display.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/display_events.hpp"
-#include "machine/run_copy.hpp"
+#include "player/run_copy.hpp"
 #include "outputs/trace.hpp"
 
 namespace {
@@ -35,7 +35,7 @@ std::int64_t shown = 0;
 // found, and the run's length once the look-ahead has reached the end.
 RunLayout layout;
 // The scenes' procedure names, as the run reaches them.
-const char* names[kLayoutScenes] = {};
+const char* names[kSceneCount] = {};
 // A look-ahead is due from the next event shown (at the start, and after a key that reached
 // the demo made the computed future stale).
 bool lookAheadDue = true;
@@ -48,9 +48,13 @@ struct DemoKey {
 };
 std::vector<DemoKey> demoKeys;
 
+// What StartPlayer was told; `started` only in a run shown in real time (a window, the page).
+PlayerSettings settings;
+bool started = false;
+
 // A window run whose viewer has the player's keys (not --keys=demo); never in the look-ahead.
-bool PlayerOn() { return !Options().headless && !LookingAhead(); }
-bool KeysArePlayers() { return PlayerOn() && !Options().keysToDemo; }
+bool PlayerOn() { return started && !InLookAheadCopy(); }
+bool KeysArePlayers() { return PlayerOn() && !settings.keysToDemo; }
 
 void CopyEnds(int) { EndLookAhead(DisplayEventCount()); }
 
@@ -82,11 +86,21 @@ void GoOn(std::int64_t k) {
   PlayAudioOutputAt(k + 1);
 }
 
-void UpdateBar() {
-  static BarView view;
-  view = CurrentBarView();
-  ActiveBackend().showBar(barShown ? &view : nullptr);
+// The bar as the display draws it over the picture: the view of the moment it is drawn.
+int BarOverlayRows(int width, int height) {
+  return std::min(height, BarGeometryFor(width, height).height);
 }
+void DrawBarOverlay(std::uint32_t* pixels, int first, int width, int height, int pitch) {
+  const BarView view = CurrentBarView();
+  if (first == 0) {
+    DrawBar(pixels, width, height, pitch, view);
+  } else {
+    DrawBarBand(pixels, width, height, pitch, view);
+  }
+}
+const Overlay barOverlay{BarOverlayRows, DrawBarOverlay};
+
+void UpdateBar() { ActiveBackend().showOverlay(barShown ? &barOverlay : nullptr); }
 
 // Jumps to event `t` from the event shown. A target behind (or a kept scene start ahead) puts
 // back the state of the last scene start before it and computes from there; otherwise the run
@@ -143,7 +157,7 @@ bool LookAheadFromHere(std::int64_t k) {
     StartRunCopy(DemoKeyScript());
     return false;
   }
-  if (!LookingAhead()) return false;
+  if (!InLookAheadCopy()) return false;
   // The copy shows, plays and waits for nothing.
   UseBackend(HeadlessBackend());
   EndForkedCopyWith(CopyEnds);
@@ -168,6 +182,7 @@ void TakeInput() {
     if (key == PlayerKey::kNone) {
       // The demo's key: F12 also saves the frame on screen, which a seek may be about to change.
       if (in.down && !in.repeat && in.key == KeyName::kF12) ActiveBackend().saveShown();
+      if (ActiveBackend().keyToDemo) ActiveBackend().keyToDemo(DisplayEventCount() - 1, in.port);
       const bool escWasReleased = KeyPort() == kEscRelease;
       KeyEvent(in.port);
       NoteDemoKey(in.port, escWasReleased);
@@ -225,7 +240,7 @@ void NoteDemoKey(std::uint8_t code, bool escWasReleased) {
 }
 
 void PlayerAfterEvent(std::int64_t k) {
-  if (!PlayerOn() || Seeking()) return;
+  if (!PlayerOn() || ComputingAhead()) return;
   shown = k;
   for (;;) {
     if (LookAheadFromHere(k)) return;
@@ -253,7 +268,7 @@ void PlayerAfterEvent(std::int64_t k) {
 }
 
 void PlayerShows(std::int64_t k) {
-  if (!PlayerOn() || Seeking()) return;
+  if (!PlayerOn() || ComputingAhead()) return;
   shown = k;
   if (barShown) UpdateBar();
 }
@@ -280,7 +295,7 @@ namespace {
 // followed, as they did the first time. Otherwise the event is about to be shown: the bar tells
 // of it.
 void EventRecorded(const DisplayEvent& e) {
-  if (Seeking()) {
+  if (ComputingAhead()) {
     for (const DemoKey& key : demoKeys)
       if (key.after == e.index) KeyEvent(key.code);
     return;
@@ -289,7 +304,7 @@ void EventRecorded(const DisplayEvent& e) {
 }
 
 void SceneStarts(int number, const char* name) {
-  if (number < 1 || number > kLayoutScenes) return;
+  if (number < 1 || number > kSceneCount) return;
   names[number - 1] = name;
   layout.sceneStart[number - 1] = DisplayEventCount();
 }
@@ -297,7 +312,7 @@ void SceneStarts(int number, const char* name) {
 // While a seek computes the run, only the viewer's keys of the first time come after an event;
 // otherwise the viewer may do anything after any event.
 bool PlayerWatches(std::int64_t k) {
-  if (!Seeking()) return true;
+  if (!ComputingAhead()) return true;
   for (const DemoKey& key : demoKeys)
     if (key.after == k) return true;
   return false;
@@ -308,10 +323,11 @@ bool PlayerWatches(std::int64_t k) {
 const EventConsumer playerConsumer{EventRecorded, PlayerAfterEvent, SceneStarts, PlayerWatches};
 }  // namespace
 
-void StartPlayer() {
-  if (Options().headless) return;
+void StartPlayer(const PlayerSettings& given) {
+  settings = given;
+  started = true;
   // The settings file of the installed program may start it lower.
-  volume = StepVolume(Options().volume, PlayerKey::kNone);
+  volume = StepVolume(settings.volume, PlayerKey::kNone);
   SetAudioOutputGain(volume);
   AddEventConsumer(playerConsumer);
 }

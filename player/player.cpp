@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "control/player.hpp"
+#include "player/player.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,7 +40,7 @@ PlayerKey PlayerKeyFor(KeyName key) {
 
 int SceneAt(std::int64_t k, const RunLayout& layout) {
   int scene = 0;
-  for (int s = 0; s < kLayoutScenes; ++s)
+  for (int s = 0; s < kSceneCount; ++s)
     if (layout.sceneStart[s] >= 0 && layout.sceneStart[s] <= k) scene = s + 1;
   return scene;
 }
@@ -76,7 +76,7 @@ std::int64_t SeekTarget(PlayerKey key, std::int64_t shown, const RunLayout& layo
     }
     case PlayerKey::kNextScene: {
       const int scene = SceneAt(shown, layout);
-      if (scene >= kLayoutScenes) return layout.events > 0 ? layout.events - 1 : kNextSceneUnknown;
+      if (scene >= kSceneCount) return layout.events > 0 ? layout.events - 1 : kNextSceneUnknown;
       const std::int64_t next = layout.sceneStart[scene];
       return next > shown ? next : kNextSceneUnknown;
     }

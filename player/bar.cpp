@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "machine/bar.hpp"
+#include "player/bar.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "machine/bar_font.hpp"
+#include "player/bar_font.hpp"
 
 namespace {
 constexpr std::uint32_t kText = 0xFFFFFF;

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "control/player.hpp"
+#include "player/player.hpp"
 
 // Makes room for the states, `bytes` each (once, before the first scene).
 void PrepareSceneStates(std::size_t bytes);
@@ -39,5 +39,3 @@ void PollLookAhead(RunLayout& layout, std::int64_t from);
 void ForgetAfter(std::int64_t k);
 // Ends the look-ahead, if one runs (at the program's end).
 void StopLookAhead();
-// True inside the look-ahead copy: it shows, writes, plays and waits for nothing.
-bool LookingAhead();

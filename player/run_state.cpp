@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "driver/run_state.hpp"
+#include "player/run_state.hpp"
 
 #include <cstdint>
 #include <type_traits>
 
-#include "control/scene_states.hpp"
+#include "player/scene_states.hpp"
 #include "kernels/palette_cycle.hpp"
 #include "kernels/sway.hpp"
 #include "kernels/warp.hpp"

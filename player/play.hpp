@@ -5,16 +5,21 @@
 // the pacing calls it after every display event shown.
 #include <cstdint>
 
-#include "control/player.hpp"
-#include "machine/bar.hpp"
+#include "player/player.hpp"
+#include "player/bar.hpp"
 
 // A key event that reached the demo's port after the event shown (`escWasReleased`: the port
 // held the release of Esc before it): kept, so that a seek back computes the run again under
 // the same keys; when it changes what the run reads, what the look-ahead computed no longer holds.
 void NoteDemoKey(std::uint8_t code, bool escWasReleased);
-// Registers the player among the consumers of the display events (window runs): it puts the
-// viewer's keys to the port again while a seek computes the run again, and notes the scene starts.
-void StartPlayer();
+struct PlayerSettings {
+  bool keysToDemo = false;  // every key reaches the demo's keyboard port: no player's keys
+  int volume = 100;         // the starting volume in percent
+};
+// Registers the player among the consumers of the display events, in a run shown in real time (a
+// window, the page): it puts the viewer's keys to the port again while a seek computes the run
+// again, and notes the scene starts.
+void StartPlayer(const PlayerSettings& settings);
 // After display event `k` has been shown (and the refresh waited for): holds a pause, and
 // starts a step or a seek the viewer asked for. (The player's "shown" consumer.)
 void PlayerAfterEvent(std::int64_t k);

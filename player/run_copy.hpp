@@ -6,7 +6,7 @@
 // and the number of display events, for the player's bar and seeks.
 #include <string>
 
-#include "control/player.hpp"
+#include "player/player.hpp"
 
 // Starts one, ending one that still runs; `inputScript` is the viewer's keys in the --input
 // option's form (empty: none). False where the build has no such copy.
