@@ -25,13 +25,13 @@
 #include "kernels/warp.hpp"
 #include "machine/display.hpp"
 #include "machine/frame_rgb.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "scenes/scene_fx.hpp"
 #include "scenes/scene_glass.hpp"
 #include "scenes/scene_mix.hpp"
 #include "scenes/scene_oma.hpp"
 #include "scenes/scene_oma_warp.hpp"
-#include "services/stretch_blit.hpp"
+#include "kernels/stretch_blit.hpp"
 #include "services/segment_pool.hpp"
 
 namespace {
@@ -87,7 +87,7 @@ struct Fixture {
     BuildSineTables();
     WarpFieldFull(SegView{field->data(), 0}, 1718, 63549, 2100);
     SetSineAmplitude(90);
-    WarpCut = 140;
+    Shared.WarpCut = 140;
     WarpField(SegView{field61->data(), 0}, 1718, 63549, 2100);
     BuildSineTables();
     for (int f = 0; f <= 400; ++f) lights[f] = MixLightsForFrame(f);
@@ -127,12 +127,13 @@ struct Kernel {
 const Kernel kKernels[] = {
     {"WarpField", 61 * 320, Table(5, 512),
      [](Fixture& f) {
-       WarpField(Fixture::View(*f.dest), WarpPhaseA, WarpPhaseB, WarpPhaseC);
+       WarpField(Fixture::View(*f.dest), Shared.WarpPhaseA, Shared.WarpPhaseB, Shared.WarpPhaseC);
        AdvanceWarp();
      }},
     {"WarpFieldFull", 200 * 320, Table(5, 512),
      [](Fixture& f) {
-       WarpFieldFull(Fixture::View(*f.dest), WarpPhaseA, WarpPhaseB, WarpPhaseC);
+       WarpFieldFull(Fixture::View(*f.dest), Shared.WarpPhaseA, Shared.WarpPhaseB,
+                     Shared.WarpPhaseC);
        AdvanceWarp();
      }},
     {"DisplaceBand", 59 * 320, Table(1, 65536, 4),
@@ -240,7 +241,7 @@ void RunKernel(benchmark::State& state, const Kernel* k, bool baseline) {
 #endif
   Fixture& f = Fix();
   BuildSineTables();
-  WarpPhaseA = 1718, WarpPhaseB = 63549, WarpPhaseC = 2100;
+  Shared.WarpPhaseA = 1718, Shared.WarpPhaseB = 63549, Shared.WarpPhaseC = 2100;
   for (auto _ : state) {
     k->run(f);
     benchmark::ClobberMemory();

@@ -41,9 +41,9 @@ void BM_SceneMixFrame(benchmark::State& state) {
       s[static_cast<std::uint16_t>(i)] = static_cast<std::uint8_t>(i % 7 == 0 ? 255 : 128 + k);
   }
   BuildSineTables();
-  WarpPhaseA = 1718;
-  WarpPhaseB = 63549;
-  WarpPhaseC = 2100;
+  Shared.WarpPhaseA = 1718;
+  Shared.WarpPhaseB = 63549;
+  Shared.WarpPhaseC = 2100;
   std::int32_t f = 0;
   for (auto _ : state) {
     DrawMixFrame(fieldBuf, composeBuf, sprites.data(), f);

@@ -7,7 +7,7 @@
 #include "kernels/palette_cycle.hpp"
 #include "kernels/warp.hpp"
 #include "machine/display.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "scenes/scene_oma.hpp"
 #include "scenes/scene_oma_warp.hpp"
 #include "services/segment_pool.hpp"
@@ -67,12 +67,12 @@ BENCHMARK(BM_MorphBlit);
 void BM_SceneOmaFrame(benchmark::State& state) {
   const OmaSet s;
   std::uint16_t i = 360;
-  CycleStep = 0;
+  Shared.CycleStep = 0;
   for (auto _ : state) {
     CopySeg(s.background, s.frame, kMorphBytes / 4);
     s.Morph(i);
-    ++CycleStep;
-    CyclePalette(CycleOffset(CycleStep, 48));
+    ++Shared.CycleStep;
+    CyclePalette(CycleOffset(Shared.CycleStep, 48));
     WritePalette();
     CopySeg(s.frame, Screen, kMorphBytes / 4);
     benchmark::ClobberMemory();
@@ -90,18 +90,18 @@ struct WarpSet {
     FillPattern(SegView{background->data(), 0}, 4, 256);
     dest->fill(0);
     BuildSineTables();
-    WarpCut = 1;
-    WarpPhaseA = 840;
-    WarpPhaseB = 100;
-    WarpPhaseC = 100;
+    Shared.WarpCut = 1;
+    Shared.WarpPhaseA = 840;
+    Shared.WarpPhaseB = 100;
+    Shared.WarpPhaseC = 100;
   }
-  ~WarpSet() { WarpCut = 140; }
+  ~WarpSet() { Shared.WarpCut = 140; }
   SegView View(Block& b) const { return SegView{b.data(), 0}; }
 };
 
 void BM_WarpBlit(benchmark::State& state) {
   WarpSet s;
-  WarpField(s.View(*s.field), WarpPhaseA, WarpPhaseB, WarpPhaseC);
+  WarpField(s.View(*s.field), Shared.WarpPhaseA, Shared.WarpPhaseB, Shared.WarpPhaseC);
   for (auto _ : state) {
     WarpBlit(s.View(*s.field), s.View(*s.texture), s.View(*s.background), s.View(*s.dest), 0, 36);
     benchmark::ClobberMemory();
@@ -114,13 +114,13 @@ BENCHMARK(BM_WarpBlit);
 void BM_SceneOmaWarpFrame(benchmark::State& state) {
   WarpSet s;
   const SegView screen = Seg(Screen);
-  CycleStep = 3166;
+  Shared.CycleStep = 3166;
   for (auto _ : state) {
-    WarpField(s.View(*s.field), WarpPhaseA, WarpPhaseB, WarpPhaseC);
+    WarpField(s.View(*s.field), Shared.WarpPhaseA, Shared.WarpPhaseB, Shared.WarpPhaseC);
     WarpBlit(s.View(*s.field), s.View(*s.texture), s.View(*s.background), screen, 0, 36);
     AdvanceWarp();
-    ++CycleStep;
-    CyclePalette(CycleOffset(CycleStep, 24));
+    ++Shared.CycleStep;
+    CyclePalette(CycleOffset(Shared.CycleStep, 24));
     WritePalette();
     benchmark::ClobberMemory();
   }

@@ -9,7 +9,7 @@
 #include "machine/display.hpp"
 #include "scenes/scene_tunnel.hpp"
 #include "services/segment_pool.hpp"
-#include "services/stretch_blit.hpp"
+#include "kernels/stretch_blit.hpp"
 
 namespace {
 SegView View(const std::unique_ptr<Block>& b) { return SegView{b->data(), 0}; }

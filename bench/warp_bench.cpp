@@ -24,10 +24,10 @@ struct Buffers {
 void WarpFieldFrames(benchmark::State& state, std::uint16_t cut) {
   Buffers b;
   BuildSineTables();
-  WarpCut = cut;
-  WarpPhaseA = WarpPhaseB = WarpPhaseC = 0;
+  Shared.WarpCut = cut;
+  Shared.WarpPhaseA = Shared.WarpPhaseB = Shared.WarpPhaseC = 0;
   for (auto _ : state) {
-    WarpField(b.View(*b.field), WarpPhaseA, WarpPhaseB, WarpPhaseC);
+    WarpField(b.View(*b.field), Shared.WarpPhaseA, Shared.WarpPhaseB, Shared.WarpPhaseC);
     AdvanceWarp();
     benchmark::ClobberMemory();
   }
@@ -36,7 +36,7 @@ void WarpFieldFrames(benchmark::State& state, std::uint16_t cut) {
   state.counters["ns_per_pixel"] =
       benchmark::Counter(static_cast<double>(state.iterations() * pixels),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  WarpCut = 140;
+  Shared.WarpCut = 140;
 }
 
 void BM_WarpField61Rows(benchmark::State& state) { WarpFieldFrames(state, 140); }
@@ -45,9 +45,9 @@ void BM_WarpField200Rows(benchmark::State& state) { WarpFieldFrames(state, 1); }
 void BM_WarpFieldFull(benchmark::State& state) {
   Buffers b;
   BuildSineTables();
-  WarpPhaseA = WarpPhaseB = WarpPhaseC = 0;
+  Shared.WarpPhaseA = Shared.WarpPhaseB = Shared.WarpPhaseC = 0;
   for (auto _ : state) {
-    WarpFieldFull(b.View(*b.field), WarpPhaseA, WarpPhaseB, WarpPhaseC);
+    WarpFieldFull(b.View(*b.field), Shared.WarpPhaseA, Shared.WarpPhaseB, Shared.WarpPhaseC);
     AdvanceWarp();
     benchmark::ClobberMemory();
   }
@@ -61,7 +61,7 @@ void BM_WarpFieldFull(benchmark::State& state) {
 void BM_DisplaceBand(benchmark::State& state) {
   Buffers b;
   BuildSineTables();
-  WarpCut = 140;
+  Shared.WarpCut = 140;
   WarpField(b.View(*b.field), 1718, 63549, 2100);
   const SegView band = b.View(*b.screen) + 20800;
   for (auto _ : state) {

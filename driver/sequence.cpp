@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "driver/sequence.hpp"
 
+#include <exception>
+
 #include "player/seek.hpp"
 #include "player/run_state.hpp"
 #include "driver/scenes.hpp"
@@ -15,11 +17,30 @@ namespace {
 const char kModuleName[] = "zelk2.S3M";
 }  // namespace
 
+namespace {
+// The pool as a scene holds it: a scene that returns has given back everything it took (the test
+// builds check it); one that a seek unwinds part-way through gives back what it held, the last
+// taken first, as the unwinding passes it.
+class ScenePool {
+ public:
+  ScenePool(int number, const char* name) : held_(PoolCount()) { PoolSceneStarts(number, name); }
+  ~ScenePool() {
+    if (std::uncaught_exceptions() > unwinding_) GiveBackSegsAbove(held_);
+    PoolSceneEnds();
+  }
+  ScenePool(const ScenePool&) = delete;
+  ScenePool& operator=(const ScenePool&) = delete;
+
+ private:
+  int held_;
+  int unwinding_ = std::uncaught_exceptions();
+};
+}  // namespace
+
 void RunScene(int number, const SceneEntry& scene) {
   MarkSceneStart(number, scene.name);
-  PoolSceneStarts(number, scene.name);
+  const ScenePool pool(number, scene.name);
   scene.run();
-  PoolSceneEnds();
 }
 
 namespace {

@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The program-wide state a process starts with.
   ResetPoolForTest();
   KeyEvent(kOtherRelease);
-  WarpPhaseA = WarpPhaseB = WarpPhaseC = 0;
-  WarpCut = 140;
+  Shared.WarpPhaseA = Shared.WarpPhaseB = Shared.WarpPhaseC = 0;
+  Shared.WarpCut = 140;
   try {
     if (scene == 0) RunDemo();
     SetVideoMode(kGraphicsMode);

@@ -4,7 +4,7 @@
 #include "fuzz/fuzz_support.hpp"
 #include "kernels/sway.hpp"
 #include "scenes/scene_tunnel.hpp"
-#include "services/stretch_blit.hpp"
+#include "kernels/stretch_blit.hpp"
 
 // Scene 4's own flight: from the far end (z 3048) to the nearest point (z 128) in steps of 8,
 // swaying for any frame, the picture at its own size and key.

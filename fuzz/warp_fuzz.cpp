@@ -12,15 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetSineAmplitude(in.ConsumeIntegral<std::uint8_t>());
   } else {
     // A table no amplitude gives: any bytes.
-    for (auto& v : SineScaled) v = in.ConsumeIntegral<std::uint8_t>();
+    for (auto& v : Shared.SineScaled) v = in.ConsumeIntegral<std::uint8_t>();
   }
-  WarpCut = in.ConsumeIntegral<std::uint16_t>();
-  WarpPhaseA = in.ConsumeIntegral<std::uint16_t>();
-  WarpPhaseB = in.ConsumeIntegral<std::uint16_t>();
-  WarpPhaseC = in.ConsumeIntegral<std::uint16_t>();
+  Shared.WarpCut = in.ConsumeIntegral<std::uint16_t>();
+  Shared.WarpPhaseA = in.ConsumeIntegral<std::uint16_t>();
+  Shared.WarpPhaseB = in.ConsumeIntegral<std::uint16_t>();
+  Shared.WarpPhaseC = in.ConsumeIntegral<std::uint16_t>();
   AdvanceWarp();
   t.Fill(in);
-  const auto a = WarpPhaseA, b = WarpPhaseB, c = WarpPhaseC;
+  const auto a = Shared.WarpPhaseA, b = Shared.WarpPhaseB, c = Shared.WarpPhaseC;
   if (in.ConsumeBool()) {
     t.Compare([&](bool twin) { (twin ? WarpFieldPlain : WarpField)(t.A(twin), a, b, c); });
   } else {

@@ -3,17 +3,10 @@
 // Palette cycling: 32 colours of the working palette (entries 128..159) rotated by a table that
 // holds them twice over. Scene 5 builds the table from the palette it loads and starts the step
 // counter; scene 6 loads no palette and carries on rotating from where scene 5 stopped.
-#include <array>
+// The table and the step counter are Shared.CycleTable and Shared.CycleStep.
 #include <cstdint>
 
-inline constexpr int kCycleFirst = 128;   // first cycling palette entry
-inline constexpr int kCycleColours = 32;  // entries 128..159
-
-// 64 entries of R, G, B: the 32 cycling colours, then the same 32 again, so any 32 consecutive
-// entries from 0..31 on are a rotation of them. Written only by BuildCycleTable (scene 5).
-extern std::array<std::uint8_t, 3 * 2 * kCycleColours> CycleTable;
-// Palette-cycle steps taken so far; scene 5 sets it to 0 and both scenes add 1 before each use.
-extern std::uint16_t CycleStep;
+#include "kernels/shared_state.hpp"
 
 // Reads display entries 128..159 into CycleTable entries 0..31 and repeats them at 32..63.
 void BuildCycleTable();

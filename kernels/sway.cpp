@@ -3,12 +3,10 @@
 
 #include "kernels/real_math.hpp"
 
-// Built by scene 3's set-up (BuildSwaySine); scene 4 reads it as scene 3 left it.
-std::array<std::uint8_t, 256> SwaySine{};
-
 void BuildSwaySine() {
   for (int i = 0; i < 256; ++i) {
     // At i = 0 and 128 the sine is exactly 0, so 127.5 lands on the tie and rounds to 128.
-    SwaySine[i] = static_cast<std::uint8_t>(RoundHalfEven(127.5L * SinPiRatio(i, 128.0L) + 127.5L));
+    Shared.SwaySine[i] =
+        static_cast<std::uint8_t>(RoundHalfEven(127.5L * SinPiRatio(i, 128.0L) + 127.5L));
   }
 }

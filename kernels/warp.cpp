@@ -8,21 +8,12 @@
 #include "machine/cpu_features.hpp"
 #include "machine/display.hpp"
 
-// Written by BuildSineTables; read by SetSineAmplitude.
-SineTable512 SineTable{};
-// Written by BuildSineTables and SetSineAmplitude; read by every warp computation.
-SineTable512 SineScaled{};
-// Advanced by AdvanceWarp (scenes 1, 2, 6); scenes 4 and 5 count in them (see warp.hpp).
-std::uint16_t WarpPhaseA = 0, WarpPhaseB = 0, WarpPhaseC = 0;
-// Set by scenes 1 and 6; WarpField writes 201 - WarpCut rows.
-std::uint16_t WarpCut = 140;
-
 namespace {
 constexpr unsigned kMask = 511;  // every table read is a 16-bit sum masked to the table
 constexpr int kRowBytes = kScreenWidth;
 constexpr int kFullRows = kScreenHeight;
 
-inline std::uint8_t S(unsigned index) { return SineScaled[index & kMask]; }
+inline std::uint8_t S(unsigned index) { return Shared.SineScaled[index & kMask]; }
 
 // Both generators: the same interference pattern with different steps, row counts and value
 // ranges. Since 512 divides 65536, a masked index may be summed in plain int; only p needs the
@@ -106,7 +97,7 @@ struct StrideRuns<3> {
 template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
 [[gnu::always_inline]] inline void GenerateRows(SegView field, int rows, std::uint16_t a,
                                                 std::uint16_t b, std::uint16_t c) {
-  const std::uint8_t* s = SineScaled.data();
+  const std::uint8_t* s = Shared.SineScaled.data();
   const std::uint16_t u0 = static_cast<std::uint16_t>(a + c);
   const std::uint16_t w0 = static_cast<std::uint16_t>(a + b + c);
   const unsigned c8 = c >> 3;
@@ -173,26 +164,28 @@ void Generate(SegView field, int rows, std::uint16_t a, std::uint16_t b, std::ui
 void BuildSineTables() {
   for (int i = 0; i < 512; ++i) {
     const long double s = SinPiRatio(static_cast<long double>(i), 256.0L);
-    SineTable[i] = static_cast<std::uint8_t>(RoundHalfEven(127.5L + 127.5L * s));
+    Shared.SineTable[i] = static_cast<std::uint8_t>(RoundHalfEven(127.5L + 127.5L * s));
   }
-  SineScaled = SineTable;
+  Shared.SineScaled = Shared.SineTable;
 }
 
 void SetSineAmplitude(std::uint8_t m) {
-  for (int i = 0; i < 512; ++i) SineScaled[i] = static_cast<std::uint8_t>((m * SineTable[i]) / 127);
+  for (int i = 0; i < 512; ++i)
+    Shared.SineScaled[i] = static_cast<std::uint8_t>((m * Shared.SineTable[i]) / 127);
 }
 
 void AdvanceWarp() {
   for (int step = 0; step < 3; ++step) {
-    const std::uint16_t old = WarpPhaseA;
-    WarpPhaseA = static_cast<std::uint16_t>(WarpPhaseA + (S(WarpPhaseB >> 2) >> 6));
-    WarpPhaseB = static_cast<std::uint16_t>(WarpPhaseB - (S(old >> 1) >> 6));
-    WarpPhaseC = static_cast<std::uint16_t>(WarpPhaseC + 1);
+    const std::uint16_t old = Shared.WarpPhaseA;
+    Shared.WarpPhaseA =
+        static_cast<std::uint16_t>(Shared.WarpPhaseA + (S(Shared.WarpPhaseB >> 2) >> 6));
+    Shared.WarpPhaseB = static_cast<std::uint16_t>(Shared.WarpPhaseB - (S(old >> 1) >> 6));
+    Shared.WarpPhaseC = static_cast<std::uint16_t>(Shared.WarpPhaseC + 1);
   }
 }
 
 void WarpField(SegView field, std::uint16_t a, std::uint16_t b, std::uint16_t c) {
-  Generate<3, 3, 1>(field, 201 - WarpCut, a, b, c);
+  Generate<3, 3, 1>(field, 201 - Shared.WarpCut, a, b, c);
 }
 
 void WarpFieldFull(SegView field, std::uint16_t a, std::uint16_t b, std::uint16_t c) {
@@ -200,7 +193,7 @@ void WarpFieldFull(SegView field, std::uint16_t a, std::uint16_t b, std::uint16_
 }
 
 void WarpFieldPlain(SegView field, std::uint16_t a, std::uint16_t b, std::uint16_t c) {
-  GeneratePlain<3, 3, 1>(field, 201 - WarpCut, a, b, c);
+  GeneratePlain<3, 3, 1>(field, 201 - Shared.WarpCut, a, b, c);
 }
 
 void WarpFieldFullPlain(SegView field, std::uint16_t a, std::uint16_t b, std::uint16_t c) {

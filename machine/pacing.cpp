@@ -8,9 +8,6 @@
 #include "base/lifecycle.hpp"
 #include "machine/machine_settings.hpp"
 
-// The running phase's frame counter; set and advanced by the scenes.
-std::int32_t FrameCount = 0;
-
 namespace {
 // The refresh the last wait returned at; written by the waits.
 std::uint64_t lastRefresh = 0;

@@ -5,9 +5,6 @@
 
 inline constexpr int kRefreshRate = 70;
 
-// The frame counter of the running phase (signed 32-bit, compared with signed tests).
-extern std::int32_t FrameCount;
-
 // Returns at the start of the next refresh; two calls never return within the same refresh.
 void WaitRetrace();
 // Called at the end of every frame of a phase that does not wait for the retrace, right before

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The whole of what a scene starts from: the pool is empty between scenes, so that is the
-// display and its palettes, the frame counter, the keyboard port, the display event count, and
-// the tables and counters one scene leaves for another. Kept at every scene start and put back
-// by a seek, which then computes on from there.
+// machine's state (display memory, the display palette, the keyboard port, the display event
+// count) and the scenes' shared state (kernels/shared_state.hpp), one plain copy each. Kept at
+// every scene start and put back by a seek, which then computes on from there.
 
 // Keeps the state at the start of scene `scene` (1..7).
 void KeepSceneStart(int scene);

@@ -3,7 +3,7 @@
 
 #include "machine/display.hpp"
 #include "machine/pacing.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 

@@ -328,7 +328,7 @@ struct FxBuffers {
 
 FxBuffers SetUpFx() {
   BuildSineTables();
-  WarpCut = 140;
+  Shared.WarpCut = 140;
   LoadPalette("grey.col");
   FxBuffers b;
   b.picture = GetSeg(kScreenBytes);
@@ -344,42 +344,43 @@ FxBuffers SetUpFx() {
 // Whether the frame of a phase whose frames each draw over the whole of what the one before drew
 // is drawn: the last one is, and one that nobody sees is left for the next.
 bool OverdrawnFrameDrawn(std::int32_t frames) {
-  return FrameCount + 1 == frames || !FrameUnseen(1);
+  return Shared.FrameCount + 1 == frames || !FrameUnseen(1);
 }
 
 // Unpaced: the palette changes between frames, without a retrace wait. Every frame writes all
 // the field rows the band reads, and the whole band.
 void RunWarpBand(const FxBuffers& b) {
   const SegView field = Seg(b.field), texture = Seg(b.texture);
-  FrameCount = 0;
+  Shared.FrameCount = 0;
   GreyRamp(0);
   for (;;) {
     if (OverdrawnFrameDrawn(kBandFrames)) {
-      WarpField(field, WarpPhaseA, WarpPhaseB, WarpPhaseC);
+      WarpField(field, Shared.WarpPhaseA, Shared.WarpPhaseB, Shared.WarpPhaseC);
       DisplaceBand(field, texture, Seg(Screen) + kBandOrigin, kBandStartU,
-                   static_cast<std::uint8_t>(WarpCut + 70));
+                   static_cast<std::uint8_t>(Shared.WarpCut + 70));
     }
     AdvanceWarp();
-    SetSineAmplitude(BandAmplitude(FrameCount));
-    if (FrameCount < kRampFrames) GreyRamp(static_cast<std::uint8_t>(FrameCount >> 3));
-    ++FrameCount;
+    SetSineAmplitude(BandAmplitude(Shared.FrameCount));
+    if (Shared.FrameCount < kRampFrames)
+      GreyRamp(static_cast<std::uint8_t>(Shared.FrameCount >> 3));
+    ++Shared.FrameCount;
     EndFrame();
-    if (FrameCount == kBandFrames || EscReleased()) break;
+    if (Shared.FrameCount == kBandFrames || EscReleased()) break;
   }
 }
 
 // The picture turned end for end rises out of black below the band.
 void RunStrip(const FxBuffers& b) {
-  FrameCount = 0;
+  Shared.FrameCount = 0;
   GreyRamp(kFullStep);
   ReverseBlock(b.texture, kTextureRequest);
   for (;;) {
     if (OverdrawnFrameDrawn(kFadeFrames))
       DimStrip(Seg(b.texture), Seg(Screen) + kStripOrigin, kStripFirstRow, kStripRows,
-               Low(255 - FrameCount));
+               Low(255 - Shared.FrameCount));
     WaitRetrace();
-    ++FrameCount;
-    if (FrameCount == kFadeFrames || EscReleased()) break;
+    ++Shared.FrameCount;
+    if (Shared.FrameCount == kFadeFrames || EscReleased()) break;
   }
 }
 
@@ -387,26 +388,28 @@ void RunStrip(const FxBuffers& b) {
 void RunCrossFade(const FxBuffers& b) {
   CopySeg(Screen, b.field, kScreenUnits);
   LoadRaw(b.picture, kScreenBytes, "Scr.raw");
-  FrameCount = 0;
+  Shared.FrameCount = 0;
   for (;;) {
     if (OverdrawnFrameDrawn(kFadeFrames))
-      SubtractCrossFade(Seg(b.field), Seg(b.picture), Seg(Screen), kScreenBytes, Low(FrameCount));
+      SubtractCrossFade(Seg(b.field), Seg(b.picture), Seg(Screen), kScreenBytes,
+                        Low(Shared.FrameCount));
     WaitRetrace();
-    ++FrameCount;
-    if (FrameCount == kFadeFrames || EscReleased()) break;
+    ++Shared.FrameCount;
+    if (Shared.FrameCount == kFadeFrames || EscReleased()) break;
   }
 }
 
 // The box widens from 1 to 255 pixels while the level darkens the picture to black. A frame
 // leaves the screen's ends as the frames before left them, so every frame is drawn.
 void RunBlurOut(const FxBuffers& b) {
-  FrameCount = 0;
+  Shared.FrameCount = 0;
   for (;;) {
-    const std::int32_t n = BlurHalfWidth(FrameCount);
-    BlurDim(Seg(b.picture), Seg(Screen), static_cast<std::uint8_t>(2 * n + 1), Low(FrameCount));
+    const std::int32_t n = BlurHalfWidth(Shared.FrameCount);
+    BlurDim(Seg(b.picture), Seg(Screen), static_cast<std::uint8_t>(2 * n + 1),
+            Low(Shared.FrameCount));
     WaitRetrace();
-    ++FrameCount;
-    if (FrameCount == kFadeFrames || EscReleased()) break;
+    ++Shared.FrameCount;
+    if (Shared.FrameCount == kFadeFrames || EscReleased()) break;
   }
 }
 

@@ -19,14 +19,13 @@
 #include "machine/display.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 
-// Built by BuildGlassTables in the scene's set-up; read by RippleHeights and the sway positions.
-std::array<std::uint8_t, 256> RippleSine{};
-
 namespace {
+// Built by BuildGlassTables in the scene's set-up; read by RippleHeights and the sway positions.
+std::array<std::uint8_t, 256> rippleSine{};
 constexpr int kRowBytes = kScreenWidth;
 constexpr int kCentreColumn = 160, kCentreRow = 100;
 constexpr int kLastRefractedRow = 198;
@@ -75,8 +74,9 @@ void LoadPictures(const GlassBuffers& b) {
 // The palette after a frame: the fade-in over the scene's first 64 frames, and the fade-out over
 // the end of the last caption.
 void StepGlassPalette(int s, std::uint16_t f) {
-  if (FrameCount < kFadeInFrames) FadePalette(static_cast<std::uint16_t>(4 * FrameCount));
-  if (FrameCount == kFadeInFrames) WritePalette();
+  if (Shared.FrameCount < kFadeInFrames)
+    FadePalette(static_cast<std::uint16_t>(4 * Shared.FrameCount));
+  if (Shared.FrameCount == kFadeInFrames) WritePalette();
   if (s == kCaptions - 1 && f > kFadeOutFrom)
     FadePalette(static_cast<std::uint16_t>(255 - 4 * (f - kFadeOutFrom)));
 }
@@ -93,7 +93,7 @@ GlassBuffers SetUpGlass() {
   BuildGlassTables(Seg(b.field));
   FillSeg(b.compose, kScreenBytes, 0);
   LoadPictures(b);
-  FrameCount = 0;
+  Shared.FrameCount = 0;
   return b;
 }
 
@@ -108,7 +108,7 @@ void RunGlassCaption(const GlassBuffers& b, int s, std::uint16_t& t) {
     ++f;
     ++t;
     StepGlassPalette(s, f);
-    ++FrameCount;
+    ++Shared.FrameCount;
     EndFrame();
     if (f > kCaptionLastFrame || EscReleased()) break;
   }
@@ -132,7 +132,7 @@ void BuildGlassTables(SegView field) {
     }
   }
   for (int i = 0; i < 256; ++i)
-    RippleSine[i] =
+    rippleSine[i] =
         static_cast<std::uint8_t>(RoundHalfEven(27.0L * SinPiRatio(i, 128.0L) + 128.0L));
   BuildSwaySine();
 }
@@ -140,7 +140,7 @@ void BuildGlassTables(SegView field) {
 void RippleHeightsPlain(SegView field, SegView heights, std::uint8_t phase) {
   // The phase turns the profile once, so each byte is a single look-up.
   std::array<std::uint8_t, 256> turned;
-  for (int i = 0; i < 256; ++i) turned[i] = RippleSine[static_cast<std::uint8_t>(i + phase)];
+  for (int i = 0; i < 256; ++i) turned[i] = rippleSine[static_cast<std::uint8_t>(i + phase)];
   std::uint8_t row[kRowBytes];
   for (int r = 0; r < kScreenHeight; ++r) {
     const auto at = static_cast<std::uint16_t>(r * kRowBytes);
@@ -214,7 +214,7 @@ void TurnRow(const std::uint8_t* from, std::uint8_t* to, const std::uint8_t* tur
 
 void RippleHeights(SegView field, SegView heights, std::uint8_t phase) {
   std::array<std::uint8_t, 256> turned;
-  for (int i = 0; i < 256; ++i) turned[i] = RippleSine[static_cast<std::uint8_t>(i + phase)];
+  for (int i = 0; i < 256; ++i) turned[i] = rippleSine[static_cast<std::uint8_t>(i + phase)];
 #if DEMO_X86_DISPATCH
   const auto turn = HasAvx2() ? TurnRowAvx2 : TurnRow;
 #else
@@ -255,8 +255,8 @@ void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
 
 GlassStep GlassStepAt(std::uint16_t t) {
   // Both pictures ride the ripple profile, a quarter turn apart between rows and columns.
-  const unsigned dy = RippleSine[static_cast<std::uint8_t>(8 * t + 64)] >> 4;
-  const unsigned dx = RippleSine[static_cast<std::uint8_t>(8 * t)] >> 4;
+  const unsigned dy = rippleSine[static_cast<std::uint8_t>(8 * t + 64)] >> 4;
+  const unsigned dx = rippleSine[static_cast<std::uint8_t>(8 * t)] >> 4;
   const auto off = static_cast<std::uint16_t>(dy * kRowBytes + dx);
   GlassStep s{};
   s.phase = static_cast<std::uint8_t>(-8 * t);
@@ -286,3 +286,5 @@ void SceneGlass() {
   for (int s = 0; s < kCaptions; ++s) RunGlassCaption(b, s, t);
   TearDownGlass(b);
 }
+
+std::array<std::uint8_t, 256>& RippleSine() { return rippleSine; }

@@ -10,8 +10,9 @@
 void SceneGlass();
 
 // RippleSine[i] = 128 + 27 sin(i pi / 128), rounded: the height profile of one ring, 101..155.
-// Written only by BuildGlassTables; it also sets where the two pictures sway.
-extern std::array<std::uint8_t, 256> RippleSine;
+// The scene's own table: written only by BuildGlassTables (the tests fill it too); it also sets
+// where the two pictures sway.
+std::array<std::uint8_t, 256>& RippleSine();
 
 // Fills `field` (64000 bytes, a byte per screen pixel) with 6.75 x the distance from the centre
 // pixel (160, 100), truncated, modulo 256; builds RippleSine and the sway table.

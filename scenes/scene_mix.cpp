@@ -20,7 +20,7 @@
 #include "machine/display.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 
@@ -244,7 +244,7 @@ std::uint16_t MixSpriteOffset(std::int32_t f) {
 void DrawMixFrame(std::uint16_t fieldBuf, std::uint16_t composeBuf,
                   const std::uint16_t* spriteFrames, std::int32_t f) {
   const SegView field = Seg(fieldBuf), compose = Seg(composeBuf);
-  WarpFieldFull(field, WarpPhaseA, WarpPhaseB, WarpPhaseC);
+  WarpFieldFull(field, Shared.WarpPhaseA, Shared.WarpPhaseB, Shared.WarpPhaseC);
   const MixLights lights = MixLightsForFrame(f);
   BumpTwoLights(field, compose, lights.x1, lights.y1, lights.x2, lights.y2);
   KeyedBlit(Seg(spriteFrames[MixSpritePicture(f)]), compose, MixSpriteOffset(f), kSpriteWidth,
@@ -273,7 +273,7 @@ MixBuffers SetUpMix() {
   for (int k = 0; k < kMixSpriteCount; ++k)
     LoadRaw(b.sprites[k], kSpriteBytes,
             "dd00" + TwoDigits(static_cast<std::uint16_t>(k + 1)) + ".raw");
-  FrameCount = 0;
+  Shared.FrameCount = 0;
   BuildSineTables();
   return b;
 }
@@ -282,13 +282,13 @@ MixBuffers SetUpMix() {
 // whole screen and leaves ComposeBuf at zeros, so one that nobody sees is left for the next.
 void RunMixFrames(const MixBuffers& b) {
   for (;;) {
-    if (FrameCount >= kLastFrame || !FrameUnseen(1))
-      DrawMixFrame(b.field, b.compose, b.sprites.data(), FrameCount);
+    if (Shared.FrameCount >= kLastFrame || !FrameUnseen(1))
+      DrawMixFrame(b.field, b.compose, b.sprites.data(), Shared.FrameCount);
     AdvanceWarp();
-    ++FrameCount;
-    MixPalette(FrameCount);
+    ++Shared.FrameCount;
+    MixPalette(Shared.FrameCount);
     EndFrame();
-    if (FrameCount > kLastFrame || EscReleased()) break;
+    if (Shared.FrameCount > kLastFrame || EscReleased()) break;
   }
 }
 

@@ -12,7 +12,7 @@
 #include "machine/display.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 
@@ -119,8 +119,8 @@ void MorphEntriesFast(SegView texture, SegView base, SegView target, SegView des
 
 // One cycling step of the scene: the step counter moves on and the working palette turns.
 void StepCycle() {
-  ++CycleStep;
-  CyclePalette(CycleOffset(CycleStep, kCycleDivisor));
+  ++Shared.CycleStep;
+  CyclePalette(CycleOffset(Shared.CycleStep, kCycleDivisor));
 }
 
 OmaBuffers ObtainBuffers() {
@@ -156,23 +156,23 @@ OmaBuffers SetUpOma() {
 
 // The full-screen picture rises out of black while the colours start to cycle; no Esc test.
 void RunFadeIn() {
-  CycleStep = 0;
-  for (WarpPhaseA = 0;; ++WarpPhaseA) {
+  Shared.CycleStep = 0;
+  for (Shared.WarpPhaseA = 0;; ++Shared.WarpPhaseA) {
     StepCycle();
     WaitRetrace();
-    FadePalette(WarpPhaseA);
-    if (WarpPhaseA == kFadeInFrames - 1) break;
+    FadePalette(Shared.WarpPhaseA);
+    if (Shared.WarpPhaseA == kFadeInFrames - 1) break;
   }
 }
 
 // At the turn of a pass the picture holds its full target shape while only the colours move;
 // the pause never tests Esc.
 void RunPause() {
-  for (WarpPhaseC = 0;; ++WarpPhaseC) {
+  for (Shared.WarpPhaseC = 0;; ++Shared.WarpPhaseC) {
     WaitRetrace();
     StepCycle();
     WritePalette();
-    if (WarpPhaseC == kPauseFrames - 1) break;
+    if (Shared.WarpPhaseC == kPauseFrames - 1) break;
   }
 }
 
@@ -193,26 +193,26 @@ void RunMorphPass(const OmaBuffers& b, int n) {
   const SegView texture = Seg(b.texture), baseUpper = Seg(b.baseUpper),
                 baseLower = Seg(b.baseLower), targetUpper = Seg(b.targetUpper),
                 targetLower = Seg(b.targetLower), frame = Seg(b.frame);
-  for (WarpPhaseA = kFirstMorphFrame;; ++WarpPhaseA) {
-    const bool drawn = MorphFrameDrawn(WarpPhaseA);
+  for (Shared.WarpPhaseA = kFirstMorphFrame;; ++Shared.WarpPhaseA) {
+    const bool drawn = MorphFrameDrawn(Shared.WarpPhaseA);
     if (drawn) {
       CopySeg(b.background, b.frame, kMorphUnits);
       MorphBlit(texture, baseUpper, baseLower, targetUpper, targetLower, frame,
-                MorphWeight(WarpPhaseA), kShiftU, kShiftV);
+                MorphWeight(Shared.WarpPhaseA), kShiftU, kShiftV);
     }
-    if (WarpPhaseA == kTurnFrame) RunPause();
+    if (Shared.WarpPhaseA == kTurnFrame) RunPause();
     StepCycle();
     WritePalette();
     if (drawn) CopySeg(b.frame, Screen, kMorphUnits);  // rows 112..199 keep the full-screen picture
     EndFrame();
-    if (EscReleased() || WarpPhaseA == kLastMorphFrame) break;
+    if (EscReleased() || Shared.WarpPhaseA == kLastMorphFrame) break;
   }
 }
 
 // The whole palette runs into white; the cycling stops here. No Esc test.
 void RunWhiteFade() {
-  for (FrameCount = 0; FrameCount < kWhiteFrames; ++FrameCount) {
-    WhitenPalette(static_cast<std::uint16_t>(240 - 16 * FrameCount));
+  for (Shared.FrameCount = 0; Shared.FrameCount < kWhiteFrames; ++Shared.FrameCount) {
+    WhitenPalette(static_cast<std::uint16_t>(240 - 16 * Shared.FrameCount));
     WaitRetrace();
   }
 }

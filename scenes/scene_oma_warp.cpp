@@ -9,7 +9,7 @@
 #include "machine/display.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 
@@ -35,7 +35,7 @@ struct OmaWarpBuffers {
 
 void DrawWarpFrame(const OmaWarpBuffers& b) {
   const SegView field = Seg(b.field);
-  WarpField(field, WarpPhaseA, WarpPhaseB, WarpPhaseC);
+  WarpField(field, Shared.WarpPhaseA, Shared.WarpPhaseB, Shared.WarpPhaseC);
   WarpBlit(field, Seg(b.texture), Seg(b.background), Seg(Screen), kStartU, kStartV);
 }
 
@@ -43,7 +43,7 @@ void DrawWarpFrame(const OmaWarpBuffers& b) {
 // screen with black first and last rows, and a first frame drawn, all while the display is white.
 OmaWarpBuffers SetUpOmaWarp() {
   BuildSineTables();
-  WarpCut = 1;
+  Shared.WarpCut = 1;
   SetSineAmplitude(kFullAmplitude);
   OmaWarpBuffers b{};
   b.background = GetSeg(kScreenBytes);
@@ -62,8 +62,8 @@ OmaWarpBuffers SetUpOmaWarp() {
 
 // Out of scene 5's white into the cycling palette at full strength; no Esc test.
 void RunFadeFromWhite() {
-  for (FrameCount = kWhiteFrames - 1; FrameCount >= 0; --FrameCount) {
-    WhitenPalette(static_cast<std::uint16_t>(224 - 32 * FrameCount));
+  for (Shared.FrameCount = kWhiteFrames - 1; Shared.FrameCount >= 0; --Shared.FrameCount) {
+    WhitenPalette(static_cast<std::uint16_t>(224 - 32 * Shared.FrameCount));
     WaitRetrace();
   }
   WritePalette();
@@ -83,16 +83,16 @@ void ShowWarpPalette(std::int32_t f) {
 // Unpaced warp frames straight onto the screen, ended by their budget or Esc. Each frame draws
 // the whole field and window again, so one that nobody sees is left for the next.
 void RunWarp(const OmaWarpBuffers& b) {
-  FrameCount = 0;
+  Shared.FrameCount = 0;
   for (;;) {
-    if (FrameCount + 1 == kWarpFrames || !FrameUnseen(1)) DrawWarpFrame(b);
+    if (Shared.FrameCount + 1 == kWarpFrames || !FrameUnseen(1)) DrawWarpFrame(b);
     AdvanceWarp();
-    ++FrameCount;
-    ++CycleStep;
-    CyclePalette(CycleOffset(CycleStep, kCycleDivisor));
-    ShowWarpPalette(FrameCount);
+    ++Shared.FrameCount;
+    ++Shared.CycleStep;
+    CyclePalette(CycleOffset(Shared.CycleStep, kCycleDivisor));
+    ShowWarpPalette(Shared.FrameCount);
     EndFrame();
-    if (FrameCount == kWarpFrames || EscReleased()) break;
+    if (Shared.FrameCount == kWarpFrames || EscReleased()) break;
   }
 }
 

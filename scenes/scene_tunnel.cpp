@@ -8,7 +8,7 @@
 #include "machine/display.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 
@@ -75,8 +75,8 @@ void LoadTunnelFiles(const Tunnel& t) {
 
 // The viewer moves one texture row a frame and the tunnel turns one step every two frames.
 void MoveAlongTunnel() {
-  if (WarpPhaseB & 1) ++WarpPhaseA;
-  ++WarpPhaseB;
+  if (Shared.WarpPhaseB & 1) ++Shared.WarpPhaseA;
+  ++Shared.WarpPhaseB;
 }
 
 // Whether the frame about to be composed is drawn. Every frame of the tunnel draws the whole of
@@ -90,10 +90,10 @@ bool TunnelFrameDrawn() { return !FrameUnseen(2); }
 // caption's frame counts.
 void DrawTunnelFrame(Tunnel& t, Flight flight, bool drawn) {
   if (drawn)
-    DrawTunnel(Seg(t.compose), {Seg(t.top), Seg(t.bottom)}, Seg(t.texture), Low(WarpPhaseA),
-               Low(WarpPhaseB));
+    DrawTunnel(Seg(t.compose), {Seg(t.top), Seg(t.bottom)}, Seg(t.texture), Low(Shared.WarpPhaseA),
+               Low(Shared.WarpPhaseB));
   MoveAlongTunnel();
-  const SpriteProjection p = FlyingPicture(FrameCount, t.approach);
+  const SpriteProjection p = FlyingPicture(Shared.FrameCount, t.approach);
   if (flight == Flight::kOn) {
     const auto z = static_cast<std::int16_t>(kFarDistance - kApproachStep * t.approach);
     if (z > kNearDistance) {
@@ -123,10 +123,10 @@ void FadeIn(std::int32_t f) {
 
 // last + 1 retraces, counted in WarpPhaseB.
 void WaitRetraces(std::uint16_t last) {
-  WarpPhaseB = 0;
+  Shared.WarpPhaseB = 0;
   WaitRetrace();
-  while (WarpPhaseB != last) {
-    ++WarpPhaseB;
+  while (Shared.WarpPhaseB != last) {
+    ++Shared.WarpPhaseB;
     WaitRetrace();
   }
 }
@@ -138,9 +138,9 @@ Tunnel SetUpTunnel() {
   ObtainBuffers(t);
   BuildTunnelTables({Seg(t.top), Seg(t.bottom)});
   LoadTunnelFiles(t);
-  WarpPhaseA = 0;
-  WarpPhaseB = 0;
-  FrameCount = 0;
+  Shared.WarpPhaseA = 0;
+  Shared.WarpPhaseB = 0;
+  Shared.FrameCount = 0;
   return t;
 }
 
@@ -153,8 +153,8 @@ void ShowCaptions(Tunnel& t) {
       DrawTunnelFrame(t, Flight::kOn, drawn);
       if (drawn && t.captionFrame > 0) DrawCaption(CaptionViews(t), t.captionFrame);
       ShowComposed(t, drawn);
-      ++FrameCount;
-      FadeIn(FrameCount);
+      ++Shared.FrameCount;
+      FadeIn(Shared.FrameCount);
     } while (t.captionFrame < kCaptionFrames && !EscReleased());
   }
 }
@@ -167,7 +167,7 @@ void FadeTunnelOut(Tunnel& t) {
     const bool drawn = TunnelFrameDrawn();
     DrawTunnelFrame(t, Flight::kOff, drawn);
     ShowComposed(t, drawn);
-    ++FrameCount;
+    ++Shared.FrameCount;
     ++t.captionFrame;
     FadePalette(t.captionFrame < kFadeOutFrames ? 255 - t.captionFrame : 0);
   } while (t.captionFrame != kFadeOutFrames && !EscReleased());
@@ -193,7 +193,7 @@ void ShowClosingCaption(Tunnel& t) {
 }  // namespace
 
 PictureSway SwayOfFrame(std::int32_t f) {
-  const auto at = [](std::uint32_t i) { return SwaySine[i & 255]; };
+  const auto at = [](std::uint32_t i) { return Shared.SwaySine[i & 255]; };
   const auto n = static_cast<std::uint32_t>(f);
   return {static_cast<std::int16_t>((at(8 * n) >> 4) + (at(n) >> 2)),
           static_cast<std::int16_t>((at(8 * n + 64) >> 4) + (at(n + 64) >> 3))};

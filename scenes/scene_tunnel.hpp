@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "services/stretch_blit.hpp"
+#include "kernels/stretch_blit.hpp"
 
 void SceneTunnel();
 

@@ -241,6 +241,10 @@ void ReverseBlock(std::uint16_t handle, std::uint16_t n) {
   }
 }
 
+void GiveBackSegsAbove(int kept) {
+  while (count > kept && count > 0) FreeSeg(slots[count - 1].handle);
+}
+
 void ResetPoolForTest() {
   for (int i = 0; i < count; ++i) slots[i].mem.reset();
   count = 0;

@@ -30,6 +30,10 @@ void ReverseBlock(std::uint16_t handle, std::uint16_t n);
 void PoolSceneStarts(int number, const char* name);
 void PoolSceneEnds();
 
+// Gives back every buffer taken after the first `kept`, the last taken first: what a scene held
+// when a seek unwound it part-way through.
+void GiveBackSegsAbove(int kept);
+
 // Inspection, for tests and the shut-down check.
 int PoolCount();
 std::uint32_t HeapFreeTotal();

@@ -4,7 +4,7 @@
 
 #include "machine/display.hpp"
 #include "control/options.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
 #include "tests/process.hpp"
@@ -68,11 +68,11 @@ TEST_F(DataFiles, EntriesThatAreNotFilesHideNoFileBesideThem) {
 
 TEST_F(DataFiles, LoadPaletteShowsAtOnceButLeavesTheWorkingCopy) {
   dir.Write("p.col", Bytes(800, 0));
-  PaletteBuffer.fill(5);
+  Shared.PaletteBuffer.fill(5);
   LoadPalette("p.col");
   EXPECT_EQ(DisplayPalette()[1], 1);
   EXPECT_EQ(DisplayPalette()[767], 767 % 256 & 63);
-  for (auto v : PaletteBuffer) ASSERT_EQ(v, 5);
+  for (auto v : Shared.PaletteBuffer) ASSERT_EQ(v, 5);
 }
 
 TEST_F(DataFiles, MissingFileIsFatal) {

@@ -24,7 +24,7 @@
 #include "scenes/scene_oma.hpp"
 #include "scenes/scene_oma_warp.hpp"
 #include "services/segment_pool.hpp"
-#include "services/stretch_blit.hpp"
+#include "kernels/stretch_blit.hpp"
 
 namespace {
 // A small, fast generator: the trials fill many whole blocks.
@@ -138,24 +138,24 @@ class FastForm : public ::testing::Test {
 
 // Any byte table, not only a scaled sine: the fast forms may assume nothing of its values.
 void RandomSineScaled(Random& rng) {
-  for (auto& v : SineScaled) v = static_cast<std::uint8_t>(rng.Next() >> 32);
+  for (auto& v : Shared.SineScaled) v = static_cast<std::uint8_t>(rng.Next() >> 32);
 }
 
 TEST_F(FastForm, WarpFieldsMatchTheirPlainForms) {
   Compare(120, 256, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
     RandomSineScaled(rng);
-    WarpCut = static_cast<std::uint16_t>(1 + rng.Below(200));
+    Shared.WarpCut = static_cast<std::uint16_t>(1 + rng.Below(200));
     const SegView field = View(b);
     const auto a = static_cast<std::uint16_t>(rng.Next()),
                bb = static_cast<std::uint16_t>(rng.Next()),
                c = static_cast<std::uint16_t>(rng.Next());
-    args = Describe({field.base, WarpCut, a, bb, c});
+    args = Describe({field.base, Shared.WarpCut, a, bb, c});
     if (rng.OneIn(2))
       (fastForm ? WarpField : WarpFieldPlain)(field, a, bb, c);
     else
       (fastForm ? WarpFieldFull : WarpFieldFullPlain)(field, a, bb, c);
   });
-  WarpCut = 140;
+  Shared.WarpCut = 140;
 }
 
 TEST_F(FastForm, DisplaceBandMatchesItsPlainForm) {
@@ -246,7 +246,7 @@ TEST_F(FastForm, KeyedBlitMatchesItsPlainForm) {
 
 TEST_F(FastForm, GlassKernelsMatchTheirPlainForms) {
   Compare(200, 256, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
-    for (auto& v : RippleSine) v = static_cast<std::uint8_t>(rng.Next() >> 40);
+    for (auto& v : RippleSine()) v = static_cast<std::uint8_t>(rng.Next() >> 40);
     const SegView from = View(b), texture = View(b), to = View(b);
     const auto x = static_cast<std::uint8_t>(rng.Next()), y = static_cast<std::uint8_t>(rng.Next());
     if (rng.OneIn(2)) {

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "machine/display.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 
 namespace {
 // Every component value 0..63 appears, spread over the 768 bytes.
 void FillRamp() {
-  for (int i = 0; i < 768; ++i) PaletteBuffer[i] = static_cast<std::uint8_t>(i % 64);
+  for (int i = 0; i < 768; ++i) Shared.PaletteBuffer[i] = static_cast<std::uint8_t>(i % 64);
 }
 }  // namespace
 
@@ -26,12 +26,12 @@ TEST(Palette, FadeLevels) {
   };
   for (const auto& c : cases) {
     FillRamp();
-    const Palette before = PaletteBuffer;
+    const Palette before = Shared.PaletteBuffer;
     FadePalette(static_cast<std::uint16_t>(c.level));
     for (int i = 0; i < 768; ++i)
-      ASSERT_EQ(DisplayPalette()[i], c.expect(PaletteBuffer[i]))
+      ASSERT_EQ(DisplayPalette()[i], c.expect(Shared.PaletteBuffer[i]))
           << "level " << c.level << " byte " << i;
-    EXPECT_EQ(PaletteBuffer, before) << "fading must not change the working palette";
+    EXPECT_EQ(Shared.PaletteBuffer, before) << "fading must not change the working palette";
   }
 }
 
@@ -40,10 +40,10 @@ TEST(Palette, WhitenLevels) {
   WhitenPalette(0);
   for (int i = 0; i < 768; ++i) ASSERT_EQ(DisplayPalette()[i], 63);
   WhitenPalette(255);
-  EXPECT_EQ(DisplayPalette(), PaletteBuffer);
+  EXPECT_EQ(DisplayPalette(), Shared.PaletteBuffer);
   WhitenPalette(128);  // halfway: 63 - ceil((63 - p) * 128 / 256)
   for (int i = 0; i < 768; ++i) {
-    const int p = PaletteBuffer[i];
+    const int p = Shared.PaletteBuffer[i];
     ASSERT_EQ(DisplayPalette()[i], 63 - (((63 - p) * 128 + 255) / 256));
   }
 }
@@ -54,10 +54,10 @@ TEST(Palette, ReadWriteAndSixBitDac) {
   SendPalette(loud.data());
   for (auto v : DisplayPalette()) ASSERT_EQ(v, 63) << "the DAC keeps the low 6 bits";
   ReadPalette();
-  EXPECT_EQ(PaletteBuffer, DisplayPalette());
+  EXPECT_EQ(Shared.PaletteBuffer, DisplayPalette());
   FillRamp();
   WritePalette();
-  EXPECT_EQ(DisplayPalette(), PaletteBuffer);
+  EXPECT_EQ(DisplayPalette(), Shared.PaletteBuffer);
 }
 
 TEST(Palette, DefaultModePalette) {

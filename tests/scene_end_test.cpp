@@ -14,7 +14,7 @@
 #include "machine/display.hpp"
 #include "outputs/trace.hpp"
 #include "machine/keyboard.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "services/segment_pool.hpp"
 #include "tests/process.hpp"
 #include "tests/scene_fixture.hpp"
@@ -105,7 +105,7 @@ TEST_F(SceneEndRun, ShowsSixPicturesIn960PacedFramesUnderTheFadeSchedule) {
   EXPECT_TRUE(PaletteIsBlack());
   EXPECT_EQ(Crc32(ScreenMemory().data(), kScreenBytes), pictureCrc[5]);
   EXPECT_EQ(PoolCount(), 0);
-  for (int i = 0; i < 768; ++i) ASSERT_EQ(PaletteBuffer[i], palette[i]) << i;
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(Shared.PaletteBuffer[i], palette[i]) << i;
 }
 
 TEST_F(SceneEndRun, EscChangesNothing) {

@@ -71,9 +71,9 @@ void SceneTest::KeyAfterEvent(int n, std::uint8_t code) {
 void SceneTest::ReleaseEscAfterFrame(int n) { KeyAfterEvent(n, kEscRelease); }
 
 void SceneTest::SetWarpPhases(std::uint16_t a, std::uint16_t b, std::uint16_t c) {
-  WarpPhaseA = a;
-  WarpPhaseB = b;
-  WarpPhaseC = c;
+  Shared.WarpPhaseA = a;
+  Shared.WarpPhaseB = b;
+  Shared.WarpPhaseC = c;
 }
 
 bool SceneTest::PaletteIsBlack() {

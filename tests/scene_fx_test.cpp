@@ -199,10 +199,10 @@ TEST_F(SceneFxRun, FullRunLeavesTheWarpStateForTheNextScene) {
 
   SceneFx();
 
-  EXPECT_EQ(WarpPhaseA, 1718);
-  EXPECT_EQ(WarpPhaseB, 63549);
-  EXPECT_EQ(WarpPhaseC, 2100);
-  EXPECT_EQ(WarpCut, 140);
+  EXPECT_EQ(Shared.WarpPhaseA, 1718);
+  EXPECT_EQ(Shared.WarpPhaseB, 63549);
+  EXPECT_EQ(Shared.WarpPhaseC, 2100);
+  EXPECT_EQ(Shared.WarpCut, 140);
   EXPECT_EQ(PoolCount(), 0);
   for (int k = 0; k < 256; ++k) ASSERT_EQ(DisplayPalette()[3 * k], (63 * k) >> 8) << k;
   for (int p = 127; p <= 63871; ++p) ASSERT_EQ(ScreenMemory()[p], 0) << p;

@@ -13,7 +13,7 @@
 #include "kernels/sway.hpp"
 #include "machine/display.hpp"
 #include "machine/pacing.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "services/segment_pool.hpp"
 #include "tests/scene_fixture.hpp"
 
@@ -24,8 +24,8 @@ constexpr int kPictureBytes = kGlassPictureWidth * kGlassPictureHeight;
 
 TEST(BuildGlassTables, RadiusFieldAndRippleProfile) {
   TestBlock field(0xEE);
-  RippleSine.fill(0);
-  SwaySine.fill(0);
+  RippleSine().fill(0);
+  Shared.SwaySine.fill(0);
   BuildGlassTables(field.View());
   const int row100[8] = {0, 6, 13, 20, 27, 33, 40, 47};
   for (int i = 0; i < 8; ++i)
@@ -38,12 +38,12 @@ TEST(BuildGlassTables, RadiusFieldAndRippleProfile) {
   for (int k = kScreenBytes; k < 65536; ++k) ASSERT_EQ(field[k], 0xEE) << "beyond the field: " << k;
 
   const int first[8] = {128, 129, 129, 130, 131, 131, 132, 133};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(RippleSine[i], first[i]) << i;
-  EXPECT_EQ(RippleSine[64], 155);
-  EXPECT_EQ(RippleSine[192], 101);
-  EXPECT_EQ(*std::min_element(RippleSine.begin(), RippleSine.end()), 101);
-  EXPECT_EQ(*std::max_element(RippleSine.begin(), RippleSine.end()), 155);
-  EXPECT_EQ(SwaySine[64], 255) << "the sway table is built with the rest";
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(RippleSine()[i], first[i]) << i;
+  EXPECT_EQ(RippleSine()[64], 155);
+  EXPECT_EQ(RippleSine()[192], 101);
+  EXPECT_EQ(*std::min_element(RippleSine().begin(), RippleSine().end()), 101);
+  EXPECT_EQ(*std::max_element(RippleSine().begin(), RippleSine().end()), 155);
+  EXPECT_EQ(Shared.SwaySine[64], 255) << "the sway table is built with the rest";
 }
 
 TEST(RippleHeights, LooksUpTheProfileTurnedByThePhase) {
@@ -62,7 +62,7 @@ TEST(RippleHeights, LooksUpTheProfileTurnedByThePhase) {
   EXPECT_EQ(heights[0], 128);
   EXPECT_EQ(heights[1], 129);
   for (int k = 0; k < kScreenBytes; ++k)
-    ASSERT_EQ(heights[k], RippleSine[static_cast<std::uint8_t>(values[k] + 248)]) << k;
+    ASSERT_EQ(heights[k], RippleSine()[static_cast<std::uint8_t>(values[k] + 248)]) << k;
 }
 
 namespace {
@@ -246,10 +246,10 @@ TEST_F(SceneGlassRun, WholeSceneRunsSixCaptionsUnderTheFadeSchedule) {
     ASSERT_EQ(events[1 + k].kind, 'U') << "frame " << k;
     ASSERT_EQ(events[1 + k].palette, ShownPaletteCrc(level)) << "frame " << k;
   }
-  EXPECT_EQ(FrameCount, 1206);
+  EXPECT_EQ(Shared.FrameCount, 1206);
   EXPECT_TRUE(PaletteIsBlack());
   EXPECT_EQ(PoolCount(), 0);
-  for (int i = 0; i < 768; ++i) ASSERT_EQ(PaletteBuffer[i], palette[i]) << i;
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(Shared.PaletteBuffer[i], palette[i]) << i;
 
   // The last frame: caption 6 at f = 200 draws no caption; rows 0 and 199 kept their zeros.
   const std::vector<std::uint8_t> last = ExpectedFrame(1205, 200, 5);
@@ -266,7 +266,7 @@ TEST_F(SceneGlassRun, EscDuringACaptionLeavesOneFramePerLaterCaptionAndNoFadeOut
   ReleaseEscAfterFrame(1 + 50);  // the retrace, then 50 frames of the first caption
   const std::vector<Event> events = Events(TraceOf(SceneGlass));
   ASSERT_EQ(events.size(), 1u + 55u);
-  EXPECT_EQ(FrameCount, 55);
+  EXPECT_EQ(Shared.FrameCount, 55);
   for (int k = 0; k < 55; ++k)
     ASSERT_EQ(events[1 + k].palette, ShownPaletteCrc(4 * k)) << "the fade-in never completes";
   // Captions 2 to 6: each loaded and shown at f = 0, while the glass time runs on.

@@ -14,7 +14,7 @@
 #include "machine/keyboard.hpp"
 #include "control/options.hpp"
 #include "machine/pacing.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "scenes/scene_fx.hpp"
 #include "services/segment_pool.hpp"
 #include "tests/process.hpp"
@@ -154,8 +154,8 @@ TEST_F(SceneMixRun, FirstFrameIsTheShadedFieldUnderSpritePictureZero) {
   SetPhases(1718, 63549, 2100);
   ReleaseEscAfterFrame(1);
   SceneMix();
-  EXPECT_EQ(FrameCount, 1);
-  EXPECT_EQ(WarpPhaseC, 2103);
+  EXPECT_EQ(Shared.FrameCount, 1);
+  EXPECT_EQ(Shared.WarpPhaseC, 2103);
 
   TestBlock field(0), expect(0);
   BuildSineTables();
@@ -178,11 +178,11 @@ TEST_F(SceneMixRun, EscMidSceneStillEndsBlackWithEveryBufferFreed) {
   SetPhases(1718, 63549, 2100);
   ReleaseEscAfterFrame(100);  // the palette is at full strength from frame 64 on
   SceneMix();
-  EXPECT_EQ(FrameCount, 100);
-  EXPECT_EQ(WarpPhaseC, 2100 + 300);
+  EXPECT_EQ(Shared.FrameCount, 100);
+  EXPECT_EQ(Shared.WarpPhaseC, 2100 + 300);
   EXPECT_TRUE(PaletteIsBlack());
   EXPECT_EQ(PoolCount(), 0);
-  for (int i = 0; i < 768; ++i) ASSERT_EQ(PaletteBuffer[i], palette[i]) << i;
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(Shared.PaletteBuffer[i], palette[i]) << i;
 }
 
 TEST_F(SceneMixRun, HoldsThirteenBuffersAtOnce) {
@@ -214,10 +214,10 @@ TEST_F(SceneMixRun, AfterSceneOneShows401FramesUnderTheFadeScheduleAndMovesTheWa
   SceneMix();
   CloseTrace(0);
 
-  EXPECT_EQ(WarpPhaseA, 3934);
-  EXPECT_EQ(WarpPhaseB, 61500);
-  EXPECT_EQ(WarpPhaseC, 3303);
-  EXPECT_EQ(FrameCount, 401);
+  EXPECT_EQ(Shared.WarpPhaseA, 3934);
+  EXPECT_EQ(Shared.WarpPhaseB, 61500);
+  EXPECT_EQ(Shared.WarpPhaseC, 3303);
+  EXPECT_EQ(Shared.FrameCount, 401);
   EXPECT_EQ(PoolCount(), 0);
   EXPECT_TRUE(PaletteIsBlack());
 

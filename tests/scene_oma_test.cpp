@@ -13,7 +13,7 @@
 #include "machine/display.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "scenes/scene_oma.hpp"
 #include "scenes/scene_oma_warp.hpp"
 #include "services/segment_pool.hpp"
@@ -116,18 +116,18 @@ TEST(PaletteCycle, TableRepeatsTheDisplayColoursAndRotatesThemIntoTheWorkingPale
   const auto shown = Pattern(768, 11, 64);
   SendPalette(shown.data());
   BuildCycleTable();
-  for (int i = 0; i < 192; ++i) ASSERT_EQ(CycleTable[i], shown[384 + i % 96]) << i;
+  for (int i = 0; i < 192; ++i) ASSERT_EQ(Shared.CycleTable[i], shown[384 + i % 96]) << i;
 
   const auto working = Pattern(768, 12, 64);
   for (std::uint16_t v : {0, 1, 31, 32, 65, 65535}) {
-    std::copy(working.begin(), working.end(), PaletteBuffer.begin());
+    std::copy(working.begin(), working.end(), Shared.PaletteBuffer.begin());
     CyclePalette(v);
     for (int e = 0; e < 256; ++e) {
       const bool cycling = e >= 128 && e < 160;
       for (int c = 0; c < 3; ++c) {
         const int expect =
             cycling ? shown[3 * (128 + (e - 128 + (v & 31)) % 32) + c] : working[3 * e + c];
-        ASSERT_EQ(PaletteBuffer[3 * e + c], expect) << "v = " << v << ", entry " << e;
+        ASSERT_EQ(Shared.PaletteBuffer[3 * e + c], expect) << "v = " << v << ", entry " << e;
       }
     }
   }
@@ -248,10 +248,10 @@ TEST_F(SceneOmaRun, UninterruptedSceneFiveHandsItsStateOnAndSceneSixEndsBlack) {
   for (int n = 2; n <= 6; ++n) expect += PassEvents(240, true, 241);
   expect += Repeat('R', 16);
   EXPECT_EQ(SceneEventKinds(trace5, 0), expect);
-  EXPECT_EQ(WarpPhaseA, 840);
-  EXPECT_EQ(WarpPhaseB, 4321) << "scene 5 leaves the second phase alone";
-  EXPECT_EQ(WarpPhaseC, 100);
-  EXPECT_EQ(CycleStep, 3166);
+  EXPECT_EQ(Shared.WarpPhaseA, 840);
+  EXPECT_EQ(Shared.WarpPhaseB, 4321) << "scene 5 leaves the second phase alone";
+  EXPECT_EQ(Shared.WarpPhaseC, 100);
+  EXPECT_EQ(Shared.CycleStep, 3166);
   EXPECT_TRUE(PaletteIsWhite());
   EXPECT_EQ(PoolCount(), 0);
 
@@ -265,16 +265,17 @@ TEST_F(SceneOmaRun, UninterruptedSceneFiveHandsItsStateOnAndSceneSixEndsBlack) {
   for (int i = 0; i < 768; ++i) {
     const int e = i / 3;
     const int from = e >= 128 && e < 160 ? 3 * (128 + (e - 128 + v) % 32) + i % 3 : i;
-    ASSERT_EQ(PaletteBuffer[i], palette[from]) << "entry " << e;
+    ASSERT_EQ(Shared.PaletteBuffer[i], palette[from]) << "entry " << e;
   }
 
   const auto trace6 = TraceOf(SceneOmaWarp);
   EXPECT_EQ(SceneEventKinds(trace6, 0), Repeat('R', 8) + Repeat('U', 656));
   EXPECT_TRUE(PaletteIsBlack());
-  EXPECT_EQ(FrameCount, 656);
-  EXPECT_EQ(CycleStep, 3166 + 656);
-  EXPECT_EQ(WarpCut, 1);
-  EXPECT_TRUE(std::all_of(SineScaled.begin(), SineScaled.end(), [](int s) { return s == 0; }));
+  EXPECT_EQ(Shared.FrameCount, 656);
+  EXPECT_EQ(Shared.CycleStep, 3166 + 656);
+  EXPECT_EQ(Shared.WarpCut, 1);
+  EXPECT_TRUE(std::all_of(Shared.SineScaled.begin(), Shared.SineScaled.end(),
+                          [](int s) { return s == 0; }));
   EXPECT_EQ(PoolCount(), 0);
   for (int p = 0; p < kScreenBytes; ++p) {
     const int y = p / kW, x = p % kW;
@@ -314,8 +315,8 @@ TEST_F(SceneOmaRun, EscCutsThePassButNeitherThePauseNorTheWhiteFade) {
     ReleaseEscAfterFrame(c.releaseAfter);
     const auto trace = TraceOf(SceneOma);
     EXPECT_EQ(SceneEventKinds(trace, 0), c.events) << c.what;
-    EXPECT_EQ(WarpPhaseA, c.lastIndex) << c.what;
-    EXPECT_EQ(CycleStep, c.cycleStep) << c.what;
+    EXPECT_EQ(Shared.WarpPhaseA, c.lastIndex) << c.what;
+    EXPECT_EQ(Shared.CycleStep, c.cycleStep) << c.what;
     EXPECT_TRUE(PaletteIsWhite()) << c.what;
     EXPECT_EQ(PoolCount(), 0) << c.what;
   }
@@ -326,15 +327,15 @@ TEST_F(SceneOmaRun, SceneSixFadesFromWhiteWithoutTestingEscAndWarpsFromTheInheri
   SendPalette(palette.data());
   BuildCycleTable();
   ReadPalette();
-  CycleStep = 3166;
+  Shared.CycleStep = 3166;
   SetWarpPhases(840, 100, 100);
   KeyEvent(kEscRelease);  // released before the scene starts: only the warp phase is cut
 
   const auto trace = TraceOf(SceneOmaWarp);
   ASSERT_EQ(SceneEventKinds(trace, 0), Repeat('R', 8) + "U");
-  EXPECT_EQ(FrameCount, 1);
-  EXPECT_EQ(WarpPhaseC, 103);
-  EXPECT_EQ(CycleStep, 3167);
+  EXPECT_EQ(Shared.FrameCount, 1);
+  EXPECT_EQ(Shared.WarpPhaseC, 103);
+  EXPECT_EQ(Shared.CycleStep, 3167);
   EXPECT_EQ(PoolCount(), 0);
 
   // The warp frame drawn from the phases scene 5 left, over the background with black edges.
@@ -343,7 +344,7 @@ TEST_F(SceneOmaRun, SceneSixFadesFromWhiteWithoutTestingEscAndWarpsFromTheInheri
   std::fill(expect.data(), expect.data() + kW, 0);
   std::fill(expect.data() + 199 * kW, expect.data() + 200 * kW, 0);
   BuildSineTables();
-  WarpCut = 1;
+  Shared.WarpCut = 1;
   WarpField(field.View(), 840, 100, 100);
   WarpBlit(field.View(), tex.View(), expect.View(), expect.View(), 0, 36);
   const Block& screen = ScreenMemory();
@@ -357,7 +358,7 @@ TEST_F(SceneOmaRun, SceneSixFadesFromWhiteWithoutTestingEscAndWarpsFromTheInheri
   EXPECT_TRUE(std::equal(shown.begin(), shown.end(), DisplayPalette().begin()));
 
   // The fade from white: levels 0, 32, ..., 224 over the palette as scene 5 left it.
-  std::copy(palette.begin(), palette.end(), PaletteBuffer.begin());
+  std::copy(palette.begin(), palette.end(), Shared.PaletteBuffer.begin());
   const std::vector<std::string> paced(trace.begin() + 1, trace.begin() + 9);
   for (int k = 0; k < 8; ++k) {
     WhitenPalette(static_cast<std::uint16_t>(32 * k));
@@ -378,20 +379,20 @@ TEST_F(SceneOmaRun, SceneSixFadesOutWhileTheWarpFlattens) {
     SendPalette(palette.data());
     BuildCycleTable();
     ReadPalette();
-    CycleStep = 0;
+    Shared.CycleStep = 0;
     KeyEvent(kOtherRelease);
     ReleaseEscAfterFrame(8 + c.frame);
     SceneOmaWarp();
-    ASSERT_EQ(FrameCount, c.frame);
+    ASSERT_EQ(Shared.FrameCount, c.frame);
     const Palette shown = DisplayPalette();
     if (c.level == 256)
       WritePalette();
     else
       FadePalette(static_cast<std::uint16_t>(c.level));
     EXPECT_EQ(shown, DisplayPalette()) << "frame " << c.frame;
-    const SineTable512 scaled = SineScaled;
+    const SineTable512 scaled = Shared.SineScaled;
     SetSineAmplitude(static_cast<std::uint8_t>(c.amplitude));
-    EXPECT_EQ(scaled, SineScaled) << "frame " << c.frame;
+    EXPECT_EQ(scaled, Shared.SineScaled) << "frame " << c.frame;
   }
 }
 
@@ -402,7 +403,7 @@ TEST_F(SceneOmaRun, PaletteScheduleCyclesFromStepOne) {
   ASSERT_EQ(SceneEventKinds(trace, 0), Repeat('R', 257) + Repeat('U', 5) + Repeat('R', 16));
   // The palette an event shows: the file's, turned to the offset of `step`, then `show` applied.
   const auto expectShown = [&](int event, int step, const auto& show) {
-    std::copy(palette.begin(), palette.end(), PaletteBuffer.begin());
+    std::copy(palette.begin(), palette.end(), Shared.PaletteBuffer.begin());
     CyclePalette(CycleOffset(static_cast<std::uint16_t>(step), 48));
     show();
     char crc[9];

@@ -15,7 +15,7 @@
 #include "machine/display.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing.hpp"
-#include "machine/palette.hpp"
+#include "kernels/palette.hpp"
 #include "services/segment_pool.hpp"
 #include "tests/scene_fixture.hpp"
 
@@ -157,9 +157,9 @@ class SceneTunnelRun : public SceneTest {
 
 TEST_F(SceneTunnelRun, UninterruptedSceneShowsEveryPhaseAndLeavesItsCounters) {
   const std::vector<std::string> lines = TraceOf(SceneTunnel);
-  EXPECT_EQ(FrameCount, 1821);
-  EXPECT_EQ(WarpPhaseA, 910);
-  EXPECT_EQ(WarpPhaseB, 100);
+  EXPECT_EQ(Shared.FrameCount, 1821);
+  EXPECT_EQ(Shared.WarpPhaseA, 910);
+  EXPECT_EQ(Shared.WarpPhaseB, 100);
   EXPECT_EQ(PoolCount(), 0);
   EXPECT_EQ(SceneEventKinds(lines, 0), std::string(kEventsUninterrupted, 'R'))
       << "every frame and every pause waits for the retrace";
@@ -201,7 +201,7 @@ TEST_F(SceneTunnelRun, UninterruptedSceneShowsEveryPhaseAndLeavesItsCounters) {
   EXPECT_EQ(ev.back().screen, ClosingFrameCrc(199));
   EXPECT_EQ(Crc32(ScreenMemory().data(), kScreenBytes), ClosingFrameCrc(199));
   EXPECT_EQ(Crc32(DisplayPalette().data(), 768), Crc(Level(full, 255)));
-  EXPECT_EQ(Crc32(PaletteBuffer.data(), 768), Crc(full));
+  EXPECT_EQ(Crc32(Shared.PaletteBuffer.data(), 768), Crc(full));
 }
 
 TEST_F(SceneTunnelRun, EscInTheCaptionsCutsEveryLaterPhaseToOneFrame) {
@@ -216,9 +216,9 @@ TEST_F(SceneTunnelRun, EscInTheCaptionsCutsEveryLaterPhaseToOneFrame) {
     const int n = c.releasedAfter;
     // The current caption ends; five more of one frame, one fade frame, 21 waits, one black frame.
     EXPECT_EQ(SceneEventKinds(lines, 0), std::string(n + 1 + 5 + 1 + 21 + 1, 'R'));
-    EXPECT_EQ(FrameCount, n + 1 + 5 + 1);
-    EXPECT_EQ(WarpPhaseA, (n + 7) / 2);
-    EXPECT_EQ(WarpPhaseB, 20);
+    EXPECT_EQ(Shared.FrameCount, n + 1 + 5 + 1);
+    EXPECT_EQ(Shared.WarpPhaseA, (n + 7) / 2);
+    EXPECT_EQ(Shared.WarpPhaseB, 20);
     EXPECT_EQ(PoolCount(), 0);
     const std::vector<Event> ev = Events(lines);
     ASSERT_EQ(ev.size(), static_cast<std::size_t>(n + 29));
@@ -234,7 +234,7 @@ TEST_F(SceneTunnelRun, EscInTheCaptionsCutsEveryLaterPhaseToOneFrame) {
     }
     // The fade starts from the palette as shown: dimmed if the fade-in had not finished.
     const Palette base = c.dimmed ? Level(Full(), 4 * (n + 6)) : Full();
-    EXPECT_EQ(Crc32(PaletteBuffer.data(), 768), Crc(base));
+    EXPECT_EQ(Crc32(Shared.PaletteBuffer.data(), 768), Crc(base));
     EXPECT_EQ(ev[n + 7].palette, Crc(Level(base, 254))) << "one fade frame at level 254";
     EXPECT_EQ(ev.back().screen, ClosingFrameCrc(200)) << "one black frame";
     EXPECT_EQ(ev.back().palette, Crc(Level(base, 255)));
@@ -247,7 +247,7 @@ TEST_F(SceneTunnelRun, EscDuringTheHoldDoesNotShortenIt) {
   const std::vector<std::string> lines = TraceOf(SceneTunnel);
   // The hold runs its 101 retraces and the scene ends with the wait of the frame that follows.
   EXPECT_EQ(SceneEventKinds(lines, 0), std::string(1842 + 151, 'R'));
-  EXPECT_EQ(WarpPhaseB, 100);
-  EXPECT_EQ(FrameCount, 1821);
+  EXPECT_EQ(Shared.WarpPhaseB, 100);
+  EXPECT_EQ(Shared.FrameCount, 1821);
   EXPECT_EQ(Crc32(ScreenMemory().data(), kScreenBytes), ClosingFrameCrc(49));
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "services/stretch_blit.hpp"
+#include "kernels/stretch_blit.hpp"
 
 #include <gtest/gtest.h>
 

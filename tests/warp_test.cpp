@@ -24,30 +24,32 @@ std::vector<int> Ints(const SineTable512& t, int from, int count) {
 
 TEST(SineTables, WorkedEntriesAndAmplitudes) {
   BuildSineTables();
-  EXPECT_EQ(SineTable[0], 128);
-  EXPECT_EQ(SineTable[256], 128) << "an exact zero rounds 127.5 to even";
-  EXPECT_EQ(SineTable[128], 255);
-  EXPECT_EQ(SineTable[384], 0);
-  EXPECT_EQ(Ints(SineTable, 0, 8), (std::vector<int>{128, 129, 131, 132, 134, 135, 137, 138}));
-  for (int i = 1; i < 256; ++i) EXPECT_EQ(SineTable[i] + SineTable[i + 256], 255) << i;
-  EXPECT_EQ(SineScaled, SineTable);
+  EXPECT_EQ(Shared.SineTable[0], 128);
+  EXPECT_EQ(Shared.SineTable[256], 128) << "an exact zero rounds 127.5 to even";
+  EXPECT_EQ(Shared.SineTable[128], 255);
+  EXPECT_EQ(Shared.SineTable[384], 0);
+  EXPECT_EQ(Ints(Shared.SineTable, 0, 8),
+            (std::vector<int>{128, 129, 131, 132, 134, 135, 137, 138}));
+  for (int i = 1; i < 256; ++i)
+    EXPECT_EQ(Shared.SineTable[i] + Shared.SineTable[i + 256], 255) << i;
+  EXPECT_EQ(Shared.SineScaled, Shared.SineTable);
 
   SetSineAmplitude(64);
-  EXPECT_EQ(Ints(SineScaled, 0, 8), (std::vector<int>{64, 65, 66, 66, 67, 68, 69, 69}));
+  EXPECT_EQ(Ints(Shared.SineScaled, 0, 8), (std::vector<int>{64, 65, 66, 66, 67, 68, 69, 69}));
   SetSineAmplitude(127);
-  EXPECT_EQ(SineScaled, SineTable);
+  EXPECT_EQ(Shared.SineScaled, Shared.SineTable);
   SetSineAmplitude(0);
-  for (int v : SineScaled) ASSERT_EQ(v, 0);
+  for (int v : Shared.SineScaled) ASSERT_EQ(v, 0);
   TestBlock field(0xAA);
   WarpFieldFull(field.View(), 1234, 4321, 77);
   for (int i = 0; i < 64000; ++i) ASSERT_EQ(field[i], 0) << i;
-  EXPECT_EQ(SineTable[128], 255) << "scaling leaves the master table alone";
+  EXPECT_EQ(Shared.SineTable[128], 255) << "scaling leaves the master table alone";
   BuildSineTables();
 }
 
 TEST(WarpField, FirstBytesFromZeroPhases) {
   BuildSineTables();
-  WarpCut = 140;
+  Shared.WarpCut = 140;
   TestBlock half(0), full(0);
   WarpField(half.View(), 0, 0, 0);
   WarpFieldFull(full.View(), 0, 0, 0);
@@ -64,7 +66,7 @@ TEST(WarpField, WritesRowsByCutAndLeavesTheRest) {
     int bytes;
   };
   for (const Case& c : {Case{140, 19520}, Case{1, 64000}}) {
-    WarpCut = c.cut;
+    Shared.WarpCut = c.cut;
     // 0xFF can never be a field value (at most 127), so it marks what was left alone.
     TestBlock field(0xFF);
     WarpField(field.View(), 500, 40000, 9);
@@ -73,14 +75,14 @@ TEST(WarpField, WritesRowsByCutAndLeavesTheRest) {
     EXPECT_EQ(written, c.bytes) << c.cut;
     for (int i = written; i < 65536; ++i) ASSERT_EQ(field[i], 0xFF) << c.cut << " at " << i;
   }
-  WarpCut = 140;
+  Shared.WarpCut = 140;
 }
 
 // The pattern written out literally, one 16-bit step at a time, for phases whose sums carry.
 std::uint8_t LiteralWarpByte(bool full, int j, int i, std::uint16_t a, std::uint16_t b,
                              std::uint16_t c) {
   using W = std::uint16_t;
-  const auto s = [](W index) { return static_cast<unsigned>(SineScaled[index & 0x1FF]); };
+  const auto s = [](W index) { return static_cast<unsigned>(Shared.SineScaled[index & 0x1FF]); };
   const W r = full ? 5 : 3, k = full ? 4 : 3;
   const W y = static_cast<W>(r * j), x = static_cast<W>(k * i);
   const W u = static_cast<W>(a + c + y), w = static_cast<W>(a + b + c - y);
@@ -97,7 +99,7 @@ std::uint8_t LiteralWarpByte(bool full, int j, int i, std::uint16_t a, std::uint
 TEST(WarpField, MatchesTheLiteralFormulaAtCarryingPhases) {
   BuildSineTables();
   SetSineAmplitude(90);
-  WarpCut = 1;
+  Shared.WarpCut = 1;
   struct Phases {
     std::uint16_t a, b, c;
   };
@@ -115,25 +117,25 @@ TEST(WarpField, MatchesTheLiteralFormulaAtCarryingPhases) {
       }
     }
   }
-  WarpCut = 140;
+  Shared.WarpCut = 140;
   BuildSineTables();
 }
 
 TEST(AdvanceWarp, OneFrameFromZero) {
   BuildSineTables();
-  WarpPhaseA = WarpPhaseB = WarpPhaseC = 0;
+  Shared.WarpPhaseA = Shared.WarpPhaseB = Shared.WarpPhaseC = 0;
   AdvanceWarp();
-  EXPECT_EQ(WarpPhaseA, 4);
-  EXPECT_EQ(WarpPhaseB, 65530);
-  EXPECT_EQ(WarpPhaseC, 3);
+  EXPECT_EQ(Shared.WarpPhaseA, 4);
+  EXPECT_EQ(Shared.WarpPhaseB, 65530);
+  EXPECT_EQ(Shared.WarpPhaseC, 3);
   // A zero amplitude freezes a and b; c still counts the steps.
   SetSineAmplitude(0);
   AdvanceWarp();
-  EXPECT_EQ(WarpPhaseA, 4);
-  EXPECT_EQ(WarpPhaseB, 65530);
-  EXPECT_EQ(WarpPhaseC, 6);
+  EXPECT_EQ(Shared.WarpPhaseA, 4);
+  EXPECT_EQ(Shared.WarpPhaseB, 65530);
+  EXPECT_EQ(Shared.WarpPhaseC, 6);
   BuildSineTables();
-  WarpPhaseA = WarpPhaseB = WarpPhaseC = 0;
+  Shared.WarpPhaseA = Shared.WarpPhaseB = Shared.WarpPhaseC = 0;
 }
 
 TEST(KeyedBlit, KeySkipsAndRowsRunOn) {

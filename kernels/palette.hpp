@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The working palette and the operations that compute the displayed palette from it.
+// The operations between the working palette (Shared.PaletteBuffer) and the displayed one.
 #include <cstdint>
 
-#include "machine/display.hpp"
-
-extern Palette PaletteBuffer;
+#include "kernels/shared_state.hpp"
 
 void ReadPalette();
 void WritePalette();
