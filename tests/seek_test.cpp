@@ -13,6 +13,7 @@
 #include "control/input_script.hpp"
 #include "player/seek.hpp"
 #include "player/run_state.hpp"
+#include "player/scene_states.hpp"
 #include "driver/scenes.hpp"
 #include "driver/sequence.hpp"
 #include "machine/display.hpp"
@@ -198,11 +199,17 @@ TEST_F(SeekRunUp, AStartShowsTheFramesOfAWholeRunWhateverWasLeftUndrawnBeforeIt)
     SCOPED_TRACE("start at event " + std::to_string(start));
     int scene = kFirst;
     while (scene < kLast && starts[static_cast<std::size_t>(scene + 1 - kFirst)] <= start) ++scene;
+    const std::int64_t first = starts[static_cast<std::size_t>(scene - kFirst)];
+    // A seek starts from the kept start the player picks for its target: the last one at or
+    // before it, kept with the event it was kept at, so that nothing before it is computed again.
+    std::int64_t keptAt = -1;
+    ASSERT_EQ(KeptSceneIn(-1, start), scene);
+    ASSERT_TRUE(KeptSceneState(scene, &keptAt));
+    EXPECT_EQ(keptAt, first);
     StartSeeking(FakeDisplay::backend, 0, start);
     PictureRecorder::from = start;
     PictureRecorder::until = std::min(start + 3, end - 1);
     ASSERT_TRUE(RunFrom(scene, false));
-    const std::int64_t first = starts[static_cast<std::size_t>(scene - kFirst)];
     ASSERT_EQ(static_cast<std::int64_t>(PictureRecorder::pictures.size()),
               PictureRecorder::until + 1 - first);
     for (std::int64_t k = first; k <= PictureRecorder::until; ++k) {
