@@ -13,24 +13,58 @@ extern "C" SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinf
 
 #include <string>
 
-#define DEMO_SDL_FUNCTIONS(X)                                                                      \
-  X(SDL_CloseAudioDevice)                                                                          \
-  X(SDL_CreateRenderer) X(SDL_CreateTexture) X(SDL_CreateWindow) X(SDL_DestroyRenderer)            \
-      X(SDL_DestroyTexture) X(SDL_DestroyWindow) X(SDL_FillRect) X(SDL_GL_GetProcAddress)          \
-          X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds) X(SDL_GetError)               \
-              X(SDL_GetRendererInfo) X(SDL_GetRendererOutputSize) X(SDL_GetWindowFlags) X(         \
-                  SDL_GetWindowSurface) X(SDL_InitSubSystem) X(SDL_LockSurface) X(SDL_LockTexture) \
-                  X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent) X(SDL_Quit) X(   \
-                      SDL_QuitSubSystem) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) \
-                      X(SDL_SetHint) X(SDL_SetRenderDrawColor) X(SDL_SetTextureBlendMode)          \
-                          X(SDL_SetTextureScaleMode) X(SDL_SetWindowFullscreen) X(SDL_ShowCursor)  \
-                              X(SDL_UnlockSurface) X(SDL_UnlockTexture) X(SDL_UpdateWindowSurface) \
-                                  X(SDL_UpdateWindowSurfaceRects) X(SDL_WasInit) X(SDL_getenv)     \
-                                      X(SDL_GetDisplayBounds) X(SDL_GetWindowBordersSize)          \
-                                          X(SDL_GetWindowDisplayIndex) X(SDL_GetWindowPosition)    \
-                                              X(SDL_GetWindowSize) X(SDL_SetWindowBordered)        \
-                                                  X(SDL_SetWindowPosition) X(SDL_SetWindowSize)    \
-                                                      X(SDL_ShowWindow) X(SDL_GetWindowWMInfo)
+// clang-format off
+#define DEMO_SDL_FUNCTIONS(X) \
+  X(SDL_CloseAudioDevice) \
+  X(SDL_CreateRenderer) \
+  X(SDL_CreateTexture) \
+  X(SDL_CreateWindow) \
+  X(SDL_DestroyRenderer) \
+  X(SDL_DestroyTexture) \
+  X(SDL_DestroyWindow) \
+  X(SDL_FillRect) \
+  X(SDL_GL_GetProcAddress) \
+  X(SDL_GetCurrentVideoDriver) \
+  X(SDL_GetDisplayUsableBounds) \
+  X(SDL_GetError) \
+  X(SDL_GetRendererInfo) \
+  X(SDL_GetRendererOutputSize) \
+  X(SDL_GetWindowFlags) \
+  X(SDL_GetWindowSurface) \
+  X(SDL_InitSubSystem) \
+  X(SDL_LockSurface) \
+  X(SDL_LockTexture) \
+  X(SDL_OpenAudioDevice) \
+  X(SDL_PauseAudioDevice) \
+  X(SDL_PollEvent) \
+  X(SDL_Quit) \
+  X(SDL_QuitSubSystem) \
+  X(SDL_RenderClear) \
+  X(SDL_RenderCopy) \
+  X(SDL_RenderPresent) \
+  X(SDL_SetHint) \
+  X(SDL_SetRenderDrawColor) \
+  X(SDL_SetTextureBlendMode) \
+  X(SDL_SetTextureScaleMode) \
+  X(SDL_SetWindowFullscreen) \
+  X(SDL_ShowCursor) \
+  X(SDL_UnlockSurface) \
+  X(SDL_UnlockTexture) \
+  X(SDL_UpdateWindowSurface) \
+  X(SDL_UpdateWindowSurfaceRects) \
+  X(SDL_WasInit) \
+  X(SDL_getenv) \
+  X(SDL_GetDisplayBounds) \
+  X(SDL_GetWindowBordersSize) \
+  X(SDL_GetWindowDisplayIndex) \
+  X(SDL_GetWindowPosition) \
+  X(SDL_GetWindowSize) \
+  X(SDL_SetWindowBordered) \
+  X(SDL_SetWindowPosition) \
+  X(SDL_SetWindowSize) \
+  X(SDL_ShowWindow) \
+  X(SDL_GetWindowWMInfo)
+// clang-format on
 
 // The library's functions, filled by LoadSdl.
 struct SdlFunctions {

@@ -7,6 +7,7 @@
 #include <sys/shm.h>
 
 #include <bit>
+#include <iterator>
 #include <string>
 
 #include "machine/sdl_library.hpp"
@@ -16,12 +17,23 @@
 namespace {
 // The libraries' functions the picture uses; they are the libraries SDL's X11 video has opened
 // already, so opening them loads nothing more.
-#define DEMO_X11_FUNCTIONS(X)                                                        \
-  X(XCreateGC)                                                                       \
-  X(XFillRectangle) X(XFlush) X(XFreeGC) X(XGetWindowAttributes) X(XSetErrorHandler) \
-      X(XSetForeground) X(XSync)
+// clang-format off
+#define DEMO_X11_FUNCTIONS(X) \
+  X(XCreateGC) \
+  X(XFillRectangle) \
+  X(XFlush) \
+  X(XFreeGC) \
+  X(XGetWindowAttributes) \
+  X(XSetErrorHandler) \
+  X(XSetForeground) \
+  X(XSync)
 #define DEMO_XEXT_FUNCTIONS(X) \
-  X(XShmAttach) X(XShmCreateImage) X(XShmDetach) X(XShmPutImage) X(XShmQueryExtension)
+  X(XShmAttach) \
+  X(XShmCreateImage) \
+  X(XShmDetach) \
+  X(XShmPutImage) \
+  X(XShmQueryExtension)
+// clang-format on
 
 struct Functions {
 #define DEMO_X11_MEMBER(name) decltype(&::name) name = nullptr;
@@ -32,29 +44,31 @@ struct Functions {
 Functions x;  // complete once Load has succeeded
 bool loaded = false;
 
+// The tables' functions by name, in the tables' order.
+#define DEMO_X11_NAME(name) #name,
+constexpr const char* kXlibNames[] = {DEMO_X11_FUNCTIONS(DEMO_X11_NAME)};
+constexpr const char* kXextNames[] = {DEMO_XEXT_FUNCTIONS(DEMO_X11_NAME)};
+#undef DEMO_X11_NAME
+
 bool Load() {
   if (loaded) return true;
+  // The libraries stay open either way: SDL holds them too.
   std::string error;
-  void* xlib = OpenSharedLibrary("libX11.so.6", "Xlib", "libx11-6", error);
-  void* xext =
-      xlib ? OpenSharedLibrary("libXext.so.6", "the X11 extensions library", "libxext6", error)
-           : nullptr;
-  if (!xext) return false;
-  Functions found;
-  std::string missing;
-#define DEMO_X11_FIND(library, name) \
-  found.name =                       \
-      reinterpret_cast<decltype(found.name)>(FindLibraryFunction(library, "X11", #name, missing));
-#define DEMO_X11_FIND_XLIB(name) DEMO_X11_FIND(xlib, name)
-#define DEMO_X11_FIND_XEXT(name) DEMO_X11_FIND(xext, name)
-  DEMO_X11_FUNCTIONS(DEMO_X11_FIND_XLIB)
-  DEMO_XEXT_FUNCTIONS(DEMO_X11_FIND_XEXT)
-#undef DEMO_X11_FIND_XLIB
-#undef DEMO_X11_FIND_XEXT
-#undef DEMO_X11_FIND
-  // Kept open either way: SDL holds the same libraries.
-  if (!missing.empty()) return false;
-  x = found;
+  void* xlib[std::size(kXlibNames)];
+  void* xext[std::size(kXextNames)];
+  if (!LoadFunctionTable("libX11.so.6", "Xlib", "libx11-6", kXlibNames, xlib, std::size(kXlibNames),
+                         error) ||
+      !LoadFunctionTable("libXext.so.6", "the X11 extensions library", "libxext6", kXextNames, xext,
+                         std::size(kXextNames), error))
+    return false;
+  std::size_t i = 0;
+#define DEMO_X11_TAKE(name) x.name = reinterpret_cast<decltype(x.name)>(xlib[i++]);
+  DEMO_X11_FUNCTIONS(DEMO_X11_TAKE)
+#undef DEMO_X11_TAKE
+  i = 0;
+#define DEMO_XEXT_TAKE(name) x.name = reinterpret_cast<decltype(x.name)>(xext[i++]);
+  DEMO_XEXT_FUNCTIONS(DEMO_XEXT_TAKE)
+#undef DEMO_XEXT_TAKE
   loaded = true;
   return true;
 }

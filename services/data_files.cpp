@@ -62,14 +62,9 @@ std::string GeneratedSetHint() {
 }
 
 int OpenOrFail(const std::string& name) {
-  const std::string path = FindDataFile(name);
-  errno = ENOENT;
-  const int fd = path.empty() ? -1 : OpenRegularFile(path);
-  if (fd < 0) {
-    const std::string why = OpenFailureDetail(errno);
-    NoteDataFileNotFound();
-    FatalError("File not found: \"" + name + "\"" + why + "\r\n");
-  }
+  std::string why;
+  const int fd = OpenDataFile(name, why);
+  if (fd < 0) FatalError("File not found: \"" + name + "\"" + why + "\r\n");
   return fd;
 }
 
@@ -144,6 +139,17 @@ int OpenRegularFile(const std::string& path) {
     close(fd);
     errno = ENOENT;
     return -1;
+  }
+  return fd;
+}
+
+int OpenDataFile(const std::string& name, std::string& why) {
+  const std::string path = FindDataFile(name);
+  errno = ENOENT;
+  const int fd = path.empty() ? -1 : OpenRegularFile(path);
+  if (fd < 0) {
+    why = OpenFailureDetail(errno);
+    NoteDataFileNotFound();
   }
   return fd;
 }

@@ -28,6 +28,9 @@ std::string FindDataFile(const std::string& name);
 // with errno ENOENT for what is no regular file, or why the file could not be opened
 // (EACCES: the user may not read it). Never blocks, whatever the path names.
 int OpenRegularFile(const std::string& path);
+// Opens data file `name` of the data directory for reading: its descriptor, or -1 with `why`
+// set (OpenFailureDetail's text) and the way to the generated data set noted for the end.
+int OpenDataFile(const std::string& name, std::string& why);
 // Why a data file could not be opened, for its error line: empty when it is not there (or is no
 // regular file), otherwise " (Permission denied)" and the like.
 std::string OpenFailureDetail(int err);

@@ -2,6 +2,8 @@
 #include "services/module_library.hpp"
 
 #if !defined(__EMSCRIPTEN__)
+#include <iterator>
+
 #include "machine/shared_library.hpp"
 #endif
 
@@ -9,6 +11,15 @@ namespace {
 // The table once complete.
 ModuleFunctions functions;
 bool opened = false;
+
+#if !defined(__EMSCRIPTEN__)
+// The table's functions by name, in the table's order.
+constexpr const char* kNames[] = {
+#define DEMO_MODULE_NAME(name) #name,
+    DEMO_MODULE_FUNCTIONS(DEMO_MODULE_NAME)
+#undef DEMO_MODULE_NAME
+};
+#endif
 }  // namespace
 
 const ModuleFunctions* ModuleLibrary(std::string& error) {
@@ -20,21 +31,15 @@ const ModuleFunctions* ModuleLibrary(std::string& error) {
 #undef DEMO_MODULE_TAKE
   (void)error;
 #else
-  void* handle = OpenSharedLibrary("libopenmpt.so.0", "libopenmpt", "libopenmpt0", error);
-  if (!handle) return nullptr;
-  ModuleFunctions found;
-  std::string missing;
-#define DEMO_MODULE_FIND(name)                         \
-  found.name = reinterpret_cast<decltype(found.name)>( \
-      FindLibraryFunction(handle, "libopenmpt", #name, missing));
-  DEMO_MODULE_FUNCTIONS(DEMO_MODULE_FIND)
-#undef DEMO_MODULE_FIND
-  if (!missing.empty()) {
-    error = missing;
-    CloseSharedLibrary(handle);
+  void* found[std::size(kNames)];
+  if (!LoadFunctionTable("libopenmpt.so.0", "libopenmpt", "libopenmpt0", kNames, found,
+                         std::size(kNames), error))
     return nullptr;
-  }
-  functions = found;
+  std::size_t i = 0;
+#define DEMO_MODULE_TAKE(name) \
+  functions.name = reinterpret_cast<decltype(functions.name)>(found[i++]);
+  DEMO_MODULE_FUNCTIONS(DEMO_MODULE_TAKE)
+#undef DEMO_MODULE_TAKE
 #endif
   opened = true;
   return &functions;

@@ -7,11 +7,17 @@
 
 #include <string>
 
-#define DEMO_MODULE_FUNCTIONS(X)                                                                 \
-  X(openmpt_module_create_from_memory2)                                                          \
-  X(openmpt_module_destroy) X(openmpt_module_set_repeat_count) X(openmpt_module_ctl_set_integer) \
-      X(openmpt_module_read_mono) X(openmpt_module_read_interleaved_stereo)                      \
-          X(openmpt_log_func_silent) X(openmpt_error_func_ignore)
+// clang-format off
+#define DEMO_MODULE_FUNCTIONS(X) \
+  X(openmpt_module_create_from_memory2) \
+  X(openmpt_module_destroy) \
+  X(openmpt_module_set_repeat_count) \
+  X(openmpt_module_ctl_set_integer) \
+  X(openmpt_module_read_mono) \
+  X(openmpt_module_read_interleaved_stereo) \
+  X(openmpt_log_func_silent) \
+  X(openmpt_error_func_ignore)
+// clang-format on
 
 struct ModuleFunctions {
 #define DEMO_MODULE_MEMBER(name) decltype(&::name) name = nullptr;

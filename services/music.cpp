@@ -42,15 +42,11 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // Reads the module file, at most the limit; a failure ends the program as a sound failure.
 std::vector<std::uint8_t> ReadModuleFile(const char* name) {
-  const std::string path = FindDataFile(name);
-  errno = ENOENT;
-  const int fd = path.empty() ? -1 : OpenRegularFile(path);
-  if (fd < 0) {
-    const std::string why = OpenFailureDetail(errno);
-    NoteDataFileNotFound();
+  std::string why;
+  const int fd = OpenDataFile(name, why);
+  if (fd < 0)
     SoundFailure("module " + Quoted(name) +
                  (why.empty() ? " not found" : " cannot be opened" + why));
-  }
   // Room for what the file says it holds, up to one byte past the limit: no growth on the way.
   struct stat st {};
   const std::size_t expected =
