@@ -141,107 +141,150 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out) {
   return true;
 }
 
+namespace {
+// The table's entry for a command-line word (by the option's name or its alias); null when the
+// table has none.
+const OptionHelp* EntryFor(std::string_view arg) {
+  for (const OptionHelp& o : kOptionHelp) {
+    const std::string_view option = o.option;
+    if (option.substr(0, option.find(' ')) == arg || (o.alias && arg == o.alias)) return &o;
+  }
+  return nullptr;
+}
+
+// True when the table's entry writes a value after the option's name.
+bool TakesValue(const OptionHelp& o) {
+  return std::string_view(o.option).find(' ') != std::string_view::npos;
+}
+
+// What the options given so far leave to check once all are read.
+struct GivenOptions {
+  bool dumpEvents = false;
+  bool recordEvents = false;
+  bool windowOption = false;
+};
+
+// Output paths name a file or directory; an empty one is no name at all.
+std::string PathValue(const std::string& name, const std::string& v) {
+  if (v.empty()) UsageError(name + " needs a non-empty value");
+  return v;
+}
+
+// Applies option `id` (named `name`) with its value `v` (empty for an option without one).
+void Apply(OptionId id, const std::string& name, const std::string& v, GivenOptions& given) {
+  std::int64_t n = 0;
+  switch (id) {
+    case OptionId::kHelp:
+      EndProgram(ExitCode::kSuccess, MessageStream::kOut, UsageText());
+    case OptionId::kVersion:
+      EndProgram(ExitCode::kSuccess, MessageStream::kOut,
+                 std::string("LUMEN DRIFT ") + DEMO_VERSION + "\n");
+    case OptionId::kKeysPlayer:
+      options.keysToDemo = false;
+      break;
+    case OptionId::kKeysDemo:
+      options.keysToDemo = true;
+      break;
+    case OptionId::kData:
+      // An empty directory name is the current directory, as without --data.
+      options.dataDir = v.empty() ? std::string(".") : v;
+      break;
+    case OptionId::kHeadless:
+      options.headless = true;
+      break;
+    case OptionId::kTrace:
+      options.tracePath = PathValue(name, v);
+      break;
+    case OptionId::kInput:
+      if (!ParseInputScript(v, options.input)) UsageError("bad input script: " + v);
+      break;
+    case OptionId::kDumpFrames:
+      options.dumpDir = PathValue(name, v);
+      break;
+    case OptionId::kDumpEvents:
+      if (!ParseRange(v, options.dumpFrom, options.dumpTo)) UsageError("bad event range: " + v);
+      given.dumpEvents = true;
+      break;
+    case OptionId::kUnpacedCapped:
+      options.unpacedFree = false;
+      break;
+    case OptionId::kUnpacedFree:
+      options.unpacedFree = true;
+      break;
+    case OptionId::kWav:
+      options.wavPath = PathValue(name, v);
+      break;
+    case OptionId::kSoundConfig:
+      options.soundConfig = true;
+      break;
+    case OptionId::kSoundAuto:
+      options.soundAuto = true;
+      break;
+    case OptionId::kScale:
+      if (!ParseCount(v, n) || n < 1 || n > kMaxScale) UsageError("bad scale: " + v);
+      options.scale = static_cast<int>(n);
+      given.windowOption = true;
+      break;
+    case OptionId::kAspect43:
+      options.squarePixels = false;
+      given.windowOption = true;
+      break;
+    case OptionId::kAspectSquare:
+      options.squarePixels = true;
+      given.windowOption = true;
+      break;
+    case OptionId::kFullscreen:
+      options.fullscreen = true;
+      given.windowOption = true;
+      break;
+    case OptionId::kWindowed:
+      options.fullscreen = false;
+      given.windowOption = true;
+      break;
+    case OptionId::kTiming:
+      options.timingPath = PathValue(name, v);
+      break;
+    case OptionId::kStartScene:
+      if (!ParseCount(v, n) || n < 1 || n > kSceneCount) UsageError("bad scene number: " + v);
+      options.startScene = static_cast<int>(n);
+      break;
+    case OptionId::kStartEvent:
+      if (!ParseCount(v, options.startEvent)) UsageError("bad event number: " + v);
+      break;
+    case OptionId::kRecord:
+      options.recordPath = PathValue(name, v);
+      break;
+    case OptionId::kRecordEvents:
+      if (!ParseRange(v, options.recordFrom, options.recordTo)) UsageError("bad event range: " + v);
+      given.recordEvents = true;
+      break;
+    case OptionId::kRecordQuality:
+      if (v != "lossless" && v != "high" && v != "small") UsageError("bad record quality: " + v);
+      options.recordQuality = v;
+      break;
+    case OptionId::kCount:
+      break;
+  }
+}
+}  // namespace
+
 void ParseOptions(int argc, char** argv) {
   options = defaults;
   if (argc > 0 && argv[0] && argv[0][0]) {
     const std::string_view started = argv[0];
     programName = started.substr(started.rfind('/') + 1);
   }
-  bool dumpEventsGiven = false;
-  bool recordEventsGiven = false;
-  bool windowOptionGiven = false;
+  GivenOptions given;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto value = [&](const char* name) -> std::string {
-      if (i + 1 >= argc) UsageError(std::string(name) + " needs a value");
-      return argv[++i];
-    };
-    // Output paths name a file or directory; an empty one is no name at all.
-    auto path = [&](const char* name) -> std::string {
-      std::string v = value(name);
-      if (v.empty()) UsageError(std::string(name) + " needs a non-empty value");
-      return v;
-    };
-    if (arg == "--help" || arg == "-h") {
-      EndProgram(ExitCode::kSuccess, MessageStream::kOut, UsageText());
-    } else if (arg == "--version") {
-      EndProgram(ExitCode::kSuccess, MessageStream::kOut,
-                 std::string("LUMEN DRIFT ") + DEMO_VERSION + "\n");
-    } else if (arg == "--keys=player") {
-      options.keysToDemo = false;
-    } else if (arg == "--keys=demo") {
-      options.keysToDemo = true;
-    } else if (arg == "--data") {
-      // An empty directory name is the current directory, as without --data.
-      const std::string dir = value("--data");
-      options.dataDir = dir.empty() ? std::string(".") : dir;
-    } else if (arg == "--headless") {
-      options.headless = true;
-    } else if (arg == "--trace") {
-      options.tracePath = path("--trace");
-    } else if (arg == "--input") {
-      const std::string script = value("--input");
-      if (!ParseInputScript(script, options.input)) UsageError("bad input script: " + script);
-    } else if (arg == "--dump-frames") {
-      options.dumpDir = path("--dump-frames");
-    } else if (arg == "--dump-events") {
-      const std::string range = value("--dump-events");
-      if (!ParseRange(range, options.dumpFrom, options.dumpTo))
-        UsageError("bad event range: " + range);
-      dumpEventsGiven = true;
-    } else if (arg == "--unpaced=capped") {
-      options.unpacedFree = false;
-    } else if (arg == "--unpaced=free") {
-      options.unpacedFree = true;
-    } else if (arg == "--wav") {
-      options.wavPath = path("--wav");
-    } else if (arg == "--sound-config") {
-      options.soundConfig = true;
-    } else if (arg == "--sound=auto") {
-      options.soundAuto = true;
-    } else if (arg == "--scale") {
-      const std::string n = value("--scale");
-      std::int64_t v = 0;
-      if (!ParseCount(n, v) || v < 1 || v > kMaxScale) UsageError("bad scale: " + n);
-      options.scale = static_cast<int>(v);
-      windowOptionGiven = true;
-    } else if (arg == "--aspect=4:3") {
-      options.squarePixels = false;
-      windowOptionGiven = true;
-    } else if (arg == "--aspect=square") {
-      options.squarePixels = true;
-      windowOptionGiven = true;
-    } else if (arg == "--fullscreen") {
-      options.fullscreen = true;
-      windowOptionGiven = true;
-    } else if (arg == "--windowed") {
-      options.fullscreen = false;
-      windowOptionGiven = true;
-    } else if (arg == "--timing") {
-      options.timingPath = path("--timing");
-    } else if (arg == "--start-scene") {
-      const std::string n = value("--start-scene");
-      std::int64_t v = 0;
-      if (!ParseCount(n, v) || v < 1 || v > kSceneCount) UsageError("bad scene number: " + n);
-      options.startScene = static_cast<int>(v);
-    } else if (arg == "--start-event") {
-      const std::string k = value("--start-event");
-      if (!ParseCount(k, options.startEvent)) UsageError("bad event number: " + k);
-    } else if (arg == "--record") {
-      options.recordPath = path("--record");
-    } else if (arg == "--record-events") {
-      const std::string range = value("--record-events");
-      if (!ParseRange(range, options.recordFrom, options.recordTo))
-        UsageError("bad event range: " + range);
-      recordEventsGiven = true;
-    } else if (arg == "--record-quality") {
-      options.recordQuality = value("--record-quality");
-      if (options.recordQuality != "lossless" && options.recordQuality != "high" &&
-          options.recordQuality != "small")
-        UsageError("bad record quality: " + options.recordQuality);
-    } else {
-      UsageError("unknown option: " + arg);
+    const OptionHelp* entry = EntryFor(arg);
+    if (!entry) UsageError("unknown option: " + arg);
+    std::string value;
+    if (TakesValue(*entry)) {
+      if (i + 1 >= argc) UsageError(arg + " needs a value");
+      value = argv[++i];
     }
+    Apply(entry->id, arg, value, given);
   }
   if (options.startScene > 0 && options.startEvent >= 0)
     UsageError("--start-scene and --start-event cannot be combined");
@@ -253,7 +296,8 @@ void ParseOptions(int argc, char** argv) {
     options.headless = true;
   }
   if (!options.wavPath.empty() && !options.headless) UsageError("--wav needs --headless");
-  if (dumpEventsGiven && options.dumpDir.empty()) UsageError("--dump-events needs --dump-frames");
-  if (recordEventsGiven && options.recordPath.empty()) UsageError("--record-events needs --record");
-  RefuseWhatTheBuildLacks(options, windowOptionGiven);
+  if (given.dumpEvents && options.dumpDir.empty()) UsageError("--dump-events needs --dump-frames");
+  if (given.recordEvents && options.recordPath.empty())
+    UsageError("--record-events needs --record");
+  RefuseWhatTheBuildLacks(options, given.windowOption);
 }
