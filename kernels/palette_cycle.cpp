@@ -10,15 +10,15 @@
 
 void BuildCycleTable() {
   const Palette& shown = DisplayPalette();
-  constexpr int bytes = 3 * kCycleColours;
-  std::memcpy(Shared.CycleTable.data(), shown.data() + 3 * kCycleFirst, bytes);
+  constexpr std::size_t bytes = 3 * std::size_t{kCycleColours};
+  std::memcpy(Shared.CycleTable.data(), shown.data() + 3 * std::size_t{kCycleFirst}, bytes);
   std::memcpy(Shared.CycleTable.data() + bytes, Shared.CycleTable.data(), bytes);
 }
 
 void CyclePalette(std::uint16_t v) {
-  const unsigned first = v & (kCycleColours - 1);
-  std::memcpy(Shared.PaletteBuffer.data() + 3 * kCycleFirst, Shared.CycleTable.data() + 3 * first,
-              3 * kCycleColours);
+  const std::size_t first = v & (kCycleColours - 1);
+  std::memcpy(Shared.PaletteBuffer.data() + 3 * std::size_t{kCycleFirst},
+              Shared.CycleTable.data() + 3 * first, 3 * std::size_t{kCycleColours});
 }
 
 std::uint16_t CycleOffset(std::uint16_t step, int divisor) {

@@ -152,7 +152,7 @@ struct Avx2Steps {
     }
     for (int x = 0; x < kScreenWidth; x += 8) {
       const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + x));
-      auto* to = reinterpret_cast<__m256i*>(out + x * kRepeat);
+      auto* to = reinterpret_cast<__m256i*>(out + std::ptrdiff_t{x} * kRepeat);
       for (int v = 0; v < kRepeat; ++v)
         _mm256_storeu_si256(to + v, _mm256_permutevar8x32_epi32(p, pick[v]));
     }
@@ -198,7 +198,7 @@ struct VbmiSteps : Avx2Steps {
     const __m512i lastHalves = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
     const auto* colours = reinterpret_cast<const __m512i*>(table);
     __m512i plane[4][4];
-    for (int k = 0; k < 4; ++k) {
+    for (std::ptrdiff_t k = 0; k < 4; ++k) {
       const __m512i c0 = _mm512_loadu_si512(colours + 4 * k),
                     c1 = _mm512_loadu_si512(colours + 4 * k + 1);
       const __m512i c2 = _mm512_loadu_si512(colours + 4 * k + 2),
@@ -262,7 +262,7 @@ class LineMaker {
   const std::uint32_t* Converted(int row) {
     std::uint32_t* slot = lines_[row & 1];
     if (lineRow_[row & 1] != row) {
-      Steps::Convert(screen_ + row * kScreenWidth, table_, slot);
+      Steps::Convert(screen_ + std::ptrdiff_t{row} * kScreenWidth, table_, slot);
       lineRow_[row & 1] = row;
     }
     return slot;
@@ -362,7 +362,7 @@ RowSpan ScaleRows(const std::uint8_t* screen, const std::uint32_t* table, std::u
 void UpdateRgbTable(RgbTable& table, const std::uint8_t* palette) {
   if (table.valid && std::memcmp(table.source.data(), palette, table.source.size()) == 0) return;
   std::memcpy(table.source.data(), palette, table.source.size());
-  for (int i = 0; i < 256; ++i)
+  for (std::size_t i = 0; i < 256; ++i)
     table.colour[i] = 0xFF000000u | (Widen6(palette[i * 3]) << 16) |
                       (Widen6(palette[i * 3 + 1]) << 8) | Widen6(palette[i * 3 + 2]);
   table.valid = true;
@@ -399,8 +399,10 @@ FoldedRows FoldRows(int height) {
     // Two rows or fewer are kept as they are: a second line costs about what a second copy
     // request costs the server.
     const int kept = n <= 2 ? n : (n + 1) / 2;
-    for (int i = 0; i < n; ++i)
-      fold.line[static_cast<std::size_t>(y + i)] = fold.lines + (i < kept ? i : kept - (n - i));
+    for (int i = 0; i < n; ++i) {
+      const int row = y + i;
+      fold.line[static_cast<std::size_t>(row)] = fold.lines + (i < kept ? i : kept - (n - i));
+    }
     fold.lines += kept;
     y += n;
   }
@@ -421,7 +423,7 @@ void ScaleFramePlain(const std::uint8_t* screen, const RgbTable& table, std::uin
                                                  static_cast<long>(y) * pitch);
     const RowSource s = SourceOf(y, height);
     for (int x = 0; x < width; ++x) {
-      const std::uint8_t* at = screen + s.row * kScreenWidth + x / repeat;
+      const std::uint8_t* at = screen + std::ptrdiff_t{s.row} * kScreenWidth + x / repeat;
       const std::uint32_t a = table.colour[at[0]];
       if (s.weight == 0) {
         row[x] = a;
@@ -446,8 +448,8 @@ int ChangedRows(const std::uint8_t* before, const std::uint32_t* beforeColours,
       std::memcmp(beforeColours, afterColours, 256 * sizeof *afterColours) == 0;
   int count = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
-    const std::uint8_t* b = before + y * kScreenWidth;
-    const std::uint8_t* a = after + y * kScreenWidth;
+    const std::uint8_t* b = before + std::ptrdiff_t{y} * kScreenWidth;
+    const std::uint8_t* a = after + std::ptrdiff_t{y} * kScreenWidth;
     bool differs = std::memcmp(b, a, kScreenWidth) != 0;
     // The same colour may stand at another index, and an index at another colour.
     if (differs || !samePalette) {

@@ -93,7 +93,8 @@ void PresentOnSurface(const std::uint8_t* screen, const std::uint8_t* palette) {
     return;
   }
   auto* pixels = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                  dest.y * surface->pitch + dest.x * 4);
+                                                  std::ptrdiff_t{dest.y} * surface->pitch +
+                                                  std::ptrdiff_t{dest.x} * 4);
   const bool whole = stale || Window().overlay || !before.valid;
   SDL_Rect rects[kScreenHeight];
   int count = 1;
@@ -124,7 +125,9 @@ void PutFoldedRows(int first, int end, const SDL_Rect& dest) {
   for (int y = first; y < end;) {
     const int line = fold.line[static_cast<std::size_t>(y)];
     int n = 1;
-    while (y + n < end && fold.line[static_cast<std::size_t>(y + n)] == line + n) ++n;
+    for (int next = y + 1; next < end && fold.line[static_cast<std::size_t>(next)] == line + n;
+         ++next)
+      ++n;
     PutX11Rows(line, n, dest.x, dest.y + y);
     y += n;
   }

@@ -36,7 +36,8 @@ namespace {
 // clang-format on
 
 struct Functions {
-#define DEMO_X11_MEMBER(name) decltype(&::name) name = nullptr;
+#define DEMO_X11_MEMBER(name) \
+  decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
   DEMO_X11_FUNCTIONS(DEMO_X11_MEMBER)
   DEMO_XEXT_FUNCTIONS(DEMO_X11_MEMBER)
 #undef DEMO_X11_MEMBER
@@ -140,7 +141,8 @@ bool MakeImage(int width, int height) {
                          IPC_CREAT | 0600);
   if (segment.shmid < 0) return false;
   void* memory = shmat(segment.shmid, nullptr, 0);
-  if (memory == reinterpret_cast<void*>(-1)) {
+  // shmat's failure value, (void*)-1.
+  if (memory == reinterpret_cast<void*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
     shmctl(segment.shmid, IPC_RMID, nullptr);
     return false;
   }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ void ReadCounter() {
 
 std::string Minutes(double seconds) {
   char text[48];
-  const long s = static_cast<long>(seconds + 0.5);
+  const long s = std::lround(seconds);
   std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
   return text;
 }
@@ -118,7 +119,8 @@ void ShowProgress(std::int64_t k, std::int64_t recorded, bool last) {
   ReadCounter();
   const std::int64_t from = std::max(RequestedCapture().from, RunStart());
   std::int64_t to = totalEvents - 1;
-  if (RequestedCapture().to >= 0 && (to < 0 || RequestedCapture().to < to)) to = RequestedCapture().to;
+  if (RequestedCapture().to >= 0 && (to < 0 || RequestedCapture().to < to))
+    to = RequestedCapture().to;
   if (last) to = k;  // the run has ended: whatever was left of the range never came
   const bool known = to >= from && k <= to;
   DrawBar(SceneAt(k),

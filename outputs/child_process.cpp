@@ -34,6 +34,7 @@ pid_t StartChild(const std::vector<std::string>& args, const std::vector<ChildFd
   // Everything the child needs is made before the fork: between fork and exec the child calls
   // only what is safe in a copy of a process that has other threads.
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> kept;
@@ -47,6 +48,7 @@ pid_t StartChild(const std::vector<std::string>& args, const std::vector<ChildFd
   for (const std::string& s : setEnv)
     if (s.find('=') != std::string::npos) kept.push_back(s);
   std::vector<char*> envp;
+  envp.reserve(kept.size() + 1);
   for (const std::string& e : kept) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   // Everything this process has buffered is written once, by this process alone.

@@ -65,7 +65,7 @@ constexpr bool kBuildHasThreads = true;
 void Make() {
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   queue = new Queue;
-  queue->slots = std::vector<Slot>(2 * workers);
+  queue->slots = std::vector<Slot>(2 * std::size_t{workers});
   for (unsigned i = 0; kBuildHasThreads && i < workers; ++i) {
     try {
       std::thread(Work).detach();

@@ -31,7 +31,7 @@ bool EncodeIndexedPng(std::vector<std::uint8_t>& bytes, const std::uint8_t* scre
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
+  for (std::size_t i = 0; i < 256; ++i) {
     colours[i].red = Widen6(palette6[i * 3]);
     colours[i].green = Widen6(palette6[i * 3 + 1]);
     colours[i].blue = Widen6(palette6[i * 3 + 2]);
@@ -39,7 +39,7 @@ bool EncodeIndexedPng(std::vector<std::uint8_t>& bytes, const std::uint8_t* scre
   png_set_PLTE(png, info, colours, 256);
   png_write_info(png, info);
   for (int y = 0; y < kScreenHeight; ++y)
-    png_write_row(png, const_cast<png_bytep>(screen + y * kScreenWidth));
+    png_write_row(png, const_cast<png_bytep>(screen + std::ptrdiff_t{y} * kScreenWidth));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;

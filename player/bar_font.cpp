@@ -101,7 +101,7 @@ std::uint8_t GlyphRow(char c, int row) {
   for (const Glyph& g : kGlyphs) {
     if (g.c != c) continue;
     // Rows are six characters apart: five columns and a blank.
-    const char* r = g.rows + row * 6;
+    const char* r = g.rows + std::ptrdiff_t{row} * 6;
     std::uint8_t bits = 0;
     for (int x = 0; x < kGlyphColumns; ++x)
       if (r[x] == '#') bits |= static_cast<std::uint8_t>(1u << (kGlyphColumns - 1 - x));

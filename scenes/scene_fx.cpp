@@ -73,7 +73,7 @@ void DisplaceBandPlain(SegView field, SegView picture, SegView band, std::uint8_
     const unsigned bv = static_cast<std::uint8_t>(startV + kBandRows - r);
     const std::uint8_t* here = g + kRowBytes;
     const std::uint8_t* above = g;
-    const std::uint8_t* below = g + 2 * kRowBytes;
+    const std::uint8_t* below = g + 2 * std::ptrdiff_t{kRowBytes};
     const auto u = [&](int x) -> unsigned {
       return static_cast<std::uint8_t>(startU + kRowBytes - x + here[x - 1] - here[x + 1]);
     };
@@ -201,7 +201,7 @@ void DisplaceBand(SegView field, SegView picture, SegView band, std::uint8_t sta
     const auto bv = static_cast<std::uint8_t>(startV + kBandRows - r);
     const std::uint8_t* here = g + kRowBytes;
     const std::uint8_t* above = g;
-    const std::uint8_t* below = g + 2 * kRowBytes;
+    const std::uint8_t* below = g + 2 * std::ptrdiff_t{kRowBytes};
     for (int x = 0; x < kRowBytes; ++x) {
       const auto u = static_cast<std::uint8_t>(baseU[x] + here[x - 1] - here[x + 1]);
       const auto v = static_cast<std::uint8_t>(bv + above[x] - below[x]);
@@ -228,7 +228,8 @@ void DisplaceBand(SegView field, SegView picture, SegView band, std::uint8_t sta
       const std::uint8_t t = tex[at[k]];
       out[k] = us[k] >= 128 ? t : 0;
     }
-    std::memset(out, 0, static_cast<std::size_t>(stop + 1));
+    const int cleared = stop + 1;
+    std::memset(out, 0, static_cast<std::size_t>(cleared));
     WriteSpan(band, static_cast<std::uint16_t>(kRowBytes * r), out, kRowBytes);
   }
 }

@@ -114,7 +114,7 @@ void WarpBlitPlain(SegView field, SegView texture, SegView background, SegView d
     ReadSpan(background, static_cast<std::uint16_t>(row + kFirstColumn), back, kWindowWidth);
     const std::uint8_t* above = f;
     const std::uint8_t* here = f + kRowBytes;
-    const std::uint8_t* below = f + 2 * kRowBytes;
+    const std::uint8_t* below = f + 2 * std::ptrdiff_t{kRowBytes};
     const unsigned vBase = vStart + (kLastRow - y);
     for (int i = 0; i < kWindowWidth; ++i) {
       const int x = kFirstColumn + i;
@@ -154,7 +154,7 @@ void WarpBlit(SegView field, SegView texture, SegView background, SegView dest, 
         RunAt(background, static_cast<std::uint16_t>(row + kFirstColumn), kWindowWidth, backCopy);
     const std::uint8_t* above = f + kFirstColumn;
     const std::uint8_t* here = f + kRowBytes + kFirstColumn;
-    const std::uint8_t* below = f + 2 * kRowBytes + kFirstColumn;
+    const std::uint8_t* below = f + 2 * std::ptrdiff_t{kRowBytes} + kFirstColumn;
     const auto vBase = static_cast<std::uint8_t>(vStart + (kLastRow - y));
     SlopeTexelOffsets(baseU, above, here, below, vBase, texture.base, at, kWindowWidth);
     GatherTexels(texture.mem, at, texel, kWindowWidth);

@@ -28,7 +28,7 @@ std::size_t InstrumentEnd(const std::vector<std::uint8_t>& b, std::size_t para) 
   const std::size_t dataPara = static_cast<std::size_t>(b[at + 0x0D]) << 16 | Le16(b, at + 0x0E);
   const std::size_t frames = Le32(b, at + 0x10);
   const std::uint8_t flags = b[at + 0x1F];
-  const std::size_t frameBytes = (flags & 4 ? 2 : 1) * (flags & 2 ? 2 : 1);
+  const std::size_t frameBytes = std::size_t{flags & 4 ? 2u : 1u} * (flags & 2 ? 2u : 1u);
   if (frames > 0) end = std::max(end, dataPara * 16 + frames * frameBytes);
   return end;
 }

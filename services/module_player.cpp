@@ -104,11 +104,12 @@ void RenderModule(Module* module, const PcmFormat& format, std::uint8_t* out, st
     for (std::size_t f = 0; f < n; ++f) {
       std::uint8_t* frame = out + f * frameBytes;
       for (int c = 0; c < format.channels; ++c) {
-        const std::int16_t s = static_cast<std::size_t>(c) < rendered ? mix[f * rendered + c] : 0;
+        const std::int16_t s =
+            static_cast<std::size_t>(c) < rendered ? mix[f * rendered + c] : std::int16_t{0};
         if (format.bits == 8) {
           frame[c] = To8Bit(s);
         } else {
-          std::memcpy(frame + 2 * c, &s, 2);
+          std::memcpy(frame + 2 * std::ptrdiff_t{c}, &s, 2);
         }
       }
     }
