@@ -25,7 +25,7 @@ mkdir -p "$WEB"
 echo "Building the demo for the browser..."
 if ! { PKG_CONFIG_LIBDIR="$DEPS/install/lib/pkgconfig" emcmake cmake -S "$ROOT" -B "$WEB/page" \
          -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$DEPS/install" \
-         -DDEMO_WINDOW=OFF -DDEMO_CAPTURE=OFF -DDEMO_PAGE=ON &&
+         -DDEMO_WINDOW=OFF -DDEMO_CAPTURE=OFF -DDEMO_PAGE=ON $WERROR_FLAGS &&
        cmake --build "$WEB/page" --target demo; } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1

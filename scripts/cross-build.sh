@@ -165,7 +165,7 @@ build_wasm() {
   # The libraries are found in the folder they were built into as well as in emscripten's own.
   PKG_CONFIG_LIBDIR="$DEPS/install/lib/pkgconfig" emcmake cmake -S "$ROOT" -B "$WEB/node" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$DEPS/install" -DDEMO_WINDOW=OFF \
-    -DDEMO_CAPTURE=OFF -DDEMO_NODE=ON >/dev/null || exit 1
+    -DDEMO_CAPTURE=OFF -DDEMO_NODE=ON $WERROR_FLAGS >/dev/null || exit 1
   cmake --build "$WEB/node" || exit 1
 }
 

@@ -28,10 +28,11 @@ prepare_packages() {
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && $line -qq
+    apt-get -o DPkg::Lock::Timeout=600 update -qq && $line -o DPkg::Lock::Timeout=600 -qq
   elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
     echo "Installing: ${missing[*]}"
-    sudo DEBIAN_FRONTEND=noninteractive apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive $line -qq
+    sudo DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq &&
+      sudo DEBIAN_FRONTEND=noninteractive $line -o DPkg::Lock::Timeout=600 -qq
   else
     echo "These Debian packages are missing. Install them, then run this command again:"
     echo "  sudo apt-get update && sudo $line"
@@ -39,10 +40,14 @@ prepare_packages() {
   fi
 }
 
+# With DEMO_WERROR set (./run-tests sets it), a compiler warning fails the build.
+WERROR_FLAGS=${DEMO_WERROR:+-DCMAKE_COMPILE_WARNING_AS_ERROR=ON}
+
 build_tree() {
   local dir=$1
   shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null || exit 1
+  # shellcheck disable=SC2086 # empty or one word
+  cmake -S "$ROOT" -B "$dir" -G Ninja $WERROR_FLAGS "$@" >/dev/null || exit 1
   cmake --build "$dir" || exit 1
 }
 
