@@ -12,10 +12,9 @@
 #include "base/build_features.hpp"
 #include "base/lifecycle.hpp"
 #include "control/usage_table.hpp"
+#include "base/program_name.hpp"
 
 namespace {
-// The program's own name as it was started (build/demo: "demo"), for its usage text.
-std::string programName = "demo";
 // The options of this run; set by ParseOptions at start (tests change them through MutableOptions).
 PlatformOptions options;
 // What a run has before its command line: the built-in defaults, or the installed program's
@@ -69,7 +68,7 @@ void AppendHelpEntry(std::string& out, std::string_view name, std::string_view t
 
 // The one line that matters, and where the rest is.
 [[noreturn]] void UsageError(const std::string& what) {
-  EndProgram(ExitCode::kUsage, MessageStream::kErr, "demo: " + what + "\nsee --help\n");
+  EndProgram(ExitCode::kUsage, MessageStream::kErr, MessageLead() + what + "\nsee --help\n");
 }
 
 // A build for another machine was made without the window or the video capture: a run that
@@ -78,17 +77,19 @@ void RefuseWhatTheBuildLacks(const PlatformOptions& o, bool windowOptionGiven) {
   if constexpr (!kBuildHasDisplay) {
     if (!o.headless)
       EndProgram(ExitCode::kNoWindow, MessageStream::kErr,
-                 "demo: this build has no window; run it with --headless\n");
+                 MessageLead() + "this build has no window; run it with --headless\n");
     if (windowOptionGiven)
       EndProgram(ExitCode::kUsage, MessageStream::kErr,
-                 "demo: this build has no window: --scale, --aspect and --fullscreen are not "
-                 "available\n");
+                 MessageLead() +
+                     "this build has no window: --scale, --aspect and --fullscreen are not "
+                     "available\n");
   }
   if constexpr (!kBuildHasVideoCapture) {
     if (RecordKindOf(o.recordPath) == RecordKind::kVideo)
       EndProgram(ExitCode::kUsage, MessageStream::kErr,
-                 "demo: this build cannot encode video; --record DIR/ captures pictures and a "
-                 "WAV file\n");
+                 MessageLead() +
+                     "this build cannot encode video; --record DIR/ captures pictures and a "
+                     "WAV file\n");
   }
 }
 
@@ -102,7 +103,7 @@ void SetOptionDefaults(const PlatformOptions& base) { defaults = base; }
 PlatformOptions& MutableOptions() { return options; }
 
 std::string UsageText() {
-  std::string text = "usage: " + programName + " [options]\n";
+  std::string text = "usage: " + ProgramName() + " [options]\n";
   for (const OptionHelp& o : kOptionHelp) AppendHelpEntry(text, o.option, o.text);
   text += "keys in the window:\n";
   for (const KeyHelp& k : kKeyHelp) AppendHelpEntry(text, k.keys, k.text);
@@ -270,10 +271,6 @@ void Apply(OptionId id, const std::string& name, const std::string& v, GivenOpti
 
 void ParseOptions(int argc, char** argv) {
   options = defaults;
-  if (argc > 0 && argv[0] && argv[0][0]) {
-    const std::string_view started = argv[0];
-    programName = started.substr(started.rfind('/') + 1);
-  }
   GivenOptions given;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -28,6 +28,7 @@
 #include "outputs/wav_output.hpp"
 #include "services/data_files.hpp"
 #include "services/sound_setup.hpp"
+#include "base/program_name.hpp"
 
 namespace {
 extern "C" void OnTerminationSignal(int) { RequestQuit(); }
@@ -35,7 +36,7 @@ extern "C" void OnTerminationSignal(int) { RequestQuit(); }
 // A problem with the command line's outputs, found before anything is written: one line, then
 // where to look.
 [[noreturn]] void RefuseOutput(const std::string& line) {
-  EndProgram(ExitCode::kUsage, MessageStream::kErr, "demo: " + line + "\nsee --help\n");
+  EndProgram(ExitCode::kUsage, MessageStream::kErr, MessageLead() + line + "\nsee --help\n");
 }
 
 // No output may name a file the demo reads: it would be destroyed before it is read.
@@ -45,7 +46,7 @@ void RefuseDataFileOutputs(const PlatformOptions& o) {
   auto refuse = [&](const char* option, const std::string& path) {
     if (!path.empty() && PathNamesDataFile(path, o.dataDir))
       EndProgram(ExitCode::kUsage, MessageStream::kErr,
-                 "demo: " + std::string(option) + " \"" + path +
+                 MessageLead() + std::string(option) + " \"" + path +
                      "\" names a data file the demo reads; choose another file\n");
   };
   for (const auto& [option, path] : outputs) refuse(option, *path);

@@ -10,8 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#include "base/program_name.hpp"
 #include "control/settings.hpp"
 #include "driver/program.hpp"
+#include "services/data_files.hpp"
 
 namespace {
 // Where the data set lies relative to the program, and where it lies when the program cannot
@@ -28,7 +30,9 @@ std::string InstalledDataDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetProgramName("lumen-drift");
   std::string dataDir = InstalledDataDir();
+  SetOwnDataSet(dataDir, true);
   std::string dataOption = "--data", soundOption = "--sound=auto";
   std::vector<char*> args{argv[0], dataOption.data(), dataDir.data(), soundOption.data()};
   args.insert(args.end(), argv + 1, argv + argc);

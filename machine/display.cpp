@@ -5,6 +5,7 @@
 
 #include "machine/active_backend.hpp"
 #include "base/lifecycle.hpp"
+#include "base/program_name.hpp"
 
 namespace {
 // The visible framebuffer: scenes write it through the pool's Screen handle.
@@ -130,7 +131,7 @@ namespace {
 void OpenBackend() {
   if (!ActiveBackend().open()) {
     EndProgram(ExitCode::kNoWindow, MessageStream::kErr,
-               std::string("demo: cannot open a window (") + ActiveBackend().error() +
+               MessageLead() + "cannot open a window (" + ActiveBackend().error() +
                    "); run with --headless to play without one\n");
   }
 }

@@ -16,6 +16,7 @@
 #include "outputs/output_file.hpp"
 #include "outputs/picture_queue.hpp"
 #include "outputs/wav_writer.hpp"
+#include "base/program_name.hpp"
 
 namespace {
 // The capture's state, all written on the main thread by CaptureEvent (Start at the first event
@@ -137,8 +138,9 @@ void FinishOnExit() {
   // nothing a capture could have held.
   if (!started && DisplayEventCount() == 0) return;
   if (!started) {
-    ReportCloseFailure(ExitCode::kOutputFailure, MessageStream::kErr,
-                       "demo: nothing was recorded: no display event in the capture range\n");
+    ReportCloseFailure(
+        ExitCode::kOutputFailure, MessageStream::kErr,
+        MessageLead() + "nothing was recorded: no display event in the capture range\n");
     return;
   }
   if (!inSegments) ShowProgress(lastRecorded, recorded, true);
@@ -171,4 +173,3 @@ void StartCapture(const CaptureRequest& r) {
   AddEventConsumer(captureConsumer);
   SetAudioTaker(&musicTaker);
 }
-

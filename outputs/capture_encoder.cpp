@@ -19,6 +19,7 @@
 #include "outputs/child_process.hpp"
 #include "outputs/output_file.hpp"
 #include "outputs/output_names.hpp"
+#include "base/program_name.hpp"
 
 namespace {
 // The encoder's state, written on the main thread by StartEncoder, EncodeEvent and
@@ -46,7 +47,7 @@ std::size_t musicOffset = 0;             // bytes of them already written
 const std::string& Path() { return RequestedCapture().path; }
 
 [[noreturn]] void Fail(const std::string& what) {
-  EndProgram(ExitCode::kNoEncoder, MessageStream::kErr, "demo: " + what + "\n");
+  EndProgram(ExitCode::kNoEncoder, MessageStream::kErr, MessageLead() + what + "\n");
 }
 
 // Writes what the pipe takes now from the front of `bytes`; false when the encoder is gone.
@@ -164,9 +165,9 @@ ExitCode EncoderFailureCode(int log) {
 std::string EncoderFailureText(int log, const std::string& fallback) {
   const std::string message = EncoderMessage(log);
   if (const int err = EncoderSpaceFault(message))
-    return "demo: cannot write the capture \"" + RequestedCapture().path +
+    return MessageLead() + "cannot write the capture \"" + RequestedCapture().path +
            "\": " + std::strerror(err) + " (ffmpeg: " + message + ")\n";
-  return "demo: " + fallback + (message.empty() ? "" : ": " + message) + "\n";
+  return MessageLead() + fallback + (message.empty() ? "" : ": " + message) + "\n";
 }
 
 void KeepInterruptedCapture(OutputFile& video, bool done, bool complete, std::int64_t lastEvent) {
@@ -191,10 +192,10 @@ void KeepInterruptedCapture(OutputFile& video, bool done, bool complete, std::in
   // Code 0 stays: the line only tells what became of the video.
   ReportCloseFailure(
       ExitCode::kSuccess, MessageStream::kErr,
-      kept.empty() ? "demo: the capture \"" + RequestedCapture().path +
+      kept.empty() ? MessageLead() + "the capture \"" + RequestedCapture().path +
                          "\" was interrupted before ffmpeg could complete it; nothing was kept\n"
-                   : "demo: the capture was interrupted after event " + std::to_string(lastEvent) +
-                         "; the video so far is in \"" + kept + "\"\n");
+                   : MessageLead() + "the capture was interrupted after event " +
+                         std::to_string(lastEvent) + "; the video so far is in \"" + kept + "\"\n");
 }
 
 void StartEncoder(bool withMusic, const PcmFormat& music) {

@@ -27,6 +27,7 @@
 #include "outputs/output_file.hpp"
 #include "outputs/output_names.hpp"
 #include "outputs/same_run.hpp"
+#include "base/program_name.hpp"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -75,7 +76,7 @@ const std::string& Path() { return RequestedCapture().path; }
 std::string Extension() { return Path().substr(Path().rfind('.') + 1); }
 
 [[noreturn]] void Fail(const std::string& what) {
-  EndProgram(ExitCode::kNoEncoder, MessageStream::kErr, "demo: " + what + "\n");
+  EndProgram(ExitCode::kNoEncoder, MessageStream::kErr, MessageLead() + what + "\n");
 }
 
 void NoteFailure(ExitCode code, const std::string& text) {
@@ -149,7 +150,8 @@ void StartPart(Segment& s) {
   s.pid = StartChild(args, {{0, -1}, {1, -1}, {2, s.log}}, {"BLASTER=", "GUS"});
   if (s.pid < 0) {
     s.state = PartState::kGone;
-    NoteFailure(ExitCode::kNoEncoder, "demo: cannot start the capture of \"" + Path() + "\"\n");
+    NoteFailure(ExitCode::kNoEncoder,
+                MessageLead() + "cannot start the capture of \"" + Path() + "\"\n");
     return;
   }
   s.state = PartState::kRunning;
@@ -167,9 +169,11 @@ std::string SegmentFailureText(const Segment& s) {
     if (end == std::string::npos) end = text.size();
     const std::string l = text.substr(pos, end - pos);
     pos = end + 1;
-    if (l.rfind("demo: ", 0) == 0 && (line.empty() || l.find(part) != std::string::npos)) line = l;
+    if (l.rfind(MessageLead(), 0) == 0 && (line.empty() || l.find(part) != std::string::npos))
+      line = l;
   }
-  if (line.empty()) return "demo: ffmpeg could not write the capture \"" + Path() + "\"\n";
+  if (line.empty())
+    return MessageLead() + "ffmpeg could not write the capture \"" + Path() + "\"\n";
   for (std::size_t at; (at = line.find(part)) != std::string::npos;)
     line.replace(at, part.size(), "\"" + Path() + "\"");
   return line + "\n";
@@ -312,7 +316,7 @@ bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic) {
   if (listFd < 0 || write(listFd, list.data(), list.size()) != static_cast<ssize_t>(list.size()) ||
       lseek(listFd, 0, SEEK_SET) != 0) {
     if (listFd >= 0) close(listFd);
-    NoteFailure(ExitCode::kNoEncoder, "demo: cannot start ffmpeg\n");
+    NoteFailure(ExitCode::kNoEncoder, MessageLead() + "cannot start ffmpeg\n");
     return false;
   }
   std::vector<std::string> args{"ffmpeg",

@@ -12,6 +12,7 @@
 
 #include "base/lifecycle.hpp"
 #include "outputs/output_names.hpp"
+#include "base/program_name.hpp"
 
 namespace fs = std::filesystem;
 
@@ -174,8 +175,8 @@ std::string OutputErrorText(int err) {
 }
 
 std::string OutputFailureText(const OutputFile& out, const std::string& what) {
-  std::string text =
-      "demo: cannot write " + what + " \"" + out.path + "\": " + OutputErrorText(out.error);
+  std::string text = MessageLead() + "cannot write " + what + " \"" + out.path +
+                     "\": " + OutputErrorText(out.error);
   if (!out.temp.empty()) text += " (what was written is in \"" + out.temp + "\")";
   return text + "\n";
 }
@@ -219,6 +220,6 @@ void OutputCannotStart(const OutputFile& out, const std::string& what) {
   // A write that failed after a good open (a WAV file's header, say) is a failed write.
   if (out.opened) OutputFailed(out, what);
   EndProgram(ExitCode::kUsage, MessageStream::kErr,
-             "demo: cannot write " + what + " \"" + out.path + "\": " + OutputErrorText(out.error) +
-                 "\nsee --help\n");
+             MessageLead() + "cannot write " + what + " \"" + out.path +
+                 "\": " + OutputErrorText(out.error) + "\nsee --help\n");
 }

@@ -10,6 +10,7 @@
 #include "machine/backend.hpp"
 #include "outputs/output_file.hpp"
 #include "outputs/png_file.hpp"
+#include "base/program_name.hpp"
 
 namespace {
 // The number the next screenshot tries first; moved on past every name taken.
@@ -31,7 +32,7 @@ void SaveScreenshot(const std::uint8_t* screen, const std::uint8_t* palette6) {
   // The name is an output too: a standard output that cannot take it fails like any other.
   if (std::printf("%s\n", name) < 0 || std::fflush(stdout) != 0) {
     const int err = errno;
-    OutputFailed("demo: cannot write the name of \"" + std::string(name) +
+    OutputFailed(MessageLead() + "cannot write the name of \"" + std::string(name) +
                      "\" to standard output: " + OutputErrorText(err) + "\n",
                  err == EINTR && QuitRequested());
   }

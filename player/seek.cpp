@@ -11,6 +11,7 @@
 #include "machine/display.hpp"
 #include "machine/display_events.hpp"
 #include "machine/headless_backend.hpp"
+#include "base/program_name.hpp"
 
 namespace {
 // The run's start, as StartSeeking was told it: a scene (1..7, 0: none) or an event (-1: none).
@@ -72,7 +73,7 @@ void SeekSceneStart(int number, const char*) {
 void CheckStartReached() {
   if (startEvent < 0 || DisplayEventCount() > startEvent) return;
   ReportCloseFailure(ExitCode::kUsage, MessageStream::kErr,
-                     "demo: --start-event " + std::to_string(startEvent) +
+                     MessageLead() + "--start-event " + std::to_string(startEvent) +
                          " is past the run's last display event (" +
                          std::to_string(DisplayEventCount() - 1) + ")\n");
 }

@@ -17,16 +17,15 @@
 #include "base/lifecycle.hpp"
 #include "services/fatal_error.hpp"
 #include "services/segment_pool.hpp"
+#include "base/program_name.hpp"
 
 namespace {
 // The data directory; set at start-up by SetDataDirectory.
 std::string dataDirectory = ".";
 
-#ifdef DEMO_GENERATED_DATA_DIR
-constexpr char kGeneratedDataDir[] = DEMO_GENERATED_DATA_DIR;
-#else
-constexpr char kGeneratedDataDir[] = "";
-#endif
+// The program's own data set and whether it is the installed one; set by SetOwnDataSet.
+std::string ownDataSet;
+bool ownSetInstalled = false;
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -47,16 +46,19 @@ std::string DataDirectoryText() {
   return "\"" + dir + "\"";
 }
 
-// How to run on the data set the build generated, when the data directory is another one and
-// that set is there: "; the generated data set is in build/data: run with --data build/data".
-std::string GeneratedSetHint() {
-  const fs::path generated = kGeneratedDataDir;
+// How to run on the program's own data set, when the data directory is another one and that set
+// is there: "; the generated data set is in build/data: run with --data build/data", or for the
+// installed program "; its installed data set is in DIR: run without --data".
+std::string OwnSetHint() {
+  const fs::path own = ownDataSet;
   std::error_code ec;
-  if (generated.empty() || !fs::is_directory(generated, ec)) return {};
-  if (fs::equivalent(dataDirectory, generated, ec)) return {};
+  if (own.empty() || !fs::is_directory(own, ec)) return {};
+  if (fs::equivalent(dataDirectory, own, ec)) return {};
+  if (ownSetInstalled)
+    return "; its installed data set is in " + own.string() + ": run without --data";
   // Short when run from near the build (the repository's root gives build/data).
-  std::string shown = generated.string();
-  const fs::path relative = fs::relative(generated, fs::current_path(ec), ec);
+  std::string shown = own.string();
+  const fs::path relative = fs::relative(own, fs::current_path(ec), ec);
   if (!ec && !relative.empty() && relative.string().rfind("..", 0) != 0) shown = relative.string();
   return "; the generated data set is in " + shown + ": run with --data " + shown;
 }
@@ -77,9 +79,10 @@ bool IsRegularFile(const std::filesystem::path& path) {
 [[noreturn]] void ReadFailed(const std::string& name, std::size_t requested, std::size_t held,
                              int err) {
   const std::string text =
-      err != 0 ? "demo: error " + std::to_string(err) + " reading data file \"" + name +
+      err != 0 ? MessageLead() + "error " + std::to_string(err) + " reading data file \"" + name +
                      "\": " + std::strerror(err) + "\n"
-               : "demo: data file \"" + name + "\" is too short: " + std::to_string(requested) +
+               : MessageLead() + "data file \"" + name +
+                     "\" is too short: " + std::to_string(requested) +
                      " bytes requested, it holds " + std::to_string(held) + "\n";
   EndProgram(ExitCode::kShortRead, MessageStream::kErr, text);
 }
@@ -99,8 +102,13 @@ void ReadExactly(int fd, const std::string& name, std::uint8_t* out, std::size_t
 
 void SetDataDirectory(const std::string& dir) { dataDirectory = dir; }
 
+void SetOwnDataSet(const std::string& dir, bool installed) {
+  ownDataSet = dir;
+  ownSetInstalled = installed;
+}
+
 void NoteDataFileNotFound() {
-  AddEndingNote("demo: looked for it in " + DataDirectoryText() + GeneratedSetHint() + "\n");
+  AddEndingNote(MessageLead() + "looked for it in " + DataDirectoryText() + OwnSetHint() + "\n");
 }
 
 void CheckDataDirectory() {
@@ -109,8 +117,8 @@ void CheckDataDirectory() {
   if (fs::is_directory(dir, ec)) return;
   const bool exists = fs::exists(fs::symlink_status(dir, ec));
   EndProgram(ExitCode::kUseMemError, MessageStream::kErr,
-             "demo: the data directory \"" + dir + "\" " +
-                 (exists ? "is not a directory" : "does not exist") + GeneratedSetHint() + "\n");
+             MessageLead() + "the data directory \"" + dir + "\" " +
+                 (exists ? "is not a directory" : "does not exist") + OwnSetHint() + "\n");
 }
 
 std::string FindDataFile(const std::string& name) {

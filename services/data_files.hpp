@@ -18,6 +18,9 @@ void LoadPalette(const std::string& name);
 
 // Told once at start-up (--data): where the data files are; the current directory until then.
 void SetDataDirectory(const std::string& dir);
+// Told by the entry point: the program's own data set (the build tree's generated set, or the
+// installed program's), which the line after a data file not found names as the way out.
+void SetOwnDataSet(const std::string& dir, bool installed);
 
 // The path of a data file in the data directory: an exact-case match wins, otherwise the first
 // case-insensitive match in sorted order; empty when there is none. Only regular files (after

@@ -18,6 +18,7 @@
 #include "services/module_layout.hpp"
 #include "services/module_player.hpp"
 #include "services/sound_system.hpp"
+#include "base/program_name.hpp"
 
 namespace {
 // True from InitSoundSystem to SoundClose: a card is described, and an output (or, headless
@@ -122,7 +123,7 @@ void InitSoundSystem(const SoundSettings& s, bool silentWithoutDevice) {
   std::string error;
   if (!OpenAudioOutput(FormatForMode(s.mode, s.rate), deviceChooses, error)) {
     if (silentWithoutDevice && ChosenAudioSink() == AudioSink::kDevice) {
-      std::fprintf(stderr, "demo: %s; playing without sound\n", error.c_str());
+      std::fprintf(stderr, "%s%s; playing without sound\n", MessageLead().c_str(), error.c_str());
       return;
     }
     SoundFailure(error);

@@ -15,6 +15,7 @@
 #include "machine/block_runs.hpp"
 #include "machine/display.hpp"
 #include "services/fatal_error.hpp"
+#include "base/program_name.hpp"
 
 namespace {
 // First segment of the modelled heap; handles are the segment at which a block starts.
@@ -137,7 +138,8 @@ const char* checkedScene = nullptr;
 int checkedNumber = 0;
 
 [[maybe_unused]] [[noreturn]] void PoolFault(const std::string& what) {
-  std::fprintf(stderr, "demo: scene %d (%s) %s\n", checkedNumber, checkedScene, what.c_str());
+  std::fprintf(stderr, "%sscene %d (%s) %s\n", MessageLead().c_str(), checkedNumber, checkedScene,
+               what.c_str());
   std::fflush(stderr);
   std::abort();
 }

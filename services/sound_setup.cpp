@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "services/sound_system.hpp"
+#include "base/program_name.hpp"
 
 namespace {
 constexpr std::size_t kMaxText = 255;
@@ -207,12 +208,12 @@ std::uint8_t SoundSetup(std::uint16_t mixingRate) {
   // A capture says what it records the music as when the user described no card.
   if (capturing && UsingDefaultCard())
     std::fprintf(stderr,
-                 "demo: no sound card described (BLASTER, GUS): the music is recorded "
+                 "%sno sound card described (BLASTER, GUS): the music is recorded "
                  "as on the default card %s (16-bit stereo)\n",
-                 kDefaultCard);
+                 MessageLead().c_str(), kDefaultCard);
   else if (capturing && config.result == 1)
-    std::fprintf(stderr,
-                 "demo: BLASTER and GUS describe no sound card: the capture has no sound\n");
+    std::fprintf(stderr, "%sBLASTER and GUS describe no sound card: the capture has no sound\n",
+                 MessageLead().c_str());
   // The default card is the run command's choice, not the user's: without an audio device the
   // demo plays silently instead of failing.
   if (config.result == 0) InitSoundSystem(config.settings, UsingDefaultCard());

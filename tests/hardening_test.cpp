@@ -170,6 +170,27 @@ TEST(Hardening, FilesTheUserMayNotReadSaySo) {
   EXPECT_EQ(r.out, "UseMem Error: File not found: \"grey.col\" (Permission denied)\r\n\r\n");
 }
 
+TEST(Hardening, TheInstalledProgramSpeaksAsItselfNotAsTheBuildTree) {
+  // Its messages name it, and nothing it says points into the tree it was built in.
+  ProcessControl installed;
+  installed.program = LUMEN_DRIFT_BINARY;
+  installed.emptyEnv = {"BLASTER"};  // silent, so that the data files speak first
+  TempDir empty;
+  const struct {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {{{"--headless", "--data", empty.path.string()}, 1},  // a data file not found
+               {{"--bogus"}, 2},                                    // a usage error
+               {{"--headless", "--data", DEMO_DATA_DIR, "--start-event", "99999999"}, 2}};
+  for (const auto& c : cases) {
+    const auto r = RunDemoProcess(c.args, {}, installed);
+    EXPECT_EQ(r.exitCode, c.code) << c.args.back() << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("lumen-drift: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find("demo:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(DEMO_DATA_DIR), std::string::npos) << r.err;
+  }
+}
+
 TEST(Hardening, TerminationEndsARunWithinASecondAndCompletesItsOutputs) {
   TempDir dir;
   CopyDataFiles(dir, DataSetNames());
