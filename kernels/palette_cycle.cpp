@@ -2,6 +2,7 @@
 #include "kernels/palette_cycle.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "kernels/real_math.hpp"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "machine/display.hpp"
 
+#include <cstddef>
 #include <string>
 
 #include "machine/active_backend.hpp"

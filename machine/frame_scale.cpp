@@ -2,6 +2,7 @@
 #include "machine/frame_scale.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "machine/backend.hpp"

@@ -2,6 +2,7 @@
 #include "machine/window_present.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "machine/display.hpp"

@@ -7,6 +7,7 @@
 #include <sys/shm.h>
 
 #include <bit>
+#include <cstddef>
 #include <iterator>
 #include <string>
 

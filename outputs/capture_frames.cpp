@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "outputs/capture_frames.hpp"
 
+#include <cstddef>
 #include <cstring>
 
 #include "machine/backend.hpp"

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <vector>
 
 #include "machine/backend.hpp"

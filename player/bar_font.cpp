@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "player/bar_font.hpp"
 
+#include <cstddef>
+
 namespace {
 struct Glyph {
   char c;

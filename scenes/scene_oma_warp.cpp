@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "scenes/scene_oma_warp.hpp"
 
+#include <cstddef>
+
 #include "kernels/palette_cycle.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/texel_gather.hpp"

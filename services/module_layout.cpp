@@ -2,6 +2,7 @@
 #include "services/module_layout.hpp"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 // The song header; the order list, the parapointers and the pan table follow it.

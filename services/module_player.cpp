@@ -2,6 +2,7 @@
 #include "services/module_player.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__GLIBC__)
