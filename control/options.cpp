@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "base/scene_count.hpp"
+#include "base/scene_list.hpp"
 #include "machine/keyboard.hpp"
 #include "base/build_features.hpp"
 #include "base/lifecycle.hpp"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The fixed sequence of scenes, in the order the demo shows them.
-#include "base/scene_count.hpp"
+#include "base/scene_list.hpp"
 
 struct SceneEntry {
   const char* name;

@@ -59,6 +59,12 @@ void MarkSceneStart(int number, const char* name) {
     if (consumers[i]->sceneStart) consumers[i]->sceneStart(number, name);
 }
 
+void MarkPhaseStart(int phase) {
+  const auto& consumers = Consumers();
+  for (std::size_t i = 0; i < consumers.size(); ++i)
+    if (consumers[i]->phaseStart) consumers[i]->phaseStart(phase);
+}
+
 std::int64_t DisplayEventCount() { return eventCount; }
 
 bool NextEventIsFirstTime() { return FirstTime(eventCount); }

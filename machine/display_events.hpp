@@ -28,6 +28,9 @@ struct EventConsumer {
   // True when the consumer may look at event `index`'s picture, or may give the demo a key right
   // after it. Null: it may, at every event.
   bool (*watches)(std::int64_t index);
+  // Phase `phase` (0-based, in the order of the scene's list in base/scene_list.hpp) of the
+  // running scene starts, before its first event.
+  void (*phaseStart)(int phase) = nullptr;
 };
 
 // For a consumer that never looks at a picture and never gives a key.
@@ -43,6 +46,9 @@ std::int64_t RecordDisplayEvent(char kind);
 void DisplayEventShown();
 // Marks the start of scene `number`.
 void MarkSceneStart(int number, const char* name);
+// Marks the start of phase `phase` of the running scene (the scenes call it as each phase
+// begins).
+void MarkPhaseStart(int phase);
 // Events recorded so far.
 std::int64_t DisplayEventCount();
 // True when the next event is computed for the first time (a scene starting there is new).

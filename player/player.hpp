@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "base/keys.hpp"
-#include "base/scene_count.hpp"
+#include "base/scene_list.hpp"
 
 // What a key asks of the player; kNone: the key belongs to the demo.
 enum class PlayerKey {

@@ -2,6 +2,7 @@
 #include "scenes/scene_end.hpp"
 
 #include "machine/display.hpp"
+#include "machine/display_events.hpp"
 #include "machine/pacing.hpp"
 #include "kernels/palette.hpp"
 #include "services/data_files.hpp"
@@ -39,6 +40,7 @@ void SceneEnd() {
   FadePalette(0);
   // From here the display is black; each picture is loaded straight onto it while it is.
   for (std::uint16_t n = 1; n <= kEndPictures; ++n) {
+    MarkPhaseStart(n - 1);
     LoadRaw(Screen, kScreenBytes, EndPictureName(n));
     FadeIn();
     if (n == kEndPictures) Hold();

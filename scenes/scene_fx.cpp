@@ -17,6 +17,7 @@
 #include "kernels/warp.hpp"
 #include "machine/block_runs.hpp"
 #include "machine/display.hpp"
+#include "machine/display_events.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing.hpp"
 #include "services/data_files.hpp"
@@ -352,6 +353,7 @@ bool OverdrawnFrameDrawn(std::int32_t frames) {
 // Unpaced: the palette changes between frames, without a retrace wait. Every frame writes all
 // the field rows the band reads, and the whole band.
 void RunWarpBand(const FxBuffers& b) {
+  MarkPhaseStart(0);
   const SegView field = Seg(b.field), texture = Seg(b.texture);
   Shared.FrameCount = 0;
   GreyRamp(0);
@@ -373,6 +375,7 @@ void RunWarpBand(const FxBuffers& b) {
 
 // The picture turned end for end rises out of black below the band.
 void RunStrip(const FxBuffers& b) {
+  MarkPhaseStart(1);
   Shared.FrameCount = 0;
   GreyRamp(kFullStep);
   ReverseBlock(b.texture, kTextureRequest);
@@ -388,6 +391,7 @@ void RunStrip(const FxBuffers& b) {
 
 // From a snapshot of the display to the full-screen picture.
 void RunCrossFade(const FxBuffers& b) {
+  MarkPhaseStart(2);
   CopySeg(Screen, b.field, kScreenUnits);
   LoadRaw(b.picture, kScreenBytes, "Scr.raw");
   Shared.FrameCount = 0;
@@ -404,6 +408,7 @@ void RunCrossFade(const FxBuffers& b) {
 // The box widens from 1 to 255 pixels while the level darkens the picture to black. A frame
 // leaves the screen's ends as the frames before left them, so every frame is drawn.
 void RunBlurOut(const FxBuffers& b) {
+  MarkPhaseStart(3);
   Shared.FrameCount = 0;
   for (;;) {
     const std::int32_t n = BlurHalfWidth(Shared.FrameCount);

@@ -17,6 +17,7 @@
 #include "kernels/texel_gather.hpp"
 #include "machine/block_runs.hpp"
 #include "machine/display.hpp"
+#include "machine/display_events.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing.hpp"
 #include "kernels/palette.hpp"
@@ -99,6 +100,7 @@ GlassBuffers SetUpGlass() {
 
 // Unpaced: caption s from its first frame until its last or an Esc release, at least one frame.
 void RunGlassCaption(const GlassBuffers& b, int s, std::uint16_t& t) {
+  MarkPhaseStart(s);
   LoadRaw(b.caption, kCaptionBytes, CaptionName(s));
   std::uint16_t f = 0;
   for (;;) {

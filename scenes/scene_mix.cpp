@@ -18,6 +18,7 @@
 #include "kernels/seg_span.hpp"
 #include "kernels/warp.hpp"
 #include "machine/display.hpp"
+#include "machine/display_events.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing.hpp"
 #include "kernels/palette.hpp"
@@ -281,6 +282,7 @@ MixBuffers SetUpMix() {
 // Unpaced: each frame is composed, shown and followed by its palette step. A frame covers the
 // whole screen and leaves ComposeBuf at zeros, so one that nobody sees is left for the next.
 void RunMixFrames(const MixBuffers& b) {
+  MarkPhaseStart(0);
   for (;;) {
     if (Shared.FrameCount >= kLastFrame || !FrameUnseen(1))
       DrawMixFrame(b.field, b.compose, b.sprites.data(), Shared.FrameCount);

@@ -10,6 +10,7 @@
 #include "kernels/warp.hpp"
 #include "machine/block_runs.hpp"
 #include "machine/display.hpp"
+#include "machine/display_events.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing.hpp"
 #include "kernels/palette.hpp"
@@ -156,6 +157,7 @@ OmaBuffers SetUpOma() {
 
 // The full-screen picture rises out of black while the colours start to cycle; no Esc test.
 void RunFadeIn() {
+  MarkPhaseStart(0);
   Shared.CycleStep = 0;
   for (Shared.WarpPhaseA = 0;; ++Shared.WarpPhaseA) {
     StepCycle();
@@ -187,6 +189,7 @@ bool MorphFrameDrawn(std::uint16_t i) {
 
 // One pass: base map to target n and back, one unpaced frame per index, ended early by Esc.
 void RunMorphPass(const OmaBuffers& b, int n) {
+  MarkPhaseStart(1 + n - kFirstPass);
   const std::string digit(1, static_cast<char>('0' + n));
   LoadRaw(b.targetUpper, kUpperMapBytes, "fade" + digit + "_up.raw");
   LoadRaw(b.targetLower, kLowerMapBytes, "fade" + digit + "_dn.raw");
@@ -211,6 +214,7 @@ void RunMorphPass(const OmaBuffers& b, int n) {
 
 // The whole palette runs into white; the cycling stops here. No Esc test.
 void RunWhiteFade() {
+  MarkPhaseStart(6);
   for (Shared.FrameCount = 0; Shared.FrameCount < kWhiteFrames; ++Shared.FrameCount) {
     WhitenPalette(static_cast<std::uint16_t>(240 - 16 * Shared.FrameCount));
     WaitRetrace();

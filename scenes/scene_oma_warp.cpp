@@ -9,6 +9,7 @@
 #include "kernels/warp.hpp"
 #include "machine/block_runs.hpp"
 #include "machine/display.hpp"
+#include "machine/display_events.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing.hpp"
 #include "kernels/palette.hpp"
@@ -64,6 +65,7 @@ OmaWarpBuffers SetUpOmaWarp() {
 
 // Out of scene 5's white into the cycling palette at full strength; no Esc test.
 void RunFadeFromWhite() {
+  MarkPhaseStart(0);
   for (Shared.FrameCount = kWhiteFrames - 1; Shared.FrameCount >= 0; --Shared.FrameCount) {
     WhitenPalette(static_cast<std::uint16_t>(224 - 32 * Shared.FrameCount));
     WaitRetrace();
@@ -85,6 +87,7 @@ void ShowWarpPalette(std::int32_t f) {
 // Unpaced warp frames straight onto the screen, ended by their budget or Esc. Each frame draws
 // the whole field and window again, so one that nobody sees is left for the next.
 void RunWarp(const OmaWarpBuffers& b) {
+  MarkPhaseStart(1);
   Shared.FrameCount = 0;
   for (;;) {
     if (Shared.FrameCount + 1 == kWarpFrames || !FrameUnseen(1)) DrawWarpFrame(b);

@@ -6,6 +6,7 @@
 #include "kernels/tunnel.hpp"
 #include "kernels/warp.hpp"
 #include "machine/display.hpp"
+#include "machine/display_events.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing.hpp"
 #include "kernels/palette.hpp"
@@ -145,6 +146,7 @@ Tunnel SetUpTunnel() {
 }
 
 void ShowCaptions(Tunnel& t) {
+  MarkPhaseStart(0);
   for (int s = 0; s < kCaptions; ++s) {
     LoadRaw(t.caption, kCaptionBytes, TunnelCaptionName(static_cast<std::uint8_t>(s)));
     t.captionFrame = 0;
@@ -161,6 +163,7 @@ void ShowCaptions(Tunnel& t) {
 
 // Levels 254 down to 0, then 0 once more, from the palette as it is shown now.
 void FadeTunnelOut(Tunnel& t) {
+  MarkPhaseStart(1);
   ReadPalette();
   t.captionFrame = 0;
   do {
@@ -174,6 +177,7 @@ void FadeTunnelOut(Tunnel& t) {
 }
 
 void ShowClosingCaption(Tunnel& t) {
+  MarkPhaseStart(2);
   t.captionFrame = 0;
   FillSeg(Screen, kScreenBytes, 0);
   FillSeg(t.compose, kScreenBytes, 0);
