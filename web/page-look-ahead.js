@@ -16,8 +16,8 @@ export function createLookAhead(told) {
   }
 
   return {
-    // A new run ahead, on `files` ([{name, bytes}], the run's data set) with the program's
-    // arguments `args` and environment `env`; one still running is ended.
+    // A new run ahead, on `files` (the run's data set: [{name, bytes} or {name, file}]) with
+    // the program's arguments `args` and environment `env`; one still running is ended.
     start(files, args, env) {
       stop();
       layout = null;
