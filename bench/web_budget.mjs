@@ -17,8 +17,8 @@ let failed = false;
 
 // What the page loads: its files and every file of the data set.
 function transferSize() {
-  const files = ['index.html', 'page.js', 'audio-worklet.js', 'demo.js', 'demo.wasm',
-    'data/files.txt'];
+  const files = fs.readdirSync(site).filter((f) => /\.(html|js|wasm)$/.test(f));
+  files.push('data/files.txt');
   for (const name of fs.readFileSync(path.join(site, 'data/files.txt'), 'utf8').split('\n'))
     if (name) files.push('data/' + name);
   let raw = 0, gz = 0;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the demo for the browser into build-web/site/: index.html, page.js, audio-worklet.js,
-# look-ahead.js, demo.js and demo.wasm, the generated data set (data/, listed in data/files.txt)
-# and the licence notices of what the wasm holds (licences.txt). A static site: any web server
-# can serve it.
+# Builds the demo for the browser into build-web/site/: the page (web/: index.html and its
+# scripts, copied as they are), demo.js and demo.wasm, the generated data set (data/, listed in
+# data/files.txt) and the licence notices of what the wasm holds (licences.txt). A static site:
+# any web server can serve it.
 # Installs what is missing. The WebAssembly libraries come from scripts/cross-build.sh wasm-deps.
 set -u
 . "$(dirname "$0")/prepare.sh"
@@ -34,8 +34,7 @@ fi
 # Assembled beside the old site and put in its place whole.
 rm -rf "$SITE.new"
 mkdir -p "$SITE.new/data"
-cp "$ROOT/web/index.html" "$ROOT/web/page.js" "$ROOT/web/audio-worklet.js" "$ROOT/web/look-ahead.js" \
-  "$SITE.new/"
+cp "$ROOT/web/index.html" "$ROOT/web/"*.js "$SITE.new/"
 cp "$WEB/page/demo.js" "$WEB/page/demo.wasm" "$SITE.new/"
 for f in "$ROOT/build/data"/*; do
   cp "$f" "$SITE.new/data/"

@@ -48,7 +48,11 @@ onmessage = async ({ data: { files, args, env } }) => {
   });
   core.FS.mkdir('/data');
   core.FS.mkdir('/out');
-  for (const f of files) core.FS.writeFile('/data/' + f.name, f.bytes);
+  // The user's own files come as files, read here: only those of the names the run reads.
+  for (const f of files) {
+    const bytes = f.bytes || new Uint8Array(await f.file.arrayBuffer());
+    core.FS.writeFile('/data/' + f.name, bytes, { canOwn: true });
+  }
   try {
     core.callMain(args);
   } catch (e) {

@@ -223,6 +223,51 @@ test('a picked data folder is used, names matched in any letter case, with the n
   }
 });
 
+// A file the size of a film beside the data set (sparse on disk, a blob made of one small part in
+// the page) is never read: picked or dropped, only the data set's files are taken, and the run
+// and the run computed ahead play as natively.
+test('a data folder that also holds a 1.5 GB file: only the data set is taken, and the run plays',
+  async () => {
+  const large = 1.5 * 2 ** 30;
+  const dir = ownFolder('large', (d) => {
+    fs.writeFileSync(path.join(d, 'FILM.MKV'), '');
+    fs.truncateSync(path.join(d, 'FILM.MKV'), large);
+  });
+  const dataFiles = fs.readdirSync(data).filter((f) => !f.startsWith('.')).length;
+  const want = nativeTrace(dir);
+  for (const how of ['pick', 'drop']) {
+    const { page, errors } = await openPage('?clock=fast&freeze=100');
+    if (how === 'pick') {
+      await page.setInputFiles('#pick', dir);
+    } else {
+      const files = fs.readdirSync(dir).filter((f) => f !== 'FILM.MKV')
+        .map((f) => [f, fs.readFileSync(path.join(dir, f)).toString('base64')]);
+      const dropped = await page.evaluateHandle(([list, size]) => {
+        const transfer = new DataTransfer();
+        for (const [name, base64] of list) {
+          const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+          transfer.items.add(new File([bytes], name));
+        }
+        const mib = new Blob([new Uint8Array(1 << 20)]);
+        transfer.items.add(new File(new Array(size / (1 << 20)).fill(mib), 'FILM.MKV'));
+        return transfer;
+      }, [files, large]);
+      await page.dispatchEvent('#start', 'drop', { dataTransfer: dropped });
+    }
+    await page.click('#start');
+    await page.waitForFunction(() => document.title.endsWith('[frozen 100]'));
+    // The run computed ahead, in its worker, reads the same files.
+    await page.waitForFunction((n) => window.lumenRunLength === n, runLength(want));
+    await page.evaluate(() => window.lumenContinue());
+    const run = await runToEnd(page);
+    assert.equal(run.code, 0, how);
+    sameTrace(run.trace, want, how);
+    assert.equal(await page.textContent('#own'), `${dataFiles} files of your own will be used`);
+    assert.deepEqual(errors, [], how);
+    await page.close();
+  }
+});
+
 // Each player's key in turn, and the display event it holds the run at; the page's frame there is
 // the native one. From event 4200 in scene 4 (scene starts: 1869, 3076).
 const playerSteps = [
