@@ -116,8 +116,8 @@ check_debian_package() {
   for lib in libc6 libsdl2-2.0-0 libopenmpt0 libpng16-16; do
     grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
   done
-  # Every tag lintian gives the source package and the .deb, pedantic and informational ones
-  # included, is shown; an error, a warning or any hardening tag fails.
+  # Pedantic and informational tags included: an error, a warning or a hardening tag of any
+  # level fails, and the failure shows every tag.
   lintian --pedantic -I "$changes" >"$work/lintian" 2>&1
   grep -E '^(E|W):|hardening' "$work/lintian" && fail "lintian: $(grep -E '^[EWIP]:' "$work/lintian")"
   dpkg-deb -x "$deb" "$work/root"
