@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The installed program, lumen-drift: the same demo, set up the way ./run-demo sets up the build
-// tree's. It plays the data set installed beside it (PREFIX/bin/lumen-drift reads
-// PREFIX/share/lumen-drift, wherever PREFIX is) from any directory, and the music on the default
-// card of --sound=auto. Both come before the user's own arguments, so --data DIR on the command
-// line wins, and BLASTER or GUS (set empty for silence) are read as always. A run in the window
-// also takes the user's settings file as its defaults.
+// tree's. It plays the data set installed beside it (PREFIX/games/lumen-drift reads
+// PREFIX/share/games/lumen-drift, wherever PREFIX is) from any directory, and the music on the
+// default card of --sound=auto. Both come before the user's own arguments, so --data DIR on the
+// command line wins, and BLASTER or GUS (set empty for silence) are read as always. A run in the
+// window also takes the user's settings file as its defaults.
 #include <filesystem>
 #include <string>
 #include <system_error>

@@ -2,11 +2,12 @@
 # SPDX-License-Identifier: MIT
 # Makes the README's pictures again: one frame of each scene from a headless run on the
 # generated data set, scaled to 4:3 (640 x 480, as the 320 x 200 mode filled a 4:3 screen),
-# written as docs/sceneN.png.
+# written as docs/sceneN.png; then the metainfo's screenshots, pictures of the window itself,
+# docs/window-N.png (with xvfb-run, xdotool, xwd and ffmpeg, which ./run-tests installs).
 # usage: scripts/make-docs.sh [BUILD_DIR]   (default: build)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 cmake --build "$build" --target demo data png-scale >/dev/null
 
 # The frame of each scene to show, counted in display events from the scene's first one.
@@ -41,3 +42,46 @@ for n in 1 2 3 4 5 6 7; do
   rm -rf "$work/frames"
   echo "docs/scene$n.png: event $event"
 done
+
+# The window at --scale 2 (640 x 480) under a virtual X server, paused on an exact display
+# event: started at scene SCENE, paused after its first second, taken back to the scene's start
+# (Page Up) and on by STEPS jumps of 5 seconds (Right); then the KEYS, and the window's pixels.
+# The frame on screen (F12) must be the headless run's frame at that event.
+window_shot() {  # OUT SCENE STEPS KEYS...
+  local out=$1 scene=$2 steps=$3
+  shift 3
+  local start event dir="$work/window"
+  start=$(awk -v n="$scene" '$1 == "scene" && $2 == n { getline; print $1; exit }' "$work/trace")
+  event=$((start + 350 * steps))
+  rm -rf "$dir" && mkdir -p "$dir/frame"
+  "${silent[@]}" "$build/demo" --headless --data "$build/data" --dump-frames "$dir/frame" \
+    --dump-events "$event-$event" >/dev/null
+  cat >"$dir/session.sh" <<EOF
+set -eu
+'$build/demo' --data '$build/data' --scale 2 --start-scene $scene >out 2>&1 &
+w=; i=0
+while [ -z "\$w" ] && [ \$i -lt 300 ]; do i=\$((i + 1)); sleep 0.1; w=\$(xdotool search --onlyvisible --name 'LUMEN DRIFT' | head -1); done
+# Without a window manager the keyboard goes to the window under the pointer.
+xdotool mousemove --sync --window "\$w" 20 20
+key() { xdotool key --delay 40 "\$@"; sleep 0.5; }
+sleep 1.5
+key space
+key Prior
+for i in \$(seq $steps); do key Right; done
+[ -z "$*" ] || { key $*; sleep 1; }
+key F12
+while [ ! -f screenshot-0001.png ]; do sleep 0.1; done
+sleep 0.5
+xwd -silent -id "\$w" >window.xwd
+key q
+wait
+EOF
+  (cd "$dir" && "${silent[@]}" SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" sh session.sh)
+  cmp -s "$dir/screenshot-0001.png" "$dir/frame/$(printf '%06d' "$event").png" ||
+    { echo "$out: the window did not show display event $event" >&2; exit 1; }
+  ffmpeg -loglevel error -y -i "$dir/window.xwd" -pix_fmt rgb24 "$root/$out"
+  echo "$out: scene $scene, event $event"
+}
+window_shot docs/window-1.png 2 1      # the two lights and the emblem
+window_shot docs/window-2.png 4 2      # the tunnel, the picture flown in
+window_shot docs/window-3.png 6 1 Tab  # the warp, with the player's bar

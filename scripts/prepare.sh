@@ -10,11 +10,11 @@ BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libopenmpt-dev zlib
 libgtest-dev libbenchmark-dev"
 # What the tests need beyond the build: the second compiler, a virtual X server for the window
 # tests, ffmpeg (with ffprobe) for the video capture tests, and for the installation and package
-# tests: cpack's helpers (dpkg-shlibdeps, file), lintian, and the desktop entry's, the
-# metainfo's and the manual page's checkers; xdotool, openbox and x11-apps (xwd) for the player's
-# window tests (keys and clicks sent to the window, full screen with and without a window
-# manager, the window's pixels read back).
-TEST_PACKAGES="clang xvfb xauth ffmpeg dpkg-dev file lintian desktop-file-utils appstream man-db xdotool openbox x11-apps"
+# tests: dpkg-buildpackage and debhelper, lintian, devscripts' hardening-check, and the desktop
+# entry's, the metainfo's and the manual page's checkers; xdotool, openbox and x11-apps (xwd)
+# for the player's window tests (keys and clicks sent to the window, full screen with and
+# without a window manager, the window's pixels read back).
+TEST_PACKAGES="clang xvfb xauth ffmpeg dpkg-dev debhelper devscripts lintian desktop-file-utils appstream man-db xdotool openbox x11-apps"
 
 prepare_packages() {
   local missing=()

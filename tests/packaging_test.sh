@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The installed program and its Debian package, checked from outside as a user would meet them.
-# usage: tests/packaging_test.sh install|package BUILD_DIR
+# usage: tests/packaging_test.sh install|package|run BUILD_DIR
 #   install: `cmake --install` into a fresh prefix; the files, the desktop entry, the metainfo,
-#            the icons, and a run of the installed program from another directory.
-#   package: cpack's .deb; its file list, its dependencies, lintian, and a run of the program
-#            unpacked from it.
+#            the icons, the manual page, and a run of the installed program from another directory.
+#   package: dpkg-buildpackage on a copy of the sources; the source package and the .deb, their
+#            lintian tags, the program's hardening, the .deb's file list and dependencies, and a
+#            run of the program unpacked from it against BUILD_DIR's build/demo.
+#   run:     only the installation and its run (the Debian package build's own check).
 set -u
 mode=$1
 build=$(cd "$2" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -16,11 +19,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Every file the installation holds, relative to its prefix, sorted.
 expected_files() {
-  echo bin/lumen-drift
-  (cd "$build/data" && find . -type f ! -name .complete | sed 's|^\./|share/lumen-drift/|')
+  echo games/lumen-drift
+  (cd "$build/data" && find . -type f ! -name .complete | sed 's|^\./|share/games/lumen-drift/|')
   echo share/applications/lumen-drift.desktop
   for size in 16 24 32 48 64 128 256; do echo "share/icons/hicolor/${size}x${size}/apps/lumen-drift.png"; done
-  echo share/metainfo/org.lumendrift.LumenDrift.metainfo.xml
+  echo share/metainfo/$app_id.metainfo.xml
   echo share/doc/lumen-drift/copyright
   echo share/doc/lumen-drift/changelog.gz
   echo share/man/man6/lumen-drift.6.gz
@@ -53,13 +56,19 @@ check_installed_run() {  # PROGRAM
 # Width and height from a PNG's header.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8 }'; }
 
+app_id=org.lumendrift.lumen_drift
+
 check_desktop_files() {  # PREFIX
-  local share=$1/share
-  desktop-file-validate "$share/applications/lumen-drift.desktop" >"$work/dfv" 2>&1 && [ ! -s "$work/dfv" ] ||
+  local share=$1/share entry=$1/share/applications/lumen-drift.desktop
+  desktop-file-validate "$entry" >"$work/dfv" 2>&1 && [ ! -s "$work/dfv" ] ||
     fail "desktop-file-validate: $(cat "$work/dfv")"
-  appstreamcli validate --no-net "$share/metainfo/org.lumendrift.LumenDrift.metainfo.xml" >"$work/asv" 2>&1 ||
+  appstreamcli validate --pedantic --no-net "$share/metainfo/$app_id.metainfo.xml" >"$work/asv" 2>&1 ||
     fail "appstreamcli validate: $(cat "$work/asv")"
-  grep -qx 'Icon=lumen-drift' "$share/applications/lumen-drift.desktop" || fail "the desktop entry names another icon"
+  grep -qx 'Icon=lumen-drift' "$entry" || fail "the desktop entry names another icon"
+  # The menu starts the program by its name, from the games directory on the PATH.
+  local command
+  command=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  [ -n "$command" ] && [ -x "$1/games/$command" ] || fail "the desktop entry's Exec=$command is not PREFIX/games/$command"
   for size in 16 24 32 48 64 128 256; do
     local icon="$share/icons/hicolor/${size}x${size}/apps/lumen-drift.png"
     [ -f "$icon" ] && [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "icon $icon is not ${size}x${size}"
@@ -72,7 +81,7 @@ check_manual() {  # PREFIX
   LC_ALL=C MANWIDTH=100 man --warnings -l "$page" >"$work/manual" 2>"$work/manual.err" ||
     fail "man -l $page failed: $(cat "$work/manual.err")"
   [ -s "$work/manual.err" ] && fail "man -l $page warns: $(cat "$work/manual.err")"
-  "$1/bin/lumen-drift" --help >"$work/help" || fail "lumen-drift --help exited $?"
+  "$1/games/lumen-drift" --help >"$work/help" || fail "lumen-drift --help exited $?"
   local listed=0
   while read -r option; do
     listed=$((listed + 1))
@@ -82,36 +91,63 @@ check_manual() {  # PREFIX
   [ "$listed" -gt 20 ] || fail "--help listed only $listed options and keys"
 }
 
+# The Debian package, built the Debian way from a copy of the sources (dpkg-buildpackage writes
+# beside the source tree), with the build's parts only: its tests and benchmarks are not built.
+check_debian_package() {
+  local src="$work/src/lumen-drift"
+  mkdir -p "$src"
+  if [ -e "$root/.git" ]; then
+    (cd "$root" && git ls-files -co --exclude-standard -z | tar -c --null -T -) | tar -x -C "$src"
+  else
+    (cd "$root" && tar -c --exclude-vcs --exclude='./build*' --exclude=./debian/build .) | tar -x -C "$src"
+  fi
+  (cd "$src" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc) >"$work/log" 2>&1 ||
+    { fail "dpkg-buildpackage: $(tail -20 "$work/log")"; return; }
+  local deb changes
+  deb=$(ls "$work/src"/lumen-drift_*.deb 2>/dev/null | head -1)
+  changes=$(ls "$work/src"/lumen-drift_*.changes 2>/dev/null | head -1)
+  [ -n "$deb" ] && [ -n "$changes" ] && ls "$work/src"/lumen-drift_*.dsc >/dev/null 2>&1 ||
+    { fail "dpkg-buildpackage made no source package or no lumen-drift_*.deb: $(ls "$work/src")"; return; }
+  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' >"$work/list"
+  check_file_list "$work/list"
+  [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "Section is $(dpkg-deb -f "$deb" Section), not games"
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for lib in libc6 libsdl2-2.0-0 libopenmpt0 libpng16-16; do
+    grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
+  done
+  # Pedantic and informational tags included: an error, a warning or a hardening tag of any
+  # level fails, and the failure shows every tag.
+  lintian --pedantic -I "$changes" >"$work/lintian" 2>&1
+  grep -E '^(E|W):|hardening' "$work/lintian" && fail "lintian: $(grep -E '^[EWIP]:' "$work/lintian")"
+  dpkg-deb -x "$deb" "$work/root"
+  hardening-check --nocfprotection --quiet "$work/root/usr/games/lumen-drift" >"$work/hardening" 2>&1 ||
+    fail "hardening-check: $(cat "$work/hardening")"
+  local homepage
+  homepage=$(dpkg-deb -f "$deb" Homepage)
+  grep -qF "<url type=\"homepage\">$homepage</url>" "$work/root/usr/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the metainfo's homepage is not the package's, $homepage"
+  check_desktop_files "$work/root/usr"
+  check_installed_run "$work/root/usr/games/lumen-drift"
+}
+
 case "$mode" in
-install)
+install | run)
   prefix="$work/prefix"
   cmake --install "$build" --prefix "$prefix" >"$work/log" 2>&1 || fail "cmake --install: $(tail -5 "$work/log")"
-  (cd "$prefix" && find . -type f | sed 's|^\./||') >"$work/list"
-  check_file_list "$work/list"
-  check_desktop_files "$prefix"
-  check_manual "$prefix"
-  check_installed_run "$prefix/bin/lumen-drift"
+  if [ "$mode" = install ]; then
+    (cd "$prefix" && find . -type f | sed 's|^\./||') >"$work/list"
+    check_file_list "$work/list"
+    check_desktop_files "$prefix"
+    check_manual "$prefix"
+  fi
+  check_installed_run "$prefix/games/lumen-drift"
   ;;
 package)
-  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/log" 2>&1 || fail "cpack: $(tail -5 "$work/log")"
-  deb=$(ls "$work/deb"/lumen-drift_*.deb 2>/dev/null | head -1)
-  if [ -z "$deb" ]; then
-    fail "cpack made no lumen-drift_*.deb"
-  else
-    dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' >"$work/list"
-    check_file_list "$work/list"
-    depends=$(dpkg-deb -f "$deb" Depends)
-    for lib in libc6 libsdl2-2.0-0 libopenmpt0 libpng16-16; do
-      grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
-    done
-    lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || fail "lintian: $(grep -v '^N:' "$work/lintian")"
-    dpkg-deb -x "$deb" "$work/root"
-    check_desktop_files "$work/root/usr"
-    check_installed_run "$work/root/usr/bin/lumen-drift"
-  fi
+  check_debian_package
   ;;
 *)
-  echo "usage: $0 install|package BUILD_DIR" >&2
+  echo "usage: $0 install|package|run BUILD_DIR" >&2
   exit 2
   ;;
 esac

@@ -29,6 +29,16 @@ std::string Roff(const std::string& text) {
   return out;
 }
 
+// A tagged paragraph's text starts on the tag's line when the tag is narrower than the
+// paragraph's indent (7 characters on a terminal): with a tag of 6, such as "--help", it would
+// follow one blank after it and read as part of the tag. From that width on, the text starts on a
+// line of its own, as it does anyway under a longer tag.
+constexpr std::size_t kWidestBesideText = 5;
+
+std::string Paragraph(const std::string& tagLine, std::size_t tagWidth, const std::string& text) {
+  return ".TP\n" + tagLine + (tagWidth > kWidestBesideText ? "\n.br\n" : "\n") + Roff(text) + "\n";
+}
+
 // "--data DIR" as a tagged paragraph's tag: the option in bold, its argument in italics.
 std::string OptionTag(const std::string& option) {
   const auto space = option.find(' ');
@@ -57,9 +67,9 @@ int main(int argc, char** argv) {
 
   std::ostringstream options, keys;
   for (const OptionHelp& o : kOptionHelp)
-    options << ".TP\n" << OptionTag(o.option) << "\n" << Roff(o.text) << "\n";
+    options << Paragraph(OptionTag(o.option), std::string(o.option).size(), o.text);
   for (const KeyHelp& k : kKeyHelp)
-    keys << ".TP\n.B " << Roff(k.keys) << "\n" << Roff(k.text) << "\n";
+    keys << Paragraph(".B " + Roff(k.keys), std::string(k.keys).size(), k.text);
   std::string opts = options.str(), ks = keys.str();
   opts.pop_back();
   ks.pop_back();
