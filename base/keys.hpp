@@ -24,7 +24,10 @@ enum class KeyName {
   kTab,
   kF11,
   kF12,
-  kAltEnter
+  kAltEnter,
+  kLeftBracket,
+  kRightBracket,
+  kQuestion  // the ? key (or F1)
 };
 
 // A key event for the demo's keyboard port, given in advance (the input script, a run again on

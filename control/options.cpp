@@ -12,6 +12,7 @@
 #include "base/build_features.hpp"
 #include "base/lifecycle.hpp"
 #include "control/usage_table.hpp"
+#include "player/player.hpp"
 #include "base/program_name.hpp"
 
 namespace {
@@ -262,6 +263,9 @@ void Apply(OptionId id, const std::string& name, const std::string& v, GivenOpti
     case OptionId::kRecordQuality:
       if (v != "lossless" && v != "high" && v != "small") UsageError("bad record quality: " + v);
       options.recordQuality = v;
+      break;
+    case OptionId::kSpeed:
+      if (!ParseSpeed(v.c_str(), options.speedShift)) UsageError("bad speed: " + v);
       break;
     case OptionId::kCount:
       break;

@@ -36,6 +36,7 @@ struct PlatformOptions {
   // installed program's window runs. The player's volume control starts from it.
   int volume = 100;
   bool keysToDemo = false;  // --keys=demo: every key reaches the demo's keyboard port
+  int speedShift = 0;       // --speed X: X = 2 to the power of this, -3 (1/8) to 1 (2)
 };
 
 inline constexpr int kMaxScale = 16;

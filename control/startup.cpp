@@ -157,7 +157,8 @@ void StartPlatform(int argc, char** argv) {
   StartScreenshots();
   StartInputScript();
   // The viewer's keys after the script's, as they came in the run computed again by a seek.
-  if (!o.headless) StartPlayer({.keysToDemo = o.keysToDemo, .volume = o.volume});
+  if (!o.headless)
+    StartPlayer({.keysToDemo = o.keysToDemo, .volume = o.volume, .speedShift = o.speedShift});
   CatchTermination(SIGINT);
   CatchTermination(SIGTERM);
   // A closed terminal asks the program to end, like Ctrl+C.

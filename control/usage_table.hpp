@@ -4,7 +4,8 @@
 // options of this table (an option's name is what its entry writes before the space, and it
 // takes a value when the entry writes one), and both `--help` and the installed manual page are
 // made from it (the page by tools/make_manual.cpp at build time), so none of the three can tell
-// a different story. Plain data, no dependencies.
+// a different story. Plain data. The keys are the player's table (player/key_table.hpp).
+#include "player/key_table.hpp"
 
 // What each option does, for the parser; every one has its entry below (a test holds it).
 enum class OptionId {
@@ -32,6 +33,7 @@ enum class OptionId {
   kRecordQuality,
   kKeysPlayer,
   kKeysDemo,
+  kSpeed,
   kVersion,
   kHelp,
   kCount  // not an option: the number of them
@@ -42,11 +44,6 @@ struct OptionHelp {
   const char* text;    // what it does, one sentence without a full stop
   OptionId id;
   const char* alias = nullptr;  // another name the parser takes for it ("-h")
-};
-
-struct KeyHelp {
-  const char* keys;  // "F11, Alt+Enter"
-  const char* text;
 };
 
 inline constexpr OptionHelp kOptionHelp[] = {
@@ -112,24 +109,10 @@ inline constexpr OptionHelp kOptionHelp[] = {
      "every key reaches the demo's keyboard port, as on the original machine; the "
      "window then has no player keys",
      OptionId::kKeysDemo},
+    {"--speed X",
+     "play the window at X times real time: 1/8, 1/4, 1/2, 1 (default) or 2, the music at the "
+     "same tempo with its pitch kept ([ and ] change it)",
+     OptionId::kSpeed},
     {"--version", "print the program's name and version, and exit", OptionId::kVersion},
     {"--help", "show this text (also -h)", OptionId::kHelp, "-h"},
-};
-
-inline constexpr KeyHelp kKeyHelp[] = {
-    {"Space, Pause", "pause and resume: the picture, the refresh clock and the music together"},
-    {". and ,", "one display event forward or back, and pause"},
-    {"Left, Right", "5 seconds back or forward"},
-    {"Page Up, Page Down",
-     "the start of the scene shown (within its first second: of the one "
-     "before), the start of the next scene"},
-    {"Home", "the start of the run"},
-    {"Up, Down, M", "volume up, down (steps of 10 %), mute"},
-    {"Tab", "the bar: scene, display event, time and length, and a timeline to click on"},
-    {"Q", "quit (exit code 0)"},
-    {"Esc",
-     "releasing it cuts the running scene phase short, until the next key event; the keys "
-     "above are the player's and never reach the demo, every other key does"},
-    {"F11, Alt+Enter", "full screen on and off"},
-    {"F12", "save the frame on screen as screenshot-NNNN.png in the current directory"},
 };

@@ -155,6 +155,8 @@ void PrepareAudioForSeek(std::int64_t event) {
 
 void SetAudioOutputGain(int percent) { gain = std::clamp(percent, 0, 100); }
 
+void SetAudioOutputSpeed(int) {}
+
 bool StopAudioOutput(std::string&) {
   held = false;
   // After the pause no pull is running; then the render thread stops and the source is no

@@ -64,6 +64,9 @@ void PlayAudioOutputAt(std::int64_t event);
 void PrepareAudioForSeek(std::int64_t event);
 // The device's volume in percent (0 silent, 100 the music as rendered).
 void SetAudioOutputGain(int percent);
+// The device's music at 2 to the power of `shift` times its tempo, its pitch kept (the player's
+// slow motion), from the next PlayAudioOutputAt on.
+void SetAudioOutputSpeed(int shift);
 // Stops taking blocks; after it returns no call of the source is running. The taker then takes
 // the rest of the music of the display events since the start.
 bool StopAudioOutput(std::string& error);

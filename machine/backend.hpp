@@ -8,14 +8,19 @@
 
 #include "base/keys.hpp"
 
-// A key or a click in the window, queued for the player, which takes it at a display event.
+// What the pointer did over the picture: moved, its (left) button went down or up, or it left.
+enum class PointerKind : std::uint8_t { kNone, kMove, kDown, kUp, kLeave };
+
+// A key, a click or a move of the pointer in the window, queued for the player, which takes it
+// at a display event.
 struct InputEvent {
   KeyName key = KeyName::kOther;
   bool down = false;
-  bool repeat = false;    // held down: the keyboard's own repeat
-  std::uint8_t port = 0;  // the byte the demo's keyboard port receives for it
-  bool click = false;     // a left click at (x, y) of a picture `width` x `height` as shown
-  int x = 0, y = 0, width = 0, height = 0;
+  bool repeat = false;                       // held down: the keyboard's own repeat
+  std::uint8_t port = 0;                     // the byte the demo's keyboard port receives for it
+  bool click = false;                        // a left click (down and up) at (x, y)
+  PointerKind pointer = PointerKind::kNone;  // or the pointer at (x, y)
+  int x = 0, y = 0, width = 0, height = 0;   // of a picture `width` x `height` as shown
 };
 
 // What the player draws over the picture as shown (its bar): never part of the 320 x 200 screen,
@@ -62,6 +67,12 @@ struct Backend {
   // A key of the display's reached the demo's keyboard port after display event `event` (the
   // browser page tells its tests). Null where nobody is told.
   void (*keyToDemo)(std::int64_t event, std::uint8_t code) = nullptr;
+  // The refresh clock's speed from the next resync on: 2 to the power of `shift` times real
+  // time (the player's slow motion). Null where the clock is virtual (headless).
+  void (*setSpeed)(int shift) = nullptr;
+  // Full screen on or off (the player's button; F11 and Alt+Enter do it in the display itself).
+  // Null where the display has none.
+  void (*toggleFullScreen)() = nullptr;
 };
 
 // Where the frame F12 saves goes: the screenshots output registers itself at start-up; null

@@ -71,13 +71,26 @@ struct PageKey {
   KeyName name;
   const char* code;
 };
-constexpr PageKey kPageKeys[] = {
-    {KeyName::kEscape, "Escape"},    {KeyName::kSpace, "Space"},   {KeyName::kPause, "Pause"},
-    {KeyName::kPeriod, "Period"},    {KeyName::kComma, "Comma"},   {KeyName::kLeft, "ArrowLeft"},
-    {KeyName::kRight, "ArrowRight"}, {KeyName::kPageUp, "PageUp"}, {KeyName::kPageDown, "PageDown"},
-    {KeyName::kHome, "Home"},        {KeyName::kQ, "KeyQ"},        {KeyName::kUp, "ArrowUp"},
-    {KeyName::kDown, "ArrowDown"},   {KeyName::kM, "KeyM"},        {KeyName::kTab, "Tab"},
-    {KeyName::kF11, "F11"},          {KeyName::kF12, "F12"},       {KeyName::kAltEnter, "Enter"}};
+constexpr PageKey kPageKeys[] = {{KeyName::kEscape, "Escape"},
+                                 {KeyName::kSpace, "Space"},
+                                 {KeyName::kPause, "Pause"},
+                                 {KeyName::kPeriod, "Period"},
+                                 {KeyName::kComma, "Comma"},
+                                 {KeyName::kLeft, "ArrowLeft"},
+                                 {KeyName::kRight, "ArrowRight"},
+                                 {KeyName::kPageUp, "PageUp"},
+                                 {KeyName::kPageDown, "PageDown"},
+                                 {KeyName::kHome, "Home"},
+                                 {KeyName::kQ, "KeyQ"},
+                                 {KeyName::kUp, "ArrowUp"},
+                                 {KeyName::kDown, "ArrowDown"},
+                                 {KeyName::kM, "KeyM"},
+                                 {KeyName::kTab, "Tab"},
+                                 {KeyName::kF11, "F11"},
+                                 {KeyName::kF12, "F12"},
+                                 {KeyName::kAltEnter, "Enter"},
+                                 {KeyName::kLeftBracket, "BracketLeft"},
+                                 {KeyName::kRightBracket, "BracketRight"}};
 
 std::string KeyCodeList() {
   std::string list;
@@ -245,8 +258,11 @@ std::uint64_t CurrentRefresh() {
 
 const char* Error() { return ""; }
 
-const Backend page{Open,  Close,  Present,     WaitRefresh, CurrentRefresh, Pump,    Error,
-                   Resync, Idle, ShowOverlay, NextInput,   SaveShown,      nullptr, KeyToDemo};
+void SetSpeed(int shift) { clock.speedShift = shift; }
+
+const Backend page{Open,      Close,     Present, WaitRefresh, CurrentRefresh,
+                   Pump,      Error,     Resync,  Idle,        ShowOverlay,
+                   NextInput, SaveShown, nullptr, KeyToDemo,   SetSpeed};
 }  // namespace
 
 const Backend& DisplayBackend() { return page; }

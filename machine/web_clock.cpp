@@ -7,8 +7,15 @@
 #include "machine/backend.hpp"
 #include "machine/pacing.hpp"
 
+namespace {
+// A refresh's length in milliseconds at the clock's speed.
+double PeriodMs(const WebClock& clock) {
+  return std::ldexp(1000.0 / kRefreshRate, -clock.speedShift);
+}
+}  // namespace
+
 void StartWebClock(WebClock& clock, double now, std::uint64_t refresh) {
-  clock.start = now - static_cast<double>(refresh) * 1000.0 / kRefreshRate;
+  clock.start = now - static_cast<double>(refresh) * PeriodMs(clock);
   clock.frameTime = clock.frameFloor = clock.resumedAt = clock.resumedReal = now;
 }
 
@@ -18,7 +25,7 @@ void AnimationFrame(WebClock& clock, double t) {
 }
 
 double RefreshTimeMs(const WebClock& clock, std::uint64_t n) {
-  return clock.start + static_cast<double>(n) * 1000.0 / kRefreshRate;
+  return clock.start + static_cast<double>(n) * PeriodMs(clock);
 }
 
 namespace {
@@ -31,7 +38,7 @@ double RunTime(const WebClock& clock, double now) {
 std::uint64_t RefreshAt(const WebClock& clock, double t) {
   // A hair of slack, so that a refresh's own start time, computed back from its number, counts
   // as that refresh despite the rounding of the multiplication.
-  const double n = std::floor((t - clock.start) * kRefreshRate / 1000.0 + 1e-6);
+  const double n = std::floor((t - clock.start) / PeriodMs(clock) + 1e-6);
   return n <= 0 ? 0 : static_cast<std::uint64_t>(n);
 }
 }  // namespace

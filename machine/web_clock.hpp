@@ -14,6 +14,7 @@ struct WebClock {
   double frameFloor = 0;   // refreshes after this time are due at frameTime, on time
   double resumedAt = 0;    // the run's time when the last wait returned
   double resumedReal = 0;  // the page's clock then
+  int speedShift = 0;      // 2 to the power of this times real time: -3 (1/8) to 1 (2)
 };
 
 // The longest gap between two animation frames whose refreshes still count as on time: beyond
@@ -21,7 +22,7 @@ struct WebClock {
 inline constexpr double kLongestFrameGapMs = 50;
 
 // Starts the clock at `now` as refresh `refresh` (a run computed up to a later start goes on
-// from there).
+// from there, and so does a change of speed).
 void StartWebClock(WebClock& clock, double now, std::uint64_t refresh);
 // An animation frame at time `t`.
 void AnimationFrame(WebClock& clock, double t);

@@ -229,9 +229,24 @@ std::uint64_t WaitRefresh(std::uint64_t last) {
 
 const char* Error() { return error.c_str(); }
 
-const Backend windowBackend{
-    Open,   Close, PresentInWindow,     WaitRefresh,     Current,        PumpWindowEvents, Error,
-    Resync, Idle,  ShowOverlayInWindow, NextWindowInput, SaveShownFrame, Prepare};
+void SetSpeed(int shift) { refreshClock.speedShift = shift; }
+
+const Backend windowBackend{Open,
+                            Close,
+                            PresentInWindow,
+                            WaitRefresh,
+                            Current,
+                            PumpWindowEvents,
+                            Error,
+                            Resync,
+                            Idle,
+                            ShowOverlayInWindow,
+                            NextWindowInput,
+                            SaveShownFrame,
+                            Prepare,
+                            nullptr,
+                            SetSpeed,
+                            ToggleFullScreen};
 }  // namespace
 
 const Backend& DisplayBackend() { return windowBackend; }

@@ -55,28 +55,49 @@ KeyName NameOf(const SDL_Keysym& key) {
       return KeyName::kF12;
     case SDL_SCANCODE_RETURN:
       return (key.mod & KMOD_ALT) ? KeyName::kAltEnter : KeyName::kOther;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return KeyName::kLeftBracket;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return KeyName::kRightBracket;
+    case SDL_SCANCODE_SLASH:
+      return (key.mod & KMOD_SHIFT) ? KeyName::kQuestion : KeyName::kOther;
+    case SDL_SCANCODE_F1:
+      return KeyName::kQuestion;
     default:
       return KeyName::kOther;
   }
 }
 
-// A click, from window coordinates to the picture's pixels.
-void Clicked(int x, int y) {
+// The pointer at (x, y) of the window, on the pixels the overlay is drawn on: false when the
+// window shows no picture yet.
+bool ToPicture(int x, int y, InputEvent& e) {
   int windowWidth = 0, windowHeight = 0, outWidth = 0, outHeight = 0;
   SDL_GetWindowSize(Window().window, &windowWidth, &windowHeight);
   // The picture lies in the renderer's output, or without a renderer in the window's surface.
   if (Window().renderer ? SDL_GetRendererOutputSize(Window().renderer, &outWidth, &outHeight) != 0
                         : (outWidth = windowWidth, outHeight = windowHeight, false))
-    return;
-  if (windowWidth <= 0 || windowHeight <= 0 || Window().area.width <= 0) return;
+    return false;
+  const WindowParts::Canvas& c = Window().canvas;
+  if (windowWidth <= 0 || windowHeight <= 0 || c.shownWidth <= 0 || c.shownHeight <= 0)
+    return false;
+  const long ox = static_cast<long>(x) * outWidth / windowWidth - c.x;
+  const long oy = static_cast<long>(y) * outHeight / windowHeight - c.y;
+  e.x = static_cast<int>(ox * c.width / c.shownWidth);
+  e.y = static_cast<int>(oy * c.height / c.shownHeight);
+  e.width = c.width;
+  e.height = c.height;
+  return true;
+}
+
+void Pointer(PointerKind kind, int x, int y) {
   InputEvent e;
-  e.click = true;
-  e.x = static_cast<int>(static_cast<long>(x) * outWidth / windowWidth) - Window().area.x;
-  e.y = static_cast<int>(static_cast<long>(y) * outHeight / windowHeight) - Window().area.y;
-  e.width = Window().area.width;
-  e.height = Window().area.height;
-  // The picture is drawn at whole columns; the texture may be a little narrower than the area.
-  input.push_back(e);
+  e.pointer = kind;
+  if (kind != PointerKind::kLeave && !ToPicture(x, y, e)) return;
+  // Moves come many to a frame: the latest stands for those not yet taken.
+  if (kind == PointerKind::kMove && !input.empty() && input.back().pointer == PointerKind::kMove)
+    input.back() = e;
+  else
+    input.push_back(e);
 }
 
 }  // namespace
@@ -90,6 +111,7 @@ void PumpWindowEvents() {
         break;
       case SDL_WINDOWEVENT:
         Window().stale = true;
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) Pointer(PointerKind::kLeave, 0, 0);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -105,7 +127,13 @@ void PumpWindowEvents() {
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) Clicked(e.button.x, e.button.y);
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT)
+          Pointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerKind::kDown : PointerKind::kUp, e.button.x,
+                  e.button.y);
+        break;
+      case SDL_MOUSEMOTION:
+        Pointer(PointerKind::kMove, e.motion.x, e.motion.y);
         break;
       default:
         break;

@@ -17,8 +17,13 @@ struct WindowParts {
   // The window has to be drawn anew (it was uncovered, resized or toggled, or the overlay
   // changed): the next present draws everything.
   bool stale = true;
-  // The picture's place in the output, as last presented (clicks are mapped through it).
+  // The picture's place in the output, as last presented.
   PictureArea area{};
+  // Where the pixels the overlay is drawn on were last shown, in the output's pixels, and how
+  // many they are: the pointer is mapped through it onto the overlay's own pixels.
+  struct Canvas {
+    int x = 0, y = 0, shownWidth = 0, shownHeight = 0, width = 0, height = 0;
+  } canvas;
   // What the player draws over the picture; null while it shows nothing.
   const Overlay* overlay = nullptr;
 };

@@ -93,6 +93,7 @@ void PresentOnSurface(const std::uint8_t* screen, const std::uint8_t* palette) {
     Window().stale = true;
     return;
   }
+  Window().canvas = {dest.x, dest.y, dest.w, dest.h, dest.w, dest.h};
   auto* pixels = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
                                                   std::ptrdiff_t{dest.y} * surface->pitch +
                                                   std::ptrdiff_t{dest.x} * 4);
@@ -147,6 +148,7 @@ void PresentThroughServer(const std::uint8_t* screen, const std::uint8_t* palett
   Window().stale = false;
   const RgbTable before = colours;
   UpdateRgbTable(colours, palette);
+  Window().canvas = {dest.x, dest.y, dest.w, dest.h, dest.w, dest.h};
   if (fold.height != dest.h) fold = FoldRows(dest.h);
   std::uint32_t* pixels = X11PictureRows(dest.w, fold.lines);
   if (!pixels) {
@@ -194,6 +196,7 @@ void PresentInWindow(const std::uint8_t* screen, const std::uint8_t* palette) {
   // Whole columns, and every row of the output: SDL has nothing left to stretch unless the
   // output is smaller than the screen.
   const int width = std::max(1, dest.w / kScreenWidth) * kScreenWidth, height = dest.h;
+  Window().canvas = {dest.x, dest.y, dest.w, dest.h, width, height};
   if (!texture || width != textureWidth || height != textureHeight) {
     if (texture) SDL_DestroyTexture(texture);
     // No alpha: the copy to the window is then a plain copy, not a blend.

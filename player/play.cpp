@@ -2,6 +2,7 @@
 #include "player/play.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "machine/display.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/display_events.hpp"
+#include "player/pointer.hpp"
+#include "player/previews.hpp"
 #include "player/run_copy.hpp"
 #include "outputs/trace.hpp"
 
@@ -26,16 +29,25 @@ bool stepping = false;
 std::int64_t request = kNoSeek;
 // True while the music and the refresh clock are held (a pause, a seek).
 bool held = false;
+// The bar pinned by Tab, the panel of keys, the volume, the sound and the speed, as the viewer
+// set them.
 bool barShown = false;
+bool helpShown = false;
 int volume = 100;
 bool muted = false;
+int speedShift = 0;
+// The pointer over the picture, and when it last moved: the bar shows while it moves and for a
+// while after.
+PointerState pointer;
+std::chrono::steady_clock::time_point pointerMoved;
+constexpr auto kBarLingers = std::chrono::milliseconds(2500);
 // The display event on screen.
 std::int64_t shown = 0;
 // What is known of the run's shape: the scene starts the run has passed, those the look-ahead
 // found, and the run's length once the look-ahead has reached the end.
 RunLayout layout;
-// The scenes' procedure names, as the run reaches them.
-const char* names[kSceneCount] = {};
+// The scene the run is in, for the phases it marks.
+int runningScene = 0;
 // A look-ahead is due from the next event shown (at the start, and after a key that reached
 // the demo made the computed future stale).
 bool lookAheadDue = true;
@@ -67,6 +79,10 @@ void FutureChangesAfter(std::int64_t k) {
   // timeline (a key seldom changes it).
   for (auto& start : layout.sceneStart)
     if (start > k) start = -1;
+  for (auto& phases : layout.phaseStart)
+    for (auto& start : phases)
+      if (start > k) start = -1;
+  ForgetPreviewsAfter(k);
   RewriteAfter(k);
   lookAheadDue = true;
 }
@@ -87,9 +103,7 @@ void GoOn(std::int64_t k) {
 }
 
 // The bar as the display draws it over the picture: the view of the moment it is drawn.
-int BarOverlayRows(int width, int height) {
-  return std::min(height, BarGeometryFor(width, height).height);
-}
+int BarOverlayRows(int width, int height) { return BarRows(width, height, CurrentBarView()); }
 void DrawBarOverlay(std::uint32_t* pixels, int first, int width, int height, int pitch) {
   const BarView view = CurrentBarView();
   if (first == 0) {
@@ -100,7 +114,21 @@ void DrawBarOverlay(std::uint32_t* pixels, int first, int width, int height, int
 }
 const Overlay barOverlay{BarOverlayRows, DrawBarOverlay};
 
-void UpdateBar() { ActiveBackend().showOverlay(barShown ? &barOverlay : nullptr); }
+// The bar shows while Tab pins it, the panel of keys is open, the pointer scrubs, or the pointer
+// moved a moment ago.
+bool BarVisible() {
+  return barShown || helpShown || pointer.scrubbing ||
+         (pointer.x >= 0 && std::chrono::steady_clock::now() - pointerMoved < kBarLingers);
+}
+
+void UpdateBar() { ActiveBackend().showOverlay(BarVisible() ? &barOverlay : nullptr); }
+
+// The refresh clock and the music at the viewer's speed: the clock goes on from the event shown.
+void ApplySpeed() {
+  if (ShownBackend().setSpeed) ShownBackend().setSpeed(speedShift);
+  SetAudioOutputSpeed(speedShift);
+  if (!held) ActiveBackend().resync();
+}
 
 // Jumps to event `t` from the event shown. A target behind (or a kept scene start ahead) puts
 // back the state of the last scene start before it and computes from there; otherwise the run
@@ -164,18 +192,92 @@ bool LookAheadFromHere(std::int64_t k) {
   return true;
 }
 
+// What a player's key does (or the bar's button for it). True when the run must act on it
+// before anything more is taken (a pause, a step, a seek, the end).
+bool Act(PlayerKey key) {
+  switch (key) {
+    case PlayerKey::kPause:
+      paused = !paused;
+      UpdateBar();
+      return true;
+    case PlayerKey::kStepForward:
+      paused = true;
+      stepping = true;
+      return true;
+    case PlayerKey::kQuit:
+      RequestQuit();
+      return true;
+    case PlayerKey::kVolumeUp:
+    case PlayerKey::kVolumeDown:
+      volume = StepVolume(volume, key);
+      break;
+    case PlayerKey::kMute:
+      muted = !muted;
+      break;
+    case PlayerKey::kBar:
+      barShown = !barShown;
+      pointerMoved = {};
+      break;
+    case PlayerKey::kHelp:
+      helpShown = !helpShown;
+      break;
+    case PlayerKey::kSlower:
+    case PlayerKey::kFaster:
+      speedShift = StepSpeed(speedShift, key);
+      ApplySpeed();
+      break;
+    default: {
+      if (key == PlayerKey::kStepBack) paused = true;
+      const std::int64_t t = SeekTarget(key, shown, layout);
+      if (t != kNoSeek) {
+        request = t;
+        return true;
+      }
+    }
+  }
+  SetAudioOutputGain(muted ? 0 : volume);
+  UpdateBar();
+  return false;
+}
+
+// The pointer over the picture: the bar shows, its buttons act, its timeline scrubs. True when
+// the run must act before anything more is taken.
+bool TakePointerEvent(const InputEvent& in) {
+  const bool visible = BarVisible();
+  if (in.pointer == PointerKind::kMove || in.click || in.pointer == PointerKind::kDown)
+    pointerMoved = std::chrono::steady_clock::now();
+  const PointerAction action = TakePointer(pointer, in, layout, visible);
+  switch (action.kind) {
+    case PointerAction::kButton: {
+      const BarButton& b = BarButtonAt(action.button);
+      if (b.action == BarAction::kFullScreen) {
+        if (ShownBackend().toggleFullScreen) ShownBackend().toggleFullScreen();
+        break;
+      }
+      return Act(b.key);
+    }
+    case PointerAction::kScrub:
+      // Moves come faster than seeks land: the latest one is the one to show.
+      request = action.event;
+      break;
+    case PointerAction::kScrubEnd:
+      request = action.event;
+      UpdateBar();
+      return true;
+    case PointerAction::kNothing:
+      break;
+  }
+  if (visible != BarVisible() || visible) UpdateBar();
+  return false;
+}
+
 // Takes the window's input in order; stops at one the run must act on first (the rest waits
 // for the next event).
 void TakeInput() {
   InputEvent in;
   while (ActiveBackend().nextInput(in)) {
-    if (in.click) {
-      const std::int64_t t =
-          barShown ? TimelineEventAt(in.x, in.y, in.width, in.height, layout) : -1;
-      if (t >= 0) {
-        request = t;
-        return;
-      }
+    if (in.click || in.pointer != PointerKind::kNone) {
+      if (KeysArePlayers() && TakePointerEvent(in)) return;
       continue;
     }
     const PlayerKey key = KeysArePlayers() ? PlayerKeyFor(in.key) : PlayerKey::kNone;
@@ -189,44 +291,15 @@ void TakeInput() {
       continue;
     }
     if (!in.down) continue;  // a player's key acts when pressed
-    // Held down, only the seeks and the volume go on.
+    // Held down, only the seeks, the volume and the speed go on.
     const bool repeats = key != PlayerKey::kPause && key != PlayerKey::kQuit &&
-                         key != PlayerKey::kMute && key != PlayerKey::kBar;
+                         key != PlayerKey::kMute && key != PlayerKey::kBar &&
+                         key != PlayerKey::kHelp;
     if (in.repeat && !repeats) continue;
-    switch (key) {
-      case PlayerKey::kPause:
-        paused = !paused;
-        UpdateBar();
-        return;
-      case PlayerKey::kStepForward:
-        paused = true;
-        stepping = true;
-        return;
-      case PlayerKey::kQuit:
-        RequestQuit();
-        return;
-      case PlayerKey::kVolumeUp:
-      case PlayerKey::kVolumeDown:
-        volume = StepVolume(volume, key);
-        break;
-      case PlayerKey::kMute:
-        muted = !muted;
-        break;
-      case PlayerKey::kBar:
-        barShown = !barShown;
-        break;
-      default: {
-        if (key == PlayerKey::kStepBack) paused = true;
-        const std::int64_t t = SeekTarget(key, shown, layout);
-        if (t != kNoSeek) {
-          request = t;
-          return;
-        }
-      }
-    }
-    SetAudioOutputGain(muted ? 0 : volume);
-    UpdateBar();
+    if (Act(key)) return;
   }
+  // While scrubbing, a seek waits for the moves queued before it to be taken.
+  if (request != kNoSeek && pointer.scrubbing) return;
 }
 }  // namespace
 
@@ -256,7 +329,8 @@ void PlayerAfterEvent(std::int64_t k) {
       stepping = false;
       return;
     }
-    if (!paused) {
+    // While the pointer scrubs the run holds still, as when paused, between its seeks.
+    if (!paused && !pointer.scrubbing) {
       GoOn(k);
       return;
     }
@@ -270,20 +344,34 @@ void PlayerAfterEvent(std::int64_t k) {
 void PlayerShows(std::int64_t k) {
   if (!PlayerOn() || ComputingAhead()) return;
   shown = k;
-  if (barShown) UpdateBar();
+  // The bar tells of every event while it shows, and goes when the pointer has rested.
+  static bool wasVisible = false;
+  const bool visible = BarVisible();
+  if (visible || wasVisible) UpdateBar();
+  wasVisible = visible;
 }
 
-bool BarShown() { return barShown; }
+bool BarShown() { return BarVisible(); }
 
 BarView CurrentBarView() {
   static BarView view;
   view.scene = SceneAt(shown, layout);
-  view.sceneName = view.scene > 0 && names[view.scene - 1] ? names[view.scene - 1] : "";
+  view.phase = PhaseAt(shown, view.scene, layout);
   view.event = shown;
   view.layout = layout;
   view.paused = paused;
   view.volume = volume;
   view.muted = muted;
+  view.speedShift = speedShift;
+  view.helpShown = helpShown;
+  view.pointerX = pointer.x;
+  view.pointerY = pointer.y;
+  view.pressed = pointer.down;
+  view.preview = nullptr;
+  if (pointer.x >= 0) {
+    const BarHit hit = HitBar(pointer.x, pointer.y, pointer.width, pointer.height, layout);
+    if (hit.kind == BarHit::kTimeline) view.preview = PreviewAt(hit.event);
+  }
   return view;
 }
 
@@ -303,10 +391,17 @@ void EventRecorded(const DisplayEvent& e) {
   PlayerShows(e.index);
 }
 
-void SceneStarts(int number, const char* name) {
+void SceneStarts(int number, const char*) {
   if (number < 1 || number > kSceneCount) return;
-  names[number - 1] = name;
+  runningScene = number;
   layout.sceneStart[number - 1] = DisplayEventCount();
+}
+
+void PhaseStarts(int phase) {
+  if (runningScene < 1 || phase < 0 || phase >= kMaxPhases) return;
+  layout.phaseStart[static_cast<std::size_t>(runningScene - 1)][static_cast<std::size_t>(phase)] =
+      DisplayEventCount();
+  ReportPhaseStart(runningScene, phase, DisplayEventCount());
 }
 
 // While a seek computes the run, only the viewer's keys of the first time come after an event;
@@ -320,7 +415,8 @@ bool PlayerWatches(std::int64_t k) {
 
 // The player's place among the consumers of the display events: after the input script, and
 // after the timing file has the event's time (a pause comes after the event shown).
-const EventConsumer playerConsumer{EventRecorded, PlayerAfterEvent, SceneStarts, PlayerWatches};
+const EventConsumer playerConsumer{EventRecorded, PlayerAfterEvent, SceneStarts, PlayerWatches,
+                                   PhaseStarts};
 }  // namespace
 
 void StartPlayer(const PlayerSettings& given) {
@@ -329,5 +425,8 @@ void StartPlayer(const PlayerSettings& given) {
   // The settings file of the installed program may start it lower.
   volume = StepVolume(settings.volume, PlayerKey::kNone);
   SetAudioOutputGain(volume);
+  speedShift = StepSpeed(settings.speedShift, PlayerKey::kNone);
+  ApplySpeed();
   AddEventConsumer(playerConsumer);
+  StartPreviews();
 }

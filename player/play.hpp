@@ -15,6 +15,7 @@ void NoteDemoKey(std::uint8_t code, bool escWasReleased);
 struct PlayerSettings {
   bool keysToDemo = false;  // every key reaches the demo's keyboard port: no player's keys
   int volume = 100;         // the starting volume in percent
+  int speedShift = 0;       // the starting speed (player.hpp's StepSpeed)
 };
 // Registers the player among the consumers of the display events, in a run shown in real time (a
 // window, the page): it puts the viewer's keys to the port again while a seek computes the run

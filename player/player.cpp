@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 PlayerKey PlayerKeyFor(KeyName key) {
   switch (key) {
@@ -33,6 +34,12 @@ PlayerKey PlayerKeyFor(KeyName key) {
       return PlayerKey::kMute;
     case KeyName::kTab:
       return PlayerKey::kBar;
+    case KeyName::kLeftBracket:
+      return PlayerKey::kSlower;
+    case KeyName::kRightBracket:
+      return PlayerKey::kFaster;
+    case KeyName::kQuestion:
+      return PlayerKey::kHelp;
     default:
       return PlayerKey::kNone;
   }
@@ -43,6 +50,16 @@ int SceneAt(std::int64_t k, const RunLayout& layout) {
   for (int s = 0; s < kSceneCount; ++s)
     if (layout.sceneStart[s] >= 0 && layout.sceneStart[s] <= k) scene = s + 1;
   return scene;
+}
+
+int PhaseAt(std::int64_t k, int scene, const RunLayout& layout) {
+  if (scene < 1 || scene > kSceneCount) return -1;
+  int phase = -1;
+  const auto& starts = layout.phaseStart[static_cast<std::size_t>(scene - 1)];
+  for (int p = 0; p < kSceneTitles[scene - 1].phaseCount; ++p)
+    if (starts[static_cast<std::size_t>(p)] >= 0 && starts[static_cast<std::size_t>(p)] <= k)
+      phase = p;
+  return phase;
 }
 
 std::int64_t SeekTarget(PlayerKey key, std::int64_t shown, const RunLayout& layout) {
@@ -92,6 +109,41 @@ int StepVolume(int volume, PlayerKey key) {
   if (key == PlayerKey::kVolumeUp) volume += 10;
   if (key == PlayerKey::kVolumeDown) volume -= 10;
   return std::clamp(volume, 0, 100);
+}
+
+int StepSpeed(int shift, PlayerKey key) {
+  if (key == PlayerKey::kSlower) --shift;
+  if (key == PlayerKey::kFaster) ++shift;
+  return std::clamp(shift, kSlowestSpeedShift, kFastestSpeedShift);
+}
+
+namespace {
+struct SpeedName {
+  int shift;
+  const char *fraction, *decimal, *text;
+};
+constexpr SpeedName kSpeedNames[] = {{-3, "1/8", "0.125", "1/8x"},
+                                     {-2, "1/4", "0.25", "1/4x"},
+                                     {-1, "1/2", "0.5", "1/2x"},
+                                     {0, "1", "1.0", "1x"},
+                                     {1, "2", "2.0", "2x"}};
+}  // namespace
+
+const char* SpeedText(int shift) {
+  for (const SpeedName& s : kSpeedNames)
+    if (s.shift == shift) return s.text;
+  return "1x";
+}
+
+bool ParseSpeed(const char* text, int& shift) {
+  const std::string_view t = text;
+  for (const SpeedName& s : kSpeedNames) {
+    if (t == s.fraction || t == s.decimal) {
+      shift = s.shift;
+      return true;
+    }
+  }
+  return false;
 }
 
 void FormatRunTime(std::int64_t events, char* out, int size) {

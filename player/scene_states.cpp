@@ -88,7 +88,8 @@ void KeepSceneState(int scene, std::int64_t event, const void* state) {
   slot.event = event;
   std::memcpy(StateOf(scene), state, stateBytes);
   slot.ready.store(1, std::memory_order_release);
-  if (InLookAheadCopy()) Report("scene " + std::to_string(scene) + " " + std::to_string(event) + "\n");
+  if (InLookAheadCopy())
+    Report("scene " + std::to_string(scene) + " " + std::to_string(event) + "\n");
 }
 
 const void* KeptSceneState(int scene, std::int64_t* event) {
@@ -154,11 +155,16 @@ void PollLookAhead(RunLayout& layout, std::int64_t from) {
   }
   for (std::size_t nl; (nl = partial.find('\n')) != std::string::npos; partial.erase(0, nl + 1)) {
     const std::string line = partial.substr(0, nl);
-    int scene = 0;
+    int scene = 0, phase = 0;
     long long event = 0;
     if (std::sscanf(line.c_str(), "scene %d %lld", &scene, &event) == 2 && scene >= 1 &&
         scene <= kSceneCount && event >= from) {
       layout.sceneStart[scene - 1] = event;
+    } else if (std::sscanf(line.c_str(), "phase %d %d %lld", &scene, &phase, &event) == 3 &&
+               scene >= 1 && scene <= kSceneCount && phase >= 0 && phase < kMaxPhases &&
+               event >= from) {
+      layout.phaseStart[static_cast<std::size_t>(scene - 1)][static_cast<std::size_t>(phase)] =
+          event;
     } else if (std::sscanf(line.c_str(), "events %lld", &event) == 1) {
       layout.events = event;
     }
@@ -177,6 +183,12 @@ void ForgetAfter(std::int64_t k) {
 }
 
 void StopLookAhead() { Reap(); }
+
+void ReportPhaseStart(int scene, int phase, std::int64_t event) {
+  if (!InLookAheadCopy() || reportTo < 0) return;
+  Report("phase " + std::to_string(scene) + " " + std::to_string(phase) + " " +
+         std::to_string(event) + "\n");
+}
 
 void EndLookAhead(std::int64_t events) {
   Report("events " + std::to_string(events) + "\n");

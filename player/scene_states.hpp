@@ -29,6 +29,9 @@ int KeptSceneIn(std::int64_t after, std::int64_t upto);
 // then computes on, showing, writing and waiting for nothing, and ends with EndLookAhead);
 // false when no copy could be made.
 bool StartLookAhead();
+// In the look-ahead copy: phase `phase` of scene `scene` starts at display event `event`, which
+// the run takes into its layout as it polls. Nothing outside the copy.
+void ReportPhaseStart(int scene, int phase, std::int64_t event);
 // Ends the look-ahead copy at the run's end, which came after `events` display events.
 [[noreturn]] void EndLookAhead(std::int64_t events);
 // Takes what the look-ahead has found so far into `layout` (scene starts from event `from` on,

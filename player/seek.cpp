@@ -105,6 +105,8 @@ void StartSeeking(const Backend& shown, int scene, std::int64_t event) {
   AddEventConsumer(seekConsumer);
 }
 
+const Backend& ShownBackend() { return *shownBackend; }
+
 void BeginSeek(std::int64_t to) {
   SetComputingAhead(true);
   target = to;

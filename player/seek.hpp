@@ -17,6 +17,9 @@
 // While a window run is computed up to where it is to be shown, the display is ComputingAhead.
 void StartSeeking(const Backend& shown, int scene, std::int64_t event);
 
+// The backend that shows the run from its start (the window, the page; headless without one).
+const Backend& ShownBackend();
+
 // The player's seek: computes headless until display event `target` (or, for
 // kNextSceneUnknown, until the next scene starts), then shows from there.
 void BeginSeek(std::int64_t target);

@@ -89,7 +89,7 @@ TEST(PlayerCore, TheBarStaysInsideThePictureAndItsTimelineMapsBothWays) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pitchPixels) * (h + 2), 0xABCDEFu);
     BarView view;
     view.scene = 3;
-    view.sceneName = "SceneGlass";
+    view.phase = 1;
     view.event = 2500;
     view.layout = Layout();
     view.paused = true;

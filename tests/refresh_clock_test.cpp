@@ -38,3 +38,26 @@ TEST(RefreshClock, GoesOnFromTheRefreshTheRunIsAt) {
   EXPECT_EQ(RefreshAt(clock, now), 700u);
   EXPECT_EQ(RefreshStart(clock, 701) - now, 14285715) << "the next refresh comes one period on";
 }
+
+TEST(RefreshClock, EachSpeedHoldsEveryRefreshItsShareOfASecond) {
+  // 70 x speed refreshes take exactly one second, at every speed from 1/8 to 2.
+  const struct {
+    int shift;
+    std::uint64_t perSecond;
+  } cases[] = {{-3, 70}, {-2, 70}, {-1, 35}, {0, 70}, {1, 140}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shift);
+    RefreshClock clock{987654321, c.shift};
+    // At 1/8 speed 70 refreshes take 8 s, at 1/4 4 s, at 1/2 35 refreshes take 1 s.
+    const std::int64_t span = c.shift < -1 ? (kSecond << -c.shift) : kSecond;
+    for (const std::uint64_t n : {0ull, 1ull, 12345ull}) {
+      EXPECT_EQ(RefreshStart(clock, n + c.perSecond) - RefreshStart(clock, n), span);
+      EXPECT_EQ(RefreshAt(clock, RefreshStart(clock, n)), n);
+      if (n > 0) {
+        EXPECT_EQ(RefreshAt(clock, RefreshStart(clock, n) - 1), n - 1);
+      }
+    }
+    RestartClock(clock, 5 * kSecond, 700);
+    EXPECT_EQ(RefreshStart(clock, 700), 5 * kSecond);
+  }
+}
