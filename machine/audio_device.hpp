@@ -24,4 +24,7 @@ void RunAudioDevice(bool on);
 void FeedAudioDevice();
 // Drops what the device holds but has not played yet (after a seek).
 void FlushAudioDevice();
+// About how many of the frames the device has been handed it has not played yet, now: what lies
+// between the last frame pulled and what is heard.
+double AudioDeviceQueuedFrames();
 void CloseAudioDevice();

@@ -13,4 +13,6 @@ void FeedAudioDevice() {}
 
 void FlushAudioDevice() {}
 
+double AudioDeviceQueuedFrames() { return 0; }
+
 void CloseAudioDevice() {}

@@ -4,6 +4,10 @@
 
 #include "machine/sdl_library.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
 #include "machine/audio_device.hpp"
 
 namespace {
@@ -12,9 +16,21 @@ SDL_AudioDeviceID device = 0;
 // Where the device's blocks come from and the bytes of one frame; set while it is open.
 AudioPull pull = nullptr;
 std::size_t frameBytes = 1;
+// The frames of the device's buffer, which it plays after each pull, and its rate; set when it
+// opens. When the last pull ended (steady clock, ns; 0: none yet), set on the device's thread.
+double bufferFrames = 0;
+double rate = 0;
+std::atomic<std::int64_t> filledAt{0};
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 void Fill(void*, Uint8* stream, int length) {
   pull(stream, static_cast<std::size_t>(length) / frameBytes);
+  filledAt = NowNs();
 }
 
 // The audio library prints lines of its own on a machine without a sound card before SDL reports
@@ -58,6 +74,9 @@ bool OpenAudioDevice(const PcmFormat& wanted, bool deviceChoosesChannels, AudioP
   got.bits = SDL_AUDIO_BITSIZE(obtained.format);
   got.channels = obtained.channels;
   frameBytes = FrameBytes(got);
+  bufferFrames = obtained.samples;
+  rate = obtained.freq;
+  filledAt = 0;
   return true;
 }
 
@@ -67,6 +86,13 @@ void RunAudioDevice(bool on) { SDL_PauseAudioDevice(device, on ? 0 : 1); }
 void FeedAudioDevice() {}
 
 void FlushAudioDevice() {}
+
+// The buffer just filled plays out while the next is asked for: what is left of it, now.
+double AudioDeviceQueuedFrames() {
+  const std::int64_t at = filledAt.load();
+  if (at == 0) return 0;
+  return std::max(0.0, bufferFrames - static_cast<double>(NowNs() - at) * rate / 1e9);
+}
 
 void CloseAudioDevice() {
   SDL_CloseAudioDevice(device);

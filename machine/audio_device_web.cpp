@@ -72,6 +72,11 @@ void FlushAudioDevice() {
   handed = static_cast<std::uint64_t>(PageAudioTaken());
 }
 
+double AudioDeviceQueuedFrames() {
+  const auto played = static_cast<std::uint64_t>(PageAudioTaken());
+  return handed > played ? static_cast<double>(handed - played) : 0;
+}
+
 void CloseAudioDevice() {
   playing = false;
   pull = nullptr;

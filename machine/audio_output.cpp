@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "machine/audio_device.hpp"
+#include "machine/device_music.hpp"
 #include "machine/display_events.hpp"
 #include "base/lifecycle.hpp"
 #include "machine/machine_settings.hpp"
@@ -19,8 +20,8 @@ PcmFormat format;
 // Where blocks come from while the output takes them; set by StartAudioOutput, read by the
 // audio thread while the device plays (written only while it is paused).
 AudioSource source = nullptr;
-// Frames handed out since the output was opened; the audio thread adds to it.
-std::atomic<std::uint64_t> delivered{0};
+// Frames a taker has taken since the output was opened.
+std::uint64_t taken = 0;
 // The output that takes the music instead of a device (the WAV file, the capture); registered
 // at start-up by SetAudioTaker, null when none does.
 const AudioTaker* taker = nullptr;
@@ -28,19 +29,14 @@ const AudioTaker* taker = nullptr;
 bool holdAtStart = false;
 // True while the device waits for a seeking run to reach its start; the music's start event.
 bool held = false;
-std::int64_t deviceStartEvent = 0;
+std::int64_t startEvent = 0;
+// True while the device plays (from PlayAudioOutputAt to a hold); the speed it plays at from
+// the next PlayAudioOutputAt on (SetAudioOutputSpeed).
+bool devicePlays = false;
+int deviceSpeedShift = 0;
 
-// The device's place in the music (frames from its start): moved by the device's thread as it
-// plays, set by PlayAudioOutputAt while the device is paused. The volume in percent.
-std::atomic<std::uint64_t> playFrame{0};
-std::atomic<int> gain{100};
-
-// The device's pull: the music rendered ahead, from the device's place in it.
-void Pull(std::uint8_t* out, std::size_t frames) {
-  const std::uint64_t at = playFrame.load();
-  CopyRendered(at, out, frames, format.bits, gain.load());
-  playFrame = at + frames;
-  delivered = at + frames;
+std::uint64_t MusicFrameOf(std::int64_t event) {
+  return FramesForEvents(event - startEvent, static_cast<unsigned>(format.rate));
 }
 
 // A device without a thread of its own renders ahead of its clock; while the run is computed
@@ -48,20 +44,22 @@ void Pull(std::uint8_t* out, std::size_t frames) {
 void KeepDeviceUp(const DisplayEvent&) {
   if (openSink != AudioSink::kDevice) return;
   FeedAudioDevice();
-  RenderAheadOf(
-      FramesForEvents(DisplayEventCount() - deviceStartEvent, static_cast<unsigned>(format.rate)));
+  RenderAheadOf(MusicFrameOf(DisplayEventCount()));
+}
+
+// An event has reached the display: the music playing is held to it.
+void AlignDevice(std::int64_t k) {
+  if (openSink == AudioSink::kDevice && devicePlays) AlignDeviceMusic(MusicFrameOf(k));
 }
 
 // A scene starts: the device's music there is kept for a seek back to it (the player keeps the
 // run's state at each scene start).
 void MarkSceneStart(int, const char*) {
-  if (openSink == AudioSink::kDevice)
-    MarkRendered(FramesForEvents(DisplayEventCount() - deviceStartEvent,
-                                 static_cast<unsigned>(format.rate)));
+  if (openSink == AudioSink::kDevice) MarkRendered(MusicFrameOf(DisplayEventCount()));
 }
 
 // The device's place among the consumers of the display events.
-const EventConsumer deviceConsumer{KeepDeviceUp, nullptr, MarkSceneStart, WatchesNoEvent};
+const EventConsumer deviceConsumer{KeepDeviceUp, AlignDevice, MarkSceneStart, WatchesNoEvent};
 }  // namespace
 
 void SetAudioTaker(const AudioTaker* t) { taker = t; }
@@ -74,7 +72,7 @@ AudioSink ChosenAudioSink() {
 void TakeMusic(std::uint8_t* out, std::size_t frames) {
   if (frames == 0) return;
   source(out, frames);
-  delivered += frames;
+  taken += frames;
 }
 
 std::uint64_t FramesForEvents(std::int64_t events, unsigned rate) {
@@ -87,11 +85,11 @@ std::uint64_t FramesForEvents(std::int64_t events, unsigned rate) {
 
 bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::string& error) {
   if (openSink != AudioSink::kSilent) return true;
-  delivered = 0;
+  taken = 0;
   format = wanted;
   const AudioSink sink = ChosenAudioSink();
   if (sink == AudioSink::kDevice &&
-      !OpenAudioDevice(wanted, deviceChoosesChannels, Pull, format, error))
+      !OpenAudioDevice(wanted, deviceChoosesChannels, PullDeviceMusic, format, error))
     return false;
   openSink = sink;
   if (sink == AudioSink::kDevice) AddEventConsumer(deviceConsumer);
@@ -101,16 +99,17 @@ bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::s
 
 const PcmFormat& AudioOutputFormat() { return format; }
 
-void StartAudioOutput(AudioSource from, AudioRewind rewind) {
+void StartAudioOutput(AudioSource from, AudioRewind rewind, const AudioTempo* tempo) {
   source = from;
-  if (openSink == AudioSink::kTaken) taker->start(DisplayEventCount());
+  startEvent = DisplayEventCount();
+  if (openSink == AudioSink::kTaken) taker->start(startEvent);
   if (openSink == AudioSink::kDevice) {
-    deviceStartEvent = DisplayEventCount();
     StartRenderAhead(from, rewind, FrameBytes(format), static_cast<unsigned>(format.rate));
+    StartDeviceMusic(format, tempo);
     if (holdAtStart) {
       held = true;
     } else {
-      PlayAudioOutputAt(deviceStartEvent);
+      PlayAudioOutputAt(startEvent);
     }
   }
 }
@@ -118,8 +117,7 @@ void StartAudioOutput(AudioSource from, AudioRewind rewind) {
 void HoldDeviceMusic() { holdAtStart = true; }
 
 void ReadyHeldAudio(std::int64_t event) {
-  if (held)
-    RenderUpTo(FramesForEvents(event - deviceStartEvent, static_cast<unsigned>(format.rate)));
+  if (held) RenderUpTo(MusicFrameOf(event));
 }
 
 void ReleaseHeldAudio(std::int64_t event) {
@@ -130,6 +128,7 @@ void ReleaseHeldAudio(std::int64_t event) {
 }
 
 void HoldAudioOutput() {
+  devicePlays = false;
   if (openSink == AudioSink::kDevice) RunAudioDevice(false);
 }
 
@@ -137,28 +136,28 @@ void PlayAudioOutputAt(std::int64_t event) {
   if (openSink != AudioSink::kDevice || held) return;
   // After the pause no pull is running while the place is set.
   RunAudioDevice(false);
-  const std::uint64_t frame =
-      FramesForEvents(event - deviceStartEvent, static_cast<unsigned>(format.rate));
-  RenderUpTo(frame);
+  const std::uint64_t frame = MusicFrameOf(event);
+  // At the music's own tempo it is read from what is rendered ahead; at another, the music
+  // service renders a stream of its own from there.
+  if (deviceSpeedShift == 0) RenderUpTo(frame);
   FlushAudioDevice();
-  playFrame = frame;
-  delivered = frame;
+  PlaceDeviceMusic(frame, deviceSpeedShift);
+  devicePlays = true;
   RunAudioDevice(true);
 }
 
 void PrepareAudioForSeek(std::int64_t event) {
   if (openSink != AudioSink::kDevice || held) return;
-  RenderForSeek(event < 0 ? -1
-                          : static_cast<std::int64_t>(FramesForEvents(
-                                event - deviceStartEvent, static_cast<unsigned>(format.rate))));
+  RenderForSeek(event < 0 ? -1 : static_cast<std::int64_t>(MusicFrameOf(event)));
 }
 
-void SetAudioOutputGain(int percent) { gain = std::clamp(percent, 0, 100); }
+void SetAudioOutputGain(int percent) { SetDeviceGain(percent); }
 
-void SetAudioOutputSpeed(int) {}
+void SetAudioOutputSpeed(int shift) { deviceSpeedShift = shift; }
 
 bool StopAudioOutput(std::string&) {
   held = false;
+  devicePlays = false;
   // After the pause no pull is running; then the render thread stops and the source is no
   // longer called.
   if (openSink == AudioSink::kDevice) {
@@ -177,4 +176,9 @@ bool CloseAudioOutput(std::string&) {
   return true;
 }
 
-std::uint64_t AudioFramesDelivered() { return delivered; }
+double AudioMusicSeconds() {
+  const double rate = format.rate > 0 ? format.rate : 1;
+  const double frames =
+      openSink == AudioSink::kDevice ? HeardDeviceFrame() : static_cast<double>(taken);
+  return static_cast<double>(startEvent) / kRefreshRate + frames / rate;
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/device_music.hpp"
 #include "machine/pcm_format.hpp"
 
 enum class AudioSink { kSilent, kDevice, kTaken };
@@ -42,8 +43,9 @@ bool OpenAudioOutput(const PcmFormat& wanted, bool deviceChoosesChannels, std::s
 // The format the open output takes.
 const PcmFormat& AudioOutputFormat();
 // Starts taking blocks from `source`: the device starts playing; the taker's music starts at
-// the current display event.
-void StartAudioOutput(AudioSource source, AudioRewind rewind);
+// the current display event. `tempo` renders the device's music at the player's other speeds
+// (machine/device_music.hpp; null: none).
+void StartAudioOutput(AudioSource source, AudioRewind rewind, const AudioTempo* tempo);
 // A run computed up to a later start: the device's music, once started, waits for
 // ReleaseHeldAudio. (It is rendered along with the run meanwhile.)
 void HoldDeviceMusic();
@@ -73,7 +75,9 @@ bool StopAudioOutput(std::string& error);
 // Closes the output (the taker completes its file); nothing when it is not open. `error` is for
 // the device.
 bool CloseAudioOutput(std::string& error);
-// Frames the output has been given since it was opened.
-std::uint64_t AudioFramesDelivered();
+// Where the music is, in seconds of the run at the music's own tempo (comparable with a display
+// event's K / 70 at every speed and after every seek): for the device the music heard now, for a
+// taker the music it has taken.
+double AudioMusicSeconds();
 // Frames of the mixing rate in `events` display events on the 70 Hz clock, halves to even.
 std::uint64_t FramesForEvents(std::int64_t events, unsigned rate);

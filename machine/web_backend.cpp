@@ -206,8 +206,7 @@ void SaveShown() { PageSaveShown(); }
 // What the page's tests read: the display events so far, where the music is, and whether the
 // run holds still.
 void TellPage(bool paused) {
-  const unsigned rate = static_cast<unsigned>(AudioOutputFormat().rate);
-  const double musicAt = rate > 0 ? static_cast<double>(AudioFramesDelivered()) / rate : 0;
+  const double musicAt = AudioOutputFormat().rate > 0 ? AudioMusicSeconds() : 0;
   PageEventsShown(static_cast<double>(DisplayEventCount()), musicAt, paused ? 1 : 0);
 }
 

@@ -17,6 +17,8 @@ using Clock = std::chrono::steady_clock;
 BufferedOutput timing{"the timing file", {}, {}};
 // Start-up, time 0 of the file; set by OpenTiming.
 Clock::time_point startUp;
+// The second (since start-up) of the last music line; one a second follows.
+std::int64_t musicLineSecond = -1;
 
 void CloseTimingOnExit() { CommitBuffered(timing); }
 
@@ -30,11 +32,13 @@ void TimeShownEvent(std::int64_t k) {
   int n = std::snprintf(line, sizeof line, "%lld %lld.%06lld\n", static_cast<long long>(k),
                         static_cast<long long>(us / 1000000), static_cast<long long>(us % 1000000));
   AddText(timing, line, static_cast<std::size_t>(n));
-  const std::uint64_t taken = AudioFramesDelivered();
-  const int rate = AudioOutputFormat().rate;
-  if (ChosenAudioSink() == AudioSink::kDevice && taken > 0 && rate > 0 && k % kRefreshRate == 0) {
+  // Once a second, where the music heard is: seconds of the run at the music's own tempo, to
+  // compare with K / 70 at every speed and after every seek.
+  if (ChosenAudioSink() == AudioSink::kDevice && AudioOutputFormat().rate > 0 &&
+      us / 1000000 != musicLineSecond) {
+    musicLineSecond = us / 1000000;
     n = std::snprintf(line, sizeof line, "music %lld %.6f\n", static_cast<long long>(k),
-                      static_cast<double>(taken) / rate);
+                      AudioMusicSeconds());
     AddText(timing, line, static_cast<std::size_t>(n));
   }
 }

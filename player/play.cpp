@@ -127,7 +127,10 @@ void UpdateBar() { ActiveBackend().showOverlay(BarVisible() ? &barOverlay : null
 void ApplySpeed() {
   if (ShownBackend().setSpeed) ShownBackend().setSpeed(speedShift);
   SetAudioOutputSpeed(speedShift);
-  if (!held) ActiveBackend().resync();
+  if (held) return;
+  // Playing: the clock goes on at the new speed from the event shown, the music with it.
+  ActiveBackend().resync();
+  PlayAudioOutputAt(shown + 1);
 }
 
 // Jumps to event `t` from the event shown. A target behind (or a kept scene start ahead) puts

@@ -13,6 +13,8 @@
   X(openmpt_module_destroy) \
   X(openmpt_module_set_repeat_count) \
   X(openmpt_module_ctl_set_integer) \
+  X(openmpt_module_ctl_set_floatingpoint) \
+  X(openmpt_module_set_position_seconds) \
   X(openmpt_module_read_mono) \
   X(openmpt_module_read_interleaved_stereo) \
   X(openmpt_log_func_silent) \

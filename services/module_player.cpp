@@ -79,6 +79,32 @@ void RewindModule(Module* module) {
 #endif
 }
 
+Module* CopyModule(const Module* module) {
+  if (!module) return nullptr;
+  openmpt_module* mod = CreateModule(module->lib, module->bytes);
+  return mod ? new Module{mod, module->lib, module->bytes} : nullptr;
+}
+
+void SetModuleTempo(Module* module, double tempo) {
+  module->lib->openmpt_module_ctl_set_floatingpoint(module->mod, "play.tempo_factor", tempo);
+}
+
+void PlaceModule(Module* module, const PcmFormat& format, double seconds, double tempo) {
+  // The player seeks to the row that is playing at that time: the rest of the way is rendered
+  // and dropped, at the music's own tempo, so that the stream begins at the frame asked for.
+  SetModuleTempo(module, 1.0);
+  const double at = module->lib->openmpt_module_set_position_seconds(module->mod, seconds);
+  module->taken = kChunkFrames;
+  const double rest = seconds > at ? (seconds - at) * format.rate : 0;
+  std::vector<std::uint8_t> dropped(kChunkFrames * FrameBytes(format));
+  for (auto left = static_cast<std::size_t>(rest + 0.5); left > 0;) {
+    const std::size_t n = std::min(left, kChunkFrames);
+    RenderModule(module, format, dropped.data(), n);
+    left -= n;
+  }
+  SetModuleTempo(module, tempo);
+}
+
 void FreeModule(Module* module) {
   if (!module) return;
   module->lib->openmpt_module_destroy(module->mod);

@@ -19,6 +19,15 @@ void FreeModule(Module* module);
 // again, sample for sample.
 void RewindModule(Module* module);
 
+// Another player of the same module, from its start (the tempo stream beside the music rendered
+// ahead); null when it cannot be made.
+Module* CopyModule(const Module* module);
+// Puts the module at `seconds` from its start (to the frame at `format`'s rate), at `tempo` times
+// its own tempo with its pitch kept: what it renders next begins there.
+void PlaceModule(Module* module, const PcmFormat& format, double seconds, double tempo);
+// The tempo alone, from the next block on.
+void SetModuleTempo(Module* module, double tempo);
+
 // Renders the next `frames` frames into `out` (frames * FrameBytes(format) bytes). Mono is the
 // module's own mono mix; with more than two channels the first two carry the stereo mix and the
 // rest stay silent. 8-bit samples keep the top 8 bits of the 16-bit mix. The frames are the same

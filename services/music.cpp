@@ -39,6 +39,30 @@ void RenderBlock(std::uint8_t* out, std::size_t frames) {
 
 void RewindBlocks() { RewindModule(module); }
 
+// The device's music at the player's other speeds: a player of its own of the same module, made
+// on first use (while the device is paused) and read by the device's thread.
+Module* tempoModule = nullptr;
+
+void PlaceTempo(double seconds, double tempo) {
+  if (!tempoModule) tempoModule = CopyModule(module);
+  if (tempoModule) PlaceModule(tempoModule, AudioOutputFormat(), seconds, tempo);
+}
+
+void SetTempo(double tempo) {
+  if (tempoModule) SetModuleTempo(tempoModule, tempo);
+}
+
+void RenderTempo(std::uint8_t* out, std::size_t frames) {
+  if (tempoModule) {
+    RenderModule(tempoModule, AudioOutputFormat(), out, frames);
+  } else {
+    std::memset(out, AudioOutputFormat().bits == 8 ? 128 : 0,
+                frames * FrameBytes(AudioOutputFormat()));
+  }
+}
+
+const AudioTempo tempoStream{PlaceTempo, SetTempo, RenderTempo};
+
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // Reads the module file, at most the limit; a failure ends the program as a sound failure.
@@ -156,7 +180,7 @@ void MusicLoad(const char* name) {
 void MusicPlay() {
   if (!module || playing) return;
   playing = true;
-  StartAudioOutput(RenderBlock, RewindBlocks);
+  StartAudioOutput(RenderBlock, RewindBlocks, &tempoStream);
 }
 
 void MusicStop() {
@@ -168,6 +192,8 @@ void MusicStop() {
 
 void MusicFree() {
   MusicStop();  // the output must be done with the module before it goes
+  FreeModule(tempoModule);
+  tempoModule = nullptr;
   FreeModule(module);
   module = nullptr;
 }

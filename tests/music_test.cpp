@@ -230,10 +230,10 @@ TEST_F(MusicTest, DeviceTakesTheModesFormat) {
     MusicLoad("zelk2.S3M");
     MusicPlay();
     // The dummy device pulls at its own pace; this only waits for it to have been fed once.
-    for (int i = 0; i < 2000 && AudioFramesDelivered() == 0; ++i)
+    for (int i = 0; i < 2000 && AudioMusicSeconds() == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     MusicStop();
-    EXPECT_GT(AudioFramesDelivered(), 0u);
+    EXPECT_GT(AudioMusicSeconds(), 0);
     SoundClose();
   }
   unsetenv("SDL_AUDIODRIVER");

@@ -231,6 +231,49 @@ TEST(Player, PauseHoldsTheRefreshClockAndTheMusicTogether) {
   EXPECT_NEAR(aheadAfter, aheadBefore, 1.0) << "music " << first->first << " and " << last->first;
 }
 
+TEST(Player, EverySpeedHoldsEachEventItsShareAndTheMusicGoesWithIt) {
+  if (!HaveTools()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitizer build does not keep to the 70 Hz clock: the clocks are not compared";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "a sanitizer build does not keep to the 70 Hz clock: the clocks are not compared";
+#endif
+#endif
+  for (const auto& [speed, factor] : std::vector<std::pair<std::string, double>>{
+           {"1/8", 0.125}, {"1/4", 0.25}, {"1/2", 0.5}, {"1", 1.0}, {"2", 2.0}}) {
+    SCOPED_TRACE("--speed " + speed);
+    Session s;
+    s.env += " BLASTER='A220 I5 D1 H5 T6'";
+    ASSERT_EQ(s.Run("--scale 1 --timing timing --speed " + speed, {"sleep 3.5", "key q"}), 0)
+        << s.Err();
+    std::vector<std::pair<long, double>> shown;
+    double worst = 0;
+    int musicLines = 0;
+    for (const auto& line : ReadLines(s.dir.path / "timing")) {
+      const bool music = line.rfind("music ", 0) == 0;
+      std::istringstream in(music ? line.substr(6) : line);
+      long k = 0;
+      double t = 0;
+      in >> k >> t;
+      if (!music) {
+        shown.emplace_back(k, t);
+        continue;
+      }
+      // The music's place in seconds of the run at its own tempo, against the picture's.
+      ++musicLines;
+      if (shown.size() > 3) worst = std::max(worst, std::abs(t - k / 70.0));
+    }
+    ASSERT_GT(shown.size(), 20u);
+    // The events' period over the second half of the run: 1 / (70 x speed).
+    const auto& [k0, t0] = shown[shown.size() / 2];
+    const auto& [k1, t1] = shown.back();
+    EXPECT_NEAR((t1 - t0) / static_cast<double>(k1 - k0), 1 / (70 * factor), 0.03 / (70 * factor));
+    EXPECT_GE(musicLines, 2);
+    EXPECT_LT(worst, 0.05) << "the music within 50 ms of the picture";
+  }
+}
+
 TEST(Player, TheBarIsDrawnOverThePictureOnlyAndItsTimelineSeeks) {
   if (!HaveTools()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   Session s;
