@@ -67,9 +67,6 @@ struct Backend {
   // A key of the display's reached the demo's keyboard port after display event `event` (the
   // browser page tells its tests). Null where nobody is told.
   void (*keyToDemo)(std::int64_t event, std::uint8_t code) = nullptr;
-  // The refresh clock's speed from the next resync on: 2 to the power of `shift` times real
-  // time (the player's slow motion). Null where the clock is virtual (headless).
-  void (*setSpeed)(int shift) = nullptr;
   // Full screen on or off (the player's button; F11 and Alt+Enter do it in the display itself).
   // Null where the display has none.
   void (*toggleFullScreen)() = nullptr;

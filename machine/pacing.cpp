@@ -13,6 +13,8 @@ namespace {
 std::uint64_t lastRefresh = 0;
 // The refresh in which a frame was last shown; unpaced frames are shown at most once in each.
 std::uint64_t lastPresented = 0;
+// The speed shift the player set (SetDisplaySpeed); 0 (real time) until it does.
+int speedShift = 0;
 
 void Show() { ActiveBackend().present(ScreenMemory().data(), DisplayPalette().data()); }
 }  // namespace
@@ -51,3 +53,13 @@ void EndFrame() {
 bool FrameUnseen(int events) { return !EscReleased() && NextEventsUnwatched(events); }
 
 std::uint64_t RefreshCount() { return lastRefresh; }
+
+void SetDisplaySpeed(int shift) { speedShift = shift; }
+
+int DisplaySpeedShift() { return speedShift; }
+
+std::int64_t DisplaySecondOf(std::int64_t k) {
+  // Event k comes k / (70 x 2^shift) s into the events shown.
+  if (speedShift <= 0) return (k << -speedShift) / kRefreshRate;
+  return k / (static_cast<std::int64_t>(kRefreshRate) << speedShift);
+}

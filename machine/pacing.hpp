@@ -17,3 +17,12 @@ void EndFrame();
 bool FrameUnseen(int events);
 // Refreshes passed on the display clock so far (virtual in headless mode).
 std::uint64_t RefreshCount();
+
+// The speed the display shows its events at, 2 to the power of `shift` times real time (the
+// player's slow motion, -3 to 1): the real-time displays' refresh clocks take it at their next
+// resync. A virtual clock (headless) has no speed.
+void SetDisplaySpeed(int shift);
+int DisplaySpeedShift();
+// The real seconds of display events before event `k` at the display's speed, whole: a number
+// that grows by one each real second of events shown (k / 70 at speed 1).
+std::int64_t DisplaySecondOf(std::int64_t k);

@@ -126,6 +126,7 @@ bool Open() {
   fast = PageFastClock() != 0;
   virtualRefresh = RefreshCount();
   lastYield = emscripten_get_now();
+  clock.speedShift = DisplaySpeedShift();
   StartWebClock(clock, emscripten_get_now(), RefreshCount());
   return true;
 }
@@ -218,6 +219,7 @@ void Idle() {
 
 void Resync() {
   virtualRefresh = RefreshCount();
+  clock.speedShift = DisplaySpeedShift();
   StartWebClock(clock, emscripten_get_now(), RefreshCount());
 }
 
@@ -257,11 +259,8 @@ std::uint64_t CurrentRefresh() {
 
 const char* Error() { return ""; }
 
-void SetSpeed(int shift) { clock.speedShift = shift; }
-
-const Backend page{Open,      Close,     Present, WaitRefresh, CurrentRefresh,
-                   Pump,      Error,     Resync,  Idle,        ShowOverlay,
-                   NextInput, SaveShown, nullptr, KeyToDemo,   SetSpeed};
+const Backend page{Open,   Close, Present,     WaitRefresh, CurrentRefresh, Pump,    Error,
+                   Resync, Idle,  ShowOverlay, NextInput,   SaveShown,      nullptr, KeyToDemo};
 }  // namespace
 
 const Backend& DisplayBackend() { return page; }

@@ -17,6 +17,7 @@
 #include "machine/backend.hpp"
 #include "machine/display.hpp"
 #include "machine/display_backend.hpp"
+#include "machine/display_events.hpp"
 #include "machine/frame_scale.hpp"
 #include "machine/machine_settings.hpp"
 #include "machine/pacing.hpp"
@@ -113,7 +114,10 @@ void Close() {
 
 // The refresh clock goes on from the refresh the run is at: the next frame comes one refresh from
 // now, not after the time a computed stretch, a pause or a seek took.
-void Resync() { RestartClock(refreshClock, NowNs(), RefreshCount()); }
+void Resync() {
+  refreshClock.speedShift = DisplaySpeedShift();
+  RestartClock(refreshClock, NowNs(), RefreshCount());
+}
 
 // SDL's video brought up: the connection to the display and what SDL learns of it, most of the
 // time opening takes. False with `why` when it cannot be.
@@ -229,8 +233,6 @@ std::uint64_t WaitRefresh(std::uint64_t last) {
 
 const char* Error() { return error.c_str(); }
 
-void SetSpeed(int shift) { refreshClock.speedShift = shift; }
-
 const Backend windowBackend{Open,
                             Close,
                             PresentInWindow,
@@ -245,7 +247,6 @@ const Backend windowBackend{Open,
                             SaveShownFrame,
                             Prepare,
                             nullptr,
-                            SetSpeed,
                             ToggleFullScreen};
 }  // namespace
 

@@ -17,8 +17,6 @@ using Clock = std::chrono::steady_clock;
 BufferedOutput timing{"the timing file", {}, {}};
 // Start-up, time 0 of the file; set by OpenTiming.
 Clock::time_point startUp;
-// The second (since start-up) of the last music line; one a second follows.
-std::int64_t musicLineSecond = -1;
 
 void CloseTimingOnExit() { CommitBuffered(timing); }
 
@@ -33,10 +31,10 @@ void TimeShownEvent(std::int64_t k) {
                         static_cast<long long>(us / 1000000), static_cast<long long>(us % 1000000));
   AddText(timing, line, static_cast<std::size_t>(n));
   // Once a second, where the music heard is: seconds of the run at the music's own tempo, to
-  // compare with K / 70 at every speed and after every seek.
+  // compare with K / 70 at every speed and after every seek. The line comes with the first event
+  // of each real second of events (every 70th at the run's own speed).
   if (ChosenAudioSink() == AudioSink::kDevice && AudioOutputFormat().rate > 0 &&
-      us / 1000000 != musicLineSecond) {
-    musicLineSecond = us / 1000000;
+      (k == 0 || DisplaySecondOf(k) != DisplaySecondOf(k - 1))) {
     n = std::snprintf(line, sizeof line, "music %lld %.6f\n", static_cast<long long>(k),
                       AudioMusicSeconds());
     AddText(timing, line, static_cast<std::size_t>(n));

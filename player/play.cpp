@@ -14,6 +14,7 @@
 #include "machine/headless_backend.hpp"
 #include "machine/display.hpp"
 #include "machine/keyboard.hpp"
+#include "machine/pacing.hpp"
 #include "machine/display_events.hpp"
 #include "player/pointer.hpp"
 #include "player/previews.hpp"
@@ -125,7 +126,7 @@ void UpdateBar() { ActiveBackend().showOverlay(BarVisible() ? &barOverlay : null
 
 // The refresh clock and the music at the viewer's speed: the clock goes on from the event shown.
 void ApplySpeed() {
-  if (ShownBackend().setSpeed) ShownBackend().setSpeed(speedShift);
+  SetDisplaySpeed(speedShift);
   SetAudioOutputSpeed(speedShift);
   if (held) return;
   // Playing: the clock goes on at the new speed from the event shown, the music with it.
