@@ -160,7 +160,9 @@ int TextHeight(const FontScale& scale);
 // larger of the two values at each pixel (coverage times `value`).
 void DrawText(Plane& dest, const TextLine& line, int x, int y, double value = 1);
 // The distance of every inked pixel of `mask` (above 0.5) to the nearest blank one, in pixels,
-// by whole-number chamfer steps, capped at `cap`; 0 outside. The profile of a bevel.
-Plane InnerDepth(const Plane& mask, int cap);
+// by whole-number chamfer steps, capped at `cap`; 0 outside. The profile of a bevel. With
+// `borderBlank` the plane's border counts as blank too (letters cut off there get their rim);
+// without it only blank pixels do (a ring around letters never runs along the border).
+Plane InnerDepth(const Plane& mask, int cap, bool borderBlank = true);
 
 }  // namespace art

@@ -19,7 +19,7 @@ LogoShade ShadeLogo(const Plane& mask, const LogoLook& look,
   // The outline: blank pixels within `outline` steps of a letter.
   Plane inverse(w, h);
   for (std::size_t i = 0; i < mask.v.size(); ++i) inverse.v[i] = mask.v[i] > 0.5 ? 0 : 1;
-  const Plane away = InnerDepth(inverse, look.outline + 1);
+  const Plane away = InnerDepth(inverse, look.outline + 1, false);
 
   // The light, from the upper left and in front.
   const double lx = -0.55, ly = -0.6, lz = 0.58;

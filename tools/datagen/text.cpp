@@ -225,22 +225,23 @@ TextLine PixelText(const std::string& text, const FontScale& s) {
   return line;
 }
 
-Plane InnerDepth(const Plane& mask, int cap) {
-  // Two passes of the 3-4 chamfer distance to the nearest blank pixel (or the border), in
-  // integers, then thirds of a pixel turned into pixels and capped.
+Plane InnerDepth(const Plane& mask, int cap, bool borderBlank) {
+  // Two passes of the 3-4 chamfer distance to the nearest blank pixel (or the border, when it
+  // counts as blank), in integers, then thirds of a pixel turned into pixels and capped.
   const int w = mask.width, h = mask.height;
   std::vector<int> d(static_cast<std::size_t>(w) * h);
   const auto at = [&](int x, int y) -> int& { return d[static_cast<std::size_t>(y) * w + x]; };
   const int far = 3 * (cap + 1);
+  const int edge = borderBlank ? 3 : far, corner = borderBlank ? 4 : far;
   const auto inked = [&](int x, int y) { return mask.At(x, y) > 0.5; };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int v = inked(x, y) ? far : 0;
       if (v > 0) {
-        v = std::min(v, x > 0 ? at(x - 1, y) + 3 : 3);
-        v = std::min(v, y > 0 ? at(x, y - 1) + 3 : 3);
-        v = std::min(v, x > 0 && y > 0 ? at(x - 1, y - 1) + 4 : 4);
-        v = std::min(v, x + 1 < w && y > 0 ? at(x + 1, y - 1) + 4 : 4);
+        v = std::min(v, x > 0 ? at(x - 1, y) + 3 : edge);
+        v = std::min(v, y > 0 ? at(x, y - 1) + 3 : edge);
+        v = std::min(v, x > 0 && y > 0 ? at(x - 1, y - 1) + 4 : corner);
+        v = std::min(v, x + 1 < w && y > 0 ? at(x + 1, y - 1) + 4 : corner);
       }
       at(x, y) = v;
     }
@@ -248,10 +249,10 @@ Plane InnerDepth(const Plane& mask, int cap) {
     for (int x = w - 1; x >= 0; --x) {
       int v = at(x, y);
       if (v == 0) continue;
-      v = std::min(v, x + 1 < w ? at(x + 1, y) + 3 : 3);
-      v = std::min(v, y + 1 < h ? at(x, y + 1) + 3 : 3);
-      v = std::min(v, x + 1 < w && y + 1 < h ? at(x + 1, y + 1) + 4 : 4);
-      v = std::min(v, x > 0 && y + 1 < h ? at(x - 1, y + 1) + 4 : 4);
+      v = std::min(v, x + 1 < w ? at(x + 1, y) + 3 : edge);
+      v = std::min(v, y + 1 < h ? at(x, y + 1) + 3 : edge);
+      v = std::min(v, x + 1 < w && y + 1 < h ? at(x + 1, y + 1) + 4 : corner);
+      v = std::min(v, x > 0 && y + 1 < h ? at(x - 1, y + 1) + 4 : corner);
       at(x, y) = v;
     }
   Plane depth(w, h);
