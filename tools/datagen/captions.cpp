@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tools/datagen/lettering.hpp"
+
 namespace art {
 
 namespace {
@@ -16,20 +18,6 @@ constexpr int kCaptionWidth = 320, kCaptionHeight = 24;
 constexpr int kMaxLevel = 31;       // the brightest caption intensity
 constexpr int kMaxTextWidth = 300;  // a margin on both sides, so the blur meets blank bytes
 constexpr int kLevelRows = 64, kPlainRow = 32;
-
-// Bold capitals 21 rows high, from the heaviest stems down to the narrowest letters that still
-// fit the longest wording: the running blur smears sideways only, so it is the width of the
-// stems that keeps a caption readable while the blur grows. Their diagonals are drawn as slanted
-// strokes (below), which keep their edges under the blur better than steps of blocks.
-constexpr FontScale kCaptionScales[] = {
-    {.stem = 6, .gap = 5, .bar = 3, .rise = 3, .spacing = 5, .space = 12},
-    {.stem = 6, .gap = 4, .bar = 3, .rise = 3, .spacing = 4, .space = 10},
-    {.stem = 5, .gap = 4, .bar = 3, .rise = 3, .spacing = 4, .space = 10},
-    {.stem = 5, .gap = 3, .bar = 3, .rise = 3, .spacing = 3, .space = 8},
-    {.stem = 4, .gap = 2, .bar = 3, .rise = 3, .spacing = 3, .space = 8},
-    {.stem = 4, .gap = 2, .bar = 3, .rise = 3, .spacing = 2, .space = 6},
-    {.stem = 3, .gap = 2, .bar = 3, .rise = 3, .spacing = 2, .space = 6},
-};
 
 // The letters' level from their top row to their bottom one: chrome, bright at the top, a
 // darker band just below the middle, light again toward the foot.
@@ -43,16 +31,14 @@ const std::vector<Knot> kChrome = {{0.0, 1.0}, {0.4, 0.92}, {0.55, 0.74}, {0.7, 
 
 Bytes CaptionPicture(const std::string& text) {
   const FontScale* scale = nullptr;
-  for (const FontScale& s : kCaptionScales) {
+  for (const FontScale& s : kCaptionLetters) {
     if (TextWidth(text, s) <= kMaxTextWidth) {
       scale = &s;
       break;
     }
   }
   if (scale == nullptr) TooLong(text);
-  FontScale slanted = *scale;
-  slanted.slanted = true;
-  const TextLine line = PixelText(text, slanted);
+  const TextLine line = PixelText(text, *scale);
   const int height = line.coverage.height;
   const int top = (kCaptionHeight - height + 1) / 2;  // rows 0 and 1 stay blank
   const int left = (kCaptionWidth - line.coverage.width) / 2;

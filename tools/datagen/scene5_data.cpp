@@ -12,6 +12,7 @@
 #include "machine/display.hpp"
 #include "scenes/scene_oma.hpp"
 #include "tools/datagen/art.hpp"
+#include "tools/datagen/lettering.hpp"
 #include "tools/datagen/logo.hpp"
 
 namespace {
@@ -268,9 +269,7 @@ void DrawFloorAndSky(Picture& p) {
 // The logo: the pixel-font name with a bevelled gold rim, its face striped with the cycling
 // colours, in a dark outline; the motto in small letters under the floor's first line.
 void DrawLogo(Picture& p) {
-  constexpr FontScale kLogo{
-      .stem = 6, .gap = 4, .bar = 5, .rise = 4, .spacing = 4, .space = 12, .slanted = true};
-  const TextLine title = PixelText("LUMEN DRIFT", kLogo);
+  const TextLine title = PixelText("LUMEN DRIFT", kLogoLetters);
   Plane mask(kWidth, kHeight);
   const int left = (kWidth - title.coverage.width) / 2;
   DrawText(mask, title, left, kLogoBaseline);
