@@ -237,7 +237,7 @@ std::uint8_t GlowAt(double phase) {
 }
 
 void DrawFloorAndSky(Picture& p) {
-  for (int y = kMorphRows + 2; y < kHeight - 2; ++y) {
+  for (int y = kMorphRows + 2; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       if (y < kHorizon) {
         // Dusk: deep at the top, glowing toward the horizon, a few stars.
@@ -320,12 +320,10 @@ Picture FullPicture(const Picture& background, const std::vector<std::uint8_t>& 
     }
   }
   DrawFloorAndSky(p);
-  // Gold rules at the band's top and bottom.
+  // A gold rule under the morph area; the floor runs on to the screen's foot.
   for (int x = 0; x < kWidth; ++x) {
     p.At(x, kMorphRows) = GoldIndex(0.75);
     p.At(x, kMorphRows + 1) = GoldIndex(0.35);
-    p.At(x, kHeight - 2) = GoldIndex(0.35);
-    p.At(x, kHeight - 1) = GoldIndex(0.75);
   }
   DrawLogo(p);
   return p;
