@@ -314,4 +314,130 @@ s3m::Sample Bell() {
   return Make("Bell", "bell.smp", points, PitchedRate(kPeriod));
 }
 
+s3m::Sample Flute() {
+  // A soft fundamental with a little of the octave and the twelfth, and air: noise softened to
+  // a hiss that puffs at the start of the note and stays faintly under it. The loop holds
+  // whole cycles and its noise repeats with it.
+  constexpr int kPeriod = 32, kAttackCycles = 24, kLoopCycles = 256;
+  constexpr std::size_t kLoopStart = static_cast<std::size_t>(kPeriod) * kAttackCycles;
+  std::vector<double> points(kLoopStart + static_cast<std::size_t>(kPeriod) * kLoopCycles);
+  const double rate = kPeriod * kC4;
+  Noise noise{0xF17Eu};
+  OnePole air(2500, rate), soften(6000, rate);
+  std::vector<double> breath(static_cast<std::size_t>(kPeriod) * kLoopCycles);
+  for (double& b : breath) b = soften.Low(air.High(noise.Next()));
+  for (std::size_t n = 0; n < points.size(); ++n) {
+    const auto i = static_cast<std::int64_t>(n);
+    const double c = static_cast<double>(n) / kPeriod;
+    const double tone = Partial(i, 1, kPeriod) + 0.18 * Partial(i, 2, kPeriod) +
+                        0.1 * Partial(i, 3, kPeriod) + 0.03 * Partial(i, 4, kPeriod);
+    const double puff = 0.5 * Exp(-c / 6);
+    const double rise = std::min(1.0, c / 8);
+    const std::size_t k = n < kLoopStart ? n : (n - kLoopStart);
+    points[n] = rise * tone + (0.12 + puff) * breath[k % breath.size()];
+  }
+  s3m::Sample s = Make("Flute", "flute.smp", points, PitchedRate(kPeriod));
+  Loop(s, kLoopStart, points.size());
+  return s;
+}
+
+s3m::Sample Chip() {
+  // A band-limited pulse: partial h of a pulse of width w has the amplitude sin(pi h w) / h.
+  // The width moves from an eighth to nearly a half and back once over the loop, cycle by
+  // cycle, so every cycle is whole and the loop joins without a seam.
+  constexpr int kPeriod = 32, kCycles = 160, kPartials = 14;
+  std::vector<double> points(static_cast<std::size_t>(kPeriod) * kCycles);
+  for (std::size_t n = 0; n < points.size(); ++n) {
+    const auto i = static_cast<std::int64_t>(n);
+    const int cycle = static_cast<int>(n / kPeriod);
+    const double width = 0.28 - 0.16 * Sine(0.25 + static_cast<double>(cycle) / kCycles);
+    double sum = 0;
+    for (int h = 1; h <= kPartials; ++h) {
+      const double soft = 1 / (1 + (h / 9.0) * (h / 9.0));
+      // cos(2 pi h t) as the sine a quarter turn on.
+      sum += Sine(width * h / 2) / h * soft *
+             Sine(static_cast<double>((i * h) % kPeriod) / kPeriod + 0.25);
+    }
+    points[n] = sum;
+  }
+  s3m::Sample s = Make("Chip", "chip.smp", points, PitchedRate(kPeriod));
+  Loop(s, 0, points.size());
+  return s;
+}
+
+s3m::Sample Clap() {
+  constexpr double kRate = 22050;
+  const auto n = static_cast<std::size_t>(0.3 * kRate);
+  std::vector<double> points(n);
+  Noise noise{0xC1A9u};
+  OnePole low(900, kRate), high(3200, kRate);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    // Three hands a hundredth of a second apart, then the room.
+    double env = 0.45 * Exp(-t / 0.06);
+    for (int k = 0; k < 3; ++k) {
+      const double since = t - 0.011 * k;
+      if (since >= 0) env += Exp(-since / 0.006);
+    }
+    points[i] = high.Low(low.High(noise.Next())) * env;
+  }
+  FadeTail(points, 400);
+  return Make("Clap", "clap.smp", points, static_cast<std::uint32_t>(kRate));
+}
+
+s3m::Sample OpenHat() {
+  constexpr double kRate = 22050;
+  const auto n = static_cast<std::size_t>(0.45 * kRate);
+  std::vector<double> points(n);
+  Noise noise{0x0A47u};
+  Metal metal(1.9, kRate);
+  OnePole hp1(6500, kRate), hp2(6500, kRate);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double x = 0.6 * metal.Next() + 0.7 * noise.Next();
+    points[i] = hp2.High(hp1.High(x)) * Exp(-t / 0.16);
+  }
+  FadeTail(points, 2000);
+  return Make("Open hat", "openhat.smp", points, static_cast<std::uint32_t>(kRate));
+}
+
+s3m::Sample Tom() {
+  // At C-4 it starts at twice middle C and falls to it; other notes shift it as for any tone.
+  constexpr double kRate = 16000;
+  const auto n = static_cast<std::size_t>(0.4 * kRate);
+  std::vector<double> points(n);
+  double phase = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double f = kC4 * (1 + Exp(-t / 0.05)) / 2;
+    phase += f / kRate;
+    points[i] = SoftClip(1.5 * Sine(phase) * Exp(-t / 0.14));
+  }
+  FadeTail(points, 300);
+  return Make("Tom", "tom.smp", points, static_cast<std::uint32_t>(kRate));
+}
+
+s3m::Sample Riser() {
+  // Noise through a band that climbs from low to high over two bars at the tempo of about
+  // 125 beats a minute, swelling all the way; it stops where the next scene's first beat
+  // strikes.
+  constexpr double kRate = 16000;
+  const auto n = static_cast<std::size_t>(3.84 * kRate);
+  std::vector<double> points(n);
+  Noise noise{0x5153u};
+  double low = 0, high = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / n;  // 0 to 1 over the sample
+    const double cutoff = 200 * Exp(3.4 * t);     // 200 Hz to 6 kHz
+    const double a = 1 - Exp(-2 * kPi * cutoff / kRate);
+    const double b = 1 - Exp(-2 * kPi * cutoff * 0.35 / kRate);
+    const double x = noise.Next();
+    low += a * (x - low);
+    high += b * (low - high);
+    points[i] = (low - high) * (0.05 + 0.95 * t * t);
+  }
+  FadeTail(points, 80);
+  return Make("Riser", "riser.smp", points, static_cast<std::uint32_t>(kRate));
+}
+
 }  // namespace instruments
