@@ -164,21 +164,27 @@ s3m::Sample Snare() {
   return Make("Snare", "snare.smp", points, static_cast<std::uint32_t>(kRate));
 }
 
-s3m::Sample HiHat() {
+namespace {
+// A hi-hat: the metallic clang and noise, high-passed twice, dying away over `decay` seconds.
+s3m::Sample Hat(const char* name, const char* fileName, double seconds, double cutoff, double decay,
+                std::size_t tail, std::uint32_t seed) {
   constexpr double kRate = 22050;
-  const auto n = static_cast<std::size_t>(0.10 * kRate);
+  const auto n = static_cast<std::size_t>(seconds * kRate);
   std::vector<double> points(n);
-  Noise noise{0x4A47u};
+  Noise noise{seed};
   Metal metal(1.9, kRate);
-  OnePole hp1(6000, kRate), hp2(6000, kRate);
+  OnePole hp1(cutoff, kRate), hp2(cutoff, kRate);
   for (std::size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / kRate;
     const double x = 0.6 * metal.Next() + 0.7 * noise.Next();
-    points[i] = hp2.High(hp1.High(x)) * Exp(-t / 0.028);
+    points[i] = hp2.High(hp1.High(x)) * Exp(-t / decay);
   }
-  FadeTail(points, 220);
-  return Make("Hi-hat", "hihat.smp", points, static_cast<std::uint32_t>(kRate));
+  FadeTail(points, tail);
+  return Make(name, fileName, points, static_cast<std::uint32_t>(kRate));
 }
+}  // namespace
+
+s3m::Sample HiHat() { return Hat("Hi-hat", "hihat.smp", 0.10, 6000, 0.028, 220, 0x4A47u); }
 
 s3m::Sample Crash() {
   constexpr double kRate = 22050;
@@ -385,21 +391,7 @@ s3m::Sample Clap() {
   return Make("Clap", "clap.smp", points, static_cast<std::uint32_t>(kRate));
 }
 
-s3m::Sample OpenHat() {
-  constexpr double kRate = 22050;
-  const auto n = static_cast<std::size_t>(0.45 * kRate);
-  std::vector<double> points(n);
-  Noise noise{0x0A47u};
-  Metal metal(1.9, kRate);
-  OnePole hp1(6500, kRate), hp2(6500, kRate);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    const double x = 0.6 * metal.Next() + 0.7 * noise.Next();
-    points[i] = hp2.High(hp1.High(x)) * Exp(-t / 0.16);
-  }
-  FadeTail(points, 2000);
-  return Make("Open hat", "openhat.smp", points, static_cast<std::uint32_t>(kRate));
-}
+s3m::Sample OpenHat() { return Hat("Open hat", "openhat.smp", 0.45, 6500, 0.16, 2000, 0x0A47u); }
 
 s3m::Sample Tom() {
   // At C-4 it starts at twice middle C and falls to it; other notes shift it as for any tone.

@@ -156,7 +156,6 @@ constexpr std::string_view kTomFill = ". . . . . . . . C-5 C-5 A-4 A-4 F-4 F-4 D
 constexpr std::string_view kCrashHit = "x . . . . . . . . . . . . . . . ";
 constexpr std::string_view kKickFour = "x . . . x . . . x . . . x . . . ";
 constexpr std::string_view kKickPush = "x . . . x . . . x . . . x . x . ";
-constexpr std::string_view kKickHalf = "x . . . . . . . x . . . . . . . ";
 constexpr std::string_view kKickBar = "x . . . . . . . . . . . . . . . ";
 constexpr std::string_view kKickEights = "x . x . x . x . x . x . x . x . ";
 constexpr std::string_view kKickBroken = "x . . . . . x . . . x . . . . . ";
