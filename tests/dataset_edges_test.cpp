@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The generated data set over a whole run: no scene shows an edge row or column of its own, a
-// line along the screen's border that stands apart from the picture beside it, unless the
-// scene's kernels draw it so.
+// line or two along the screen's border that stand apart from the picture beside them, unless
+// the scene's kernels draw it so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -49,9 +51,10 @@ struct Lines {
   }
 };
 
-// Per scene and edge: the frames in which the edge line stands apart from the line inside it
-// by far more than that line does from the next one in, as a border drawn in another colour
-// would; and the largest such difference met.
+// Per scene and edge: the frames in which the edge line, or the two lines along the edge,
+// stand apart from the line inside them by far more than that line does from the next one in,
+// as a border one or two pixels wide drawn in another colour would; and the largest such
+// difference met.
 struct EdgeCounter {
   static inline int scene = 0;
   static inline std::array<int, 8> frames{};
@@ -66,8 +69,12 @@ struct EdgeCounter {
     }
     ++frames[static_cast<std::size_t>(scene)];
     for (const Edge edge : {kTop, kBottom, kLeft, kRight}) {
-      const double apart = lines.Apart(edge, 0), inside = lines.Apart(edge, 1);
-      if (apart > 3 * inside + 8) {
+      double apart = 0;
+      for (int depth = 0; depth < 2; ++depth) {
+        const double here = lines.Apart(edge, depth), inside = lines.Apart(edge, depth + 1);
+        if (here > 3 * inside + 8) apart = std::max(apart, here);
+      }
+      if (apart > 0) {
         ++standing[static_cast<std::size_t>(scene)][edge];
         double& w = widest[static_cast<std::size_t>(scene)][edge];
         w = std::max(w, apart);
@@ -111,7 +118,7 @@ TEST_F(DatasetEdges, NoSceneShowsABorderItsKernelsDoNotDraw) {
         EXPECT_EQ(seen, 0) << what << " stands apart from the picture beside it in " << seen
                            << " of " << EdgeCounter::frames[static_cast<std::size_t>(n)]
                            << " frames, by up to "
-                           << EdgeCounter::widest[static_cast<std::size_t>(n)][e]
+                           << std::lround(EdgeCounter::widest[static_cast<std::size_t>(n)][e])
                            << " levels of brightness";
       }
     }
