@@ -138,8 +138,9 @@ struct FontScale {
   int bar = 1, rise = 1;  // heights of module rows 0, 3 and 6, and of the others
   int spacing = 1;        // between letters
   int space = 3;          // the width of a blank
-  // Modules that meet only at a corner joined into one slanted stroke, for letters large enough
-  // that the step between them would show (the diagonals of M, N, K, R, ...).
+  // Diagonals drawn as straight slanted strokes (modules that meet only at a corner joined into
+  // one, and the long diagonals of V, W, M, N, ... as their large forms run), for letters large
+  // enough that the steps between modules would show.
   bool slanted = false;
 };
 inline constexpr FontScale kSmallText{};  // the native 5 x 7 letters

@@ -2,8 +2,9 @@
 // The demo's own pixel font: capitals, digits and a little punctuation drawn on a grid of five
 // columns and seven rows of modules. A scale gives the modules their sizes in pixels, so the same
 // letters serve as native 5 x 7 small text, as bold caption capitals and as the blocks of a logo;
-// every module's edge falls on a whole pixel, and large letters may join the modules that meet
-// only at a corner into slanted strokes.
+// every module's edge falls on a whole pixel, and large letters may draw their diagonals as
+// straight slanted strokes: modules that meet only at a corner joined into one, and the long
+// diagonals of V, W, M, N, X, Y, Z, K, R and 7 as the letters' own large forms give them.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
