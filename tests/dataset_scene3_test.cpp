@@ -95,7 +95,7 @@ TEST(DatasetScene3, CaptionsKeepToTheContractAndStayInsideTheTable) {
     EXPECT_TRUE(std::all_of(c.begin(), c.begin() + 320, [](std::uint8_t v) { return v == 0; }))
         << "row 0 of " << CaptionName(s) << " is blank";
     EXPECT_EQ(*std::max_element(c.begin(), c.end()), 31) << "letters at full strength";
-    EXPECT_GT(std::count_if(c.begin(), c.end(), [](std::uint8_t v) { return v > 0; }), 1500)
+    EXPECT_GT(std::count_if(c.begin(), c.end(), [](std::uint8_t v) { return v >= 24; }), 800)
         << CaptionName(s) << ": large letters";
     TestBlock caption, zoom;
     std::copy(c.begin(), c.end(), caption.data());
@@ -109,19 +109,24 @@ TEST(DatasetScene3, CaptionsKeepToTheContractAndStayInsideTheTable) {
   }
 }
 
-TEST(DatasetScene3, TranslucencyDarkensBelowRow32AndBrightensAbove) {
+// The band around a caption's letters (the level of its pixel at the band's left end) takes
+// table row 32 plus that level at the lowest bias; below that row the table dims, above it it
+// brightens.
+TEST(DatasetScene3, TranslucencyDarkensBelowTheBandsRowAndBrightensAbove) {
   const Bytes t = ReadData("transgla.tab"), p = ReadData("glas128.col");
   ASSERT_EQ(t.size(), 16384u);
   ASSERT_EQ(p.size(), 768u);
+  const int plain = 32 + ReadData(CaptionName(0))[12 * 320];
+  ASSERT_LT(plain, 63);
   long darker = 0, brighter = 0;
   for (int c = 0; c < 256; ++c) {
-    EXPECT_EQ(t[32 * 256 + c], c) << "row 32 leaves colour " << c;
+    EXPECT_EQ(t[plain * 256 + c], c) << "row " << plain << " leaves colour " << c;
     for (int r = 0; r < 64; ++r) {
       const int shift = Brightness(p, t[r * 256 + c]) - Brightness(p, c);
       // Nearest colours may land a little off; the direction must hold.
-      if (r < 32) {
+      if (r < plain) {
         EXPECT_LE(shift, 6) << "row " << r << " colour " << c;
-      } else if (r > 32) {
+      } else if (r > plain) {
         EXPECT_GE(shift, -6) << "row " << r << " colour " << c;
       }
     }

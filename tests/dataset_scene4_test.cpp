@@ -60,20 +60,25 @@ TEST(DatasetScene4, CaptionsKeepTheCaptionContractAndAreAllDifferent) {
   EXPECT_EQ(distinct.size(), 7u);
 }
 
-TEST(DatasetScene4, TableDarkensBelowRow32AndLightsAboveIt) {
+// The band around a caption's letters (the level of its pixel at the band's left end) takes
+// table row 32 plus that level at the lowest bias, which leaves every colour as it is; row 0
+// dims and row 63 lights.
+TEST(DatasetScene4, TableDarkensBelowTheBandsRowAndLightsAboveIt) {
   const Bytes t = ReadData("transtun.tab");
   const Bytes p = ReadData("tun128.col");
   ASSERT_EQ(t.size(), 16384u);
   ASSERT_EQ(p.size(), 768u);
-  long dark = 0, plain = 0, light = 0;
+  const int plain = 32 + ReadData(CaptionNames().front())[12 * 320];
+  ASSERT_LT(plain, 63);
+  long dark = 0, plainSum = 0, light = 0;
   for (int c = 0; c < 256; ++c) {
-    ASSERT_EQ(t[32 * 256 + c], c) << "row 32 leaves colour " << c << " as it is";
+    ASSERT_EQ(t[plain * 256 + c], c) << "row " << plain << " leaves colour " << c << " as it is";
     dark += Brightness(p, t[c]);
-    plain += Brightness(p, c);
+    plainSum += Brightness(p, c);
     light += Brightness(p, t[63 * 256 + c]);
   }
-  EXPECT_LT(dark, plain * 2 / 3);
-  EXPECT_GT(light, plain * 3 / 2);
+  EXPECT_LT(dark, plainSum * 2 / 3);
+  EXPECT_GT(light, plainSum * 3 / 2);
 }
 
 TEST(DatasetScene4, PictureIsKeyedAndUsesItsOwnColours) {

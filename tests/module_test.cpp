@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,6 +118,70 @@ TEST(MusicModule, PlayerLoadsItWithoutComplaint) {
   const double seconds = openmpt_module_get_duration_seconds(m.mod);
   EXPECT_GE(seconds, kRun - 5);
   EXPECT_LE(seconds, kRun);
+}
+
+// The score's sections, each from a pattern that sets the tempo, differ from their neighbours in
+// the lead (the instrument the lead channel strikes most) and in the beat (the kick's most
+// common bar, a bar without a kick included), so that every scene has a colour of its own.
+TEST(MusicModule, NeighbouringSectionsDifferInTheirLeadAndTheirBeat) {
+  const Loaded m(ModuleBytes());
+  ASSERT_NE(m.mod, nullptr);
+  constexpr int kKickChannel = 0, kLeadChannel = 9;
+  struct Colour {
+    int lead = 0;
+    std::string beat;
+  };
+  std::vector<Colour> sections;
+  std::map<int, int> leads;
+  std::map<std::string, int> beats;
+  const auto close = [&] {
+    if (leads.empty() && beats.empty()) return;
+    Colour c;
+    int most = 0;
+    for (const auto& [instrument, count] : leads)
+      if (count > most) most = count, c.lead = instrument;
+    most = 0;
+    for (const auto& [bar, count] : beats)
+      if (count > most) most = count, c.beat = bar;
+    sections.push_back(c);
+    leads.clear();
+    beats.clear();
+  };
+  for (int o = 0; o + 1 < openmpt_module_get_num_orders(m.mod); ++o) {
+    const int p = openmpt_module_get_order_pattern(m.mod, o);
+    int rows = openmpt_module_get_pattern_num_rows(m.mod, p);
+    for (int row = 0; row < rows; ++row)
+      for (int ch = 0; ch < kChannels; ++ch) {
+        const int effect = openmpt_module_get_pattern_row_channel_command(
+            m.mod, p, row, ch, OPENMPT_MODULE_COMMAND_EFFECT);
+        const char* name = openmpt_module_format_pattern_row_channel_command(
+            m.mod, p, row, ch, OPENMPT_MODULE_COMMAND_EFFECT);
+        const std::string letter = name != nullptr ? name : "";
+        openmpt_free_string(name);
+        if (effect != 0 && letter == "T" && row == 0) close();
+        if (effect != 0 && letter == "C") rows = row + 1;  // the pattern breaks after this row
+      }
+    for (int bar = 0; bar * 16 < rows; ++bar) {
+      std::string kick(16, '.');
+      for (int r = 0; r < 16 && bar * 16 + r < rows; ++r) {
+        const int row = bar * 16 + r;
+        if (openmpt_module_get_pattern_row_channel_command(m.mod, p, row, kKickChannel,
+                                                           OPENMPT_MODULE_COMMAND_NOTE) > 0)
+          kick[static_cast<std::size_t>(r)] = 'x';
+        const int lead = openmpt_module_get_pattern_row_channel_command(
+            m.mod, p, row, kLeadChannel, OPENMPT_MODULE_COMMAND_INSTRUMENT);
+        if (lead > 0) ++leads[lead];
+      }
+      ++beats[kick];
+    }
+  }
+  close();
+  ASSERT_EQ(sections.size(), 7u);
+  for (std::size_t k = 0; k + 1 < sections.size(); ++k) {
+    EXPECT_NE(sections[k].lead, 0) << "section " << k + 1 << " has a lead";
+    EXPECT_NE(sections[k].lead, sections[k + 1].lead) << "sections " << k + 1 << " and " << k + 2;
+    EXPECT_NE(sections[k].beat, sections[k + 1].beat) << "sections " << k + 1 << " and " << k + 2;
+  }
 }
 
 // Every note of the score lies in A minor, with G# as its leading tone.

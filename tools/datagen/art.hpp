@@ -138,8 +138,9 @@ struct FontScale {
   int bar = 1, rise = 1;  // heights of module rows 0, 3 and 6, and of the others
   int spacing = 1;        // between letters
   int space = 3;          // the width of a blank
-  // Modules that meet only at a corner joined into one slanted stroke, for letters large enough
-  // that the step between them would show (the diagonals of M, N, K, R, ...).
+  // Diagonals drawn as straight slanted strokes (modules that meet only at a corner joined into
+  // one, and the long diagonals of V, W, M, N, ... as their large forms run), for letters large
+  // enough that the steps between modules would show.
   bool slanted = false;
 };
 inline constexpr FontScale kSmallText{};  // the native 5 x 7 letters
@@ -160,7 +161,9 @@ int TextHeight(const FontScale& scale);
 // larger of the two values at each pixel (coverage times `value`).
 void DrawText(Plane& dest, const TextLine& line, int x, int y, double value = 1);
 // The distance of every inked pixel of `mask` (above 0.5) to the nearest blank one, in pixels,
-// by whole-number chamfer steps, capped at `cap`; 0 outside. The profile of a bevel.
-Plane InnerDepth(const Plane& mask, int cap);
+// by whole-number chamfer steps, capped at `cap`; 0 outside. The profile of a bevel. With
+// `borderBlank` the plane's border counts as blank too (letters cut off there get their rim);
+// without it only blank pixels do (a ring around letters never runs along the border).
+Plane InnerDepth(const Plane& mask, int cap, bool borderBlank = true);
 
 }  // namespace art

@@ -112,10 +112,14 @@ std::uint32_t PitchedRate(int period) {
   return static_cast<std::uint32_t>(std::lround(period * kC4));
 }
 
-void Loop(s3m::Sample& s, std::size_t start, std::size_t end) {
+// A pitched sample of `period` points per cycle whose points from `loopStart` to the end repeat.
+s3m::Sample Looped(const char* name, const char* fileName, const std::vector<double>& points,
+                   int period, std::size_t loopStart) {
+  s3m::Sample s = Make(name, fileName, points, PitchedRate(period));
   s.loop = true;
-  s.loopStart = static_cast<std::uint32_t>(start);
-  s.loopEnd = static_cast<std::uint32_t>(end);
+  s.loopStart = static_cast<std::uint32_t>(loopStart);
+  s.loopEnd = static_cast<std::uint32_t>(points.size());
+  return s;
 }
 
 // One partial of a periodic wave at point i: `num / den` turns per point, reduced exactly in
@@ -124,77 +128,75 @@ double Partial(std::int64_t i, std::int64_t num, std::int64_t den) {
   return Sine(static_cast<double>((i * num) % den) / static_cast<double>(den));
 }
 
+// A drum's sample: `seconds` of points at `rate` a second, point(t) at each point's time t in
+// turn, the last `tail` points faded to silence.
+template <typename Point>
+s3m::Sample Struck(const char* name, const char* fileName, double rate, double seconds,
+                   std::size_t tail, Point point) {
+  std::vector<double> points(static_cast<std::size_t>(seconds * rate));
+  for (std::size_t i = 0; i < points.size(); ++i) points[i] = point(static_cast<double>(i) / rate);
+  FadeTail(points, tail);
+  return Make(name, fileName, points, static_cast<std::uint32_t>(rate));
+}
+
 }  // namespace
 
 s3m::Sample Kick() {
   constexpr double kRate = 16000;
-  const auto n = static_cast<std::size_t>(0.42 * kRate);
-  std::vector<double> points(n);
   Noise noise{0x4B1C4u};
   OnePole click(3000, kRate);
   double phase = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / kRate;
+  return Struck("Kick", "kick.smp", kRate, 0.42, 240, [&](double t) {
     const double f = 46 + 124 * Exp(-t / 0.032);
     const double body = Sine(phase) * Exp(-t / 0.21);
     phase += f / kRate;
     const double tick = click.Low(noise.Next()) * Exp(-t / 0.003);
-    points[i] = SoftClip(1.7 * (body + 0.9 * tick));
-  }
-  FadeTail(points, 240);
-  return Make("Kick", "kick.smp", points, static_cast<std::uint32_t>(kRate));
+    return SoftClip(1.7 * (body + 0.9 * tick));
+  });
 }
 
 s3m::Sample Snare() {
   constexpr double kRate = 22050;
-  const auto n = static_cast<std::size_t>(0.28 * kRate);
-  std::vector<double> points(n);
   Noise noise{0x5A4Eu};
   OnePole hiss(1400, kRate), soften(9000, kRate);
   double p1 = 0, p2 = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / kRate;
+  return Struck("Snare", "snare.smp", kRate, 0.28, 330, [&](double t) {
     const double body = (Sine(p1) + 0.5 * Sine(p2)) * Exp(-t / 0.045);
     p1 += (182 + 30 * Exp(-t / 0.01)) / kRate;
     p2 += 334 / kRate;
     const double rattle = soften.Low(hiss.High(noise.Next())) * Exp(-t / 0.09);
-    points[i] = SoftClip(1.3 * (0.6 * body + 1.1 * rattle));
-  }
-  FadeTail(points, 330);
-  return Make("Snare", "snare.smp", points, static_cast<std::uint32_t>(kRate));
+    return SoftClip(1.3 * (0.6 * body + 1.1 * rattle));
+  });
 }
 
-s3m::Sample HiHat() {
+namespace {
+// A hi-hat: the metallic clang and noise, high-passed twice, dying away over `decay` seconds.
+s3m::Sample Hat(const char* name, const char* fileName, double seconds, double cutoff, double decay,
+                std::size_t tail, std::uint32_t seed) {
   constexpr double kRate = 22050;
-  const auto n = static_cast<std::size_t>(0.10 * kRate);
-  std::vector<double> points(n);
-  Noise noise{0x4A47u};
+  Noise noise{seed};
   Metal metal(1.9, kRate);
-  OnePole hp1(6000, kRate), hp2(6000, kRate);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / kRate;
+  OnePole hp1(cutoff, kRate), hp2(cutoff, kRate);
+  return Struck(name, fileName, kRate, seconds, tail, [&](double t) {
     const double x = 0.6 * metal.Next() + 0.7 * noise.Next();
-    points[i] = hp2.High(hp1.High(x)) * Exp(-t / 0.028);
-  }
-  FadeTail(points, 220);
-  return Make("Hi-hat", "hihat.smp", points, static_cast<std::uint32_t>(kRate));
+    return hp2.High(hp1.High(x)) * Exp(-t / decay);
+  });
 }
+}  // namespace
+
+s3m::Sample HiHat() { return Hat("Hi-hat", "hihat.smp", 0.10, 6000, 0.028, 220, 0x4A47u); }
 
 s3m::Sample Crash() {
   constexpr double kRate = 22050;
-  const auto n = static_cast<std::size_t>(1.5 * kRate);
-  std::vector<double> points(n);
   Noise noise{0xC4A5u};
   Metal metal(1.37, kRate);
   OnePole hp1(3500, kRate), hp2(3500, kRate), soften(9500, kRate);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    const double x = 0.55 * metal.Next() + 0.8 * noise.Next();
-    const double env = 0.7 * Exp(-t / 0.42) + 0.3 * Exp(-t / 0.05);
-    points[i] = soften.Low(hp2.High(hp1.High(x))) * env;
-  }
-  FadeTail(points, static_cast<std::size_t>(0.2 * kRate));
-  return Make("Crash", "crash.smp", points, static_cast<std::uint32_t>(kRate));
+  return Struck("Crash", "crash.smp", kRate, 1.5, static_cast<std::size_t>(0.2 * kRate),
+                [&](double t) {
+                  const double x = 0.55 * metal.Next() + 0.8 * noise.Next();
+                  const double env = 0.7 * Exp(-t / 0.42) + 0.3 * Exp(-t / 0.05);
+                  return soften.Low(hp2.High(hp1.High(x))) * env;
+                });
 }
 
 s3m::Sample Bass() {
@@ -214,9 +216,7 @@ s3m::Sample Bass() {
     const double level = 0.72 + 0.28 * (Exp(-c / 4) - Exp(-kSettle / 4.0));
     points[i] = attack * level * sum;
   }
-  s3m::Sample s = Make("Bass", "bass.smp", points, PitchedRate(kPeriod));
-  Loop(s, static_cast<std::size_t>(kPeriod) * kSettle, points.size());
-  return s;
+  return Looped("Bass", "bass.smp", points, kPeriod, static_cast<std::size_t>(kPeriod) * kSettle);
 }
 
 s3m::Sample Pad() {
@@ -242,9 +242,7 @@ s3m::Sample Pad() {
         n < kSwell ? 0.5 - 0.5 * Sine(0.25 + 0.5 * static_cast<double>(n) / kSwell) : 1;
     points[n] = swell * sum;
   }
-  s3m::Sample s = Make("Pad", "pad.smp", points, PitchedRate(kPeriod));
-  Loop(s, kSwell, points.size());
-  return s;
+  return Looped("Pad", "pad.smp", points, kPeriod, kSwell);
 }
 
 s3m::Sample Lead() {
@@ -267,9 +265,7 @@ s3m::Sample Lead() {
     const double attack = n < kAttack ? static_cast<double>(n) / kAttack : 1;
     points[n] = attack * sum;
   }
-  s3m::Sample s = Make("Lead", "lead.smp", points, PitchedRate(kPeriod));
-  Loop(s, kAttack, points.size());
-  return s;
+  return Looped("Lead", "lead.smp", points, kPeriod, kAttack);
 }
 
 s3m::Sample Pluck() {
@@ -312,6 +308,100 @@ s3m::Sample Bell() {
   }
   FadeTail(points, static_cast<std::size_t>(kPeriod) * 64);
   return Make("Bell", "bell.smp", points, PitchedRate(kPeriod));
+}
+
+s3m::Sample Flute() {
+  // A soft fundamental with a little of the octave and the twelfth, and air: noise softened to
+  // a hiss that puffs at the start of the note and stays faintly under it. The loop holds
+  // whole cycles and its noise repeats with it.
+  constexpr int kPeriod = 32, kAttackCycles = 24, kLoopCycles = 256;
+  constexpr std::size_t kLoopStart = static_cast<std::size_t>(kPeriod) * kAttackCycles;
+  std::vector<double> points(kLoopStart + static_cast<std::size_t>(kPeriod) * kLoopCycles);
+  const double rate = kPeriod * kC4;
+  Noise noise{0xF17Eu};
+  OnePole air(2500, rate), soften(6000, rate);
+  std::vector<double> breath(static_cast<std::size_t>(kPeriod) * kLoopCycles);
+  for (double& b : breath) b = soften.Low(air.High(noise.Next()));
+  for (std::size_t n = 0; n < points.size(); ++n) {
+    const auto i = static_cast<std::int64_t>(n);
+    const double c = static_cast<double>(n) / kPeriod;
+    const double tone = Partial(i, 1, kPeriod) + 0.18 * Partial(i, 2, kPeriod) +
+                        0.1 * Partial(i, 3, kPeriod) + 0.03 * Partial(i, 4, kPeriod);
+    const double puff = 0.5 * Exp(-c / 6);
+    const double rise = std::min(1.0, c / 8);
+    const std::size_t k = n < kLoopStart ? n : (n - kLoopStart);
+    points[n] = rise * tone + (0.12 + puff) * breath[k % breath.size()];
+  }
+  return Looped("Flute", "flute.smp", points, kPeriod, kLoopStart);
+}
+
+s3m::Sample Chip() {
+  // A band-limited pulse: partial h of a pulse of width w has the amplitude sin(pi h w) / h.
+  // The width moves from an eighth to nearly a half and back once over the loop, cycle by
+  // cycle, so every cycle is whole and the loop joins without a seam.
+  constexpr int kPeriod = 32, kCycles = 160, kPartials = 14;
+  std::vector<double> points(static_cast<std::size_t>(kPeriod) * kCycles);
+  for (std::size_t n = 0; n < points.size(); ++n) {
+    const auto i = static_cast<std::int64_t>(n);
+    const int cycle = static_cast<int>(n / kPeriod);
+    const double width = 0.28 - 0.16 * Sine(0.25 + static_cast<double>(cycle) / kCycles);
+    double sum = 0;
+    for (int h = 1; h <= kPartials; ++h) {
+      const double soft = 1 / (1 + (h / 9.0) * (h / 9.0));
+      // cos(2 pi h t) as the sine a quarter turn on.
+      sum += Sine(width * h / 2) / h * soft *
+             Sine(static_cast<double>((i * h) % kPeriod) / kPeriod + 0.25);
+    }
+    points[n] = sum;
+  }
+  return Looped("Chip", "chip.smp", points, kPeriod, 0);
+}
+
+s3m::Sample Clap() {
+  constexpr double kRate = 22050;
+  Noise noise{0xC1A9u};
+  OnePole low(900, kRate), high(3200, kRate);
+  return Struck("Clap", "clap.smp", kRate, 0.3, 400, [&](double t) {
+    // Three hands a hundredth of a second apart, then the room.
+    double env = 0.45 * Exp(-t / 0.06);
+    for (int k = 0; k < 3; ++k) {
+      const double since = t - 0.011 * k;
+      if (since >= 0) env += Exp(-since / 0.006);
+    }
+    return high.Low(low.High(noise.Next())) * env;
+  });
+}
+
+s3m::Sample OpenHat() { return Hat("Open hat", "openhat.smp", 0.45, 6500, 0.16, 2000, 0x0A47u); }
+
+s3m::Sample Tom() {
+  // At C-4 it starts at twice middle C and falls to it; other notes shift it as for any tone.
+  constexpr double kRate = 16000;
+  double phase = 0;
+  return Struck("Tom", "tom.smp", kRate, 0.4, 300, [&](double t) {
+    const double f = kC4 * (1 + Exp(-t / 0.05)) / 2;
+    phase += f / kRate;
+    return SoftClip(1.5 * Sine(phase) * Exp(-t / 0.14));
+  });
+}
+
+s3m::Sample Riser() {
+  // Noise through a band that climbs from low to high over two bars at the tempo of about
+  // 125 beats a minute, swelling all the way; it stops where the next scene's first beat
+  // strikes.
+  constexpr double kRate = 16000, kSeconds = 3.84;
+  Noise noise{0x5153u};
+  double low = 0, high = 0;
+  return Struck("Riser", "riser.smp", kRate, kSeconds, 80, [&](double t) {
+    const double u = t / kSeconds;             // 0 to 1 over the sample
+    const double cutoff = 200 * Exp(3.4 * u);  // 200 Hz to 6 kHz
+    const double a = 1 - Exp(-2 * kPi * cutoff / kRate);
+    const double b = 1 - Exp(-2 * kPi * cutoff * 0.35 / kRate);
+    const double x = noise.Next();
+    low += a * (x - low);
+    high += b * (low - high);
+    return (low - high) * (0.05 + 0.95 * u * u);
+  });
 }
 
 }  // namespace instruments

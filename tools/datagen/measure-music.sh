@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # The figures of the generated music as a viewer hears it: a headless run on the generated data
 # set with a described card writes its sound to a WAV file, which ffmpeg's ebur128 filter
-# measures (integrated loudness, loudness range, true peak); then the length of the run, and
-# where each section of the module starts against the first display event of its scene.
+# measures (integrated loudness, loudness range, true peak); then the length of the run, where
+# each section of the module starts and which instruments its patterns use (all of them, and
+# channel by channel), and where each section starts against the first display event of its
+# scene.
 # usage: tools/datagen/measure-music.sh [BUILD_DIR]   (default: build)
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)

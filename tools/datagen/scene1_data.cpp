@@ -7,6 +7,7 @@
 
 #include "machine/display.hpp"
 #include "tools/datagen/art.hpp"
+#include "tools/datagen/lettering.hpp"
 #include "tools/datagen/logo.hpp"
 
 namespace {
@@ -54,14 +55,12 @@ constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 // over a dim haze, a rule and a subtitle in small letters beneath. The brightest parts come
 // through the scene's subtractive cross-fade first, so the letters' highlights arrive ahead of
 // the rest.
-constexpr FontScale kTitleScale{
-    .stem = 11, .gap = 7, .bar = 10, .rise = 7, .spacing = 6, .slanted = true};
 
 Plane TitlePicture() {
-  const TextLine top = PixelText("LUMEN", kTitleScale);
+  const TextLine top = PixelText("LUMEN", kTitleLetters);
   // The second line spaced out to the first one's width.
-  FontScale spaced = kTitleScale;
-  spaced.spacing += (top.coverage.width - TextWidth("DRIFT", kTitleScale)) / 4;
+  FontScale spaced = kTitleLetters;
+  spaced.spacing += (top.coverage.width - TextWidth("DRIFT", kTitleLetters)) / 4;
   const TextLine bottom = PixelText("DRIFT", spaced);
   const int capHeight = top.coverage.height;
   const int gap = 12;
@@ -73,12 +72,8 @@ Plane TitlePicture() {
   Plane mask(kWidth, kHeight);
   DrawText(mask, top, (kWidth - top.coverage.width) / 2, topBaseline);
   DrawText(mask, bottom, (kWidth - bottom.coverage.width) / 2, bottomBaseline);
-  const LogoLook look{.bevel = 4,
-                      .outline = 2,
-                      .face = {{0.0, 1.0}, {0.42, 0.8}, {0.5, 0.38}, {0.62, 0.6}, {1.0, 0.9}},
-                      .rimLight = 0.55};
   const LogoShade logo =
-      ShadeLogo(mask, look, {{blockTop, capHeight}, {topBaseline + gap, capHeight}});
+      ShadeLogo(mask, kTitleLook, {{blockTop, capHeight}, {topBaseline + gap, capHeight}});
   Plane halo = logo.letters;
   BoxBlur(halo, 5, 3, false);
 

@@ -198,8 +198,9 @@ Bytes RingPicture() {
 }
 
 // ---- Captions -------------------------------------------------------------------------------
+// Short words, so that the zoom keeps a good part of them in view while the blur grows.
 const std::array<const char*, 6> kSayings = {
-    "HELLO THERE!", "NOT A VIDEO!", "REAL TIME!", "GREETINGS!", "LOOK CLOSER", "HOLD ON...",
+    "HELLO", "LIVE!", "70 FPS!", "GREETS!", "LOOK!", "WAIT!",
 };
 
 void WriteScene3(const DataSet& set) {

@@ -251,9 +251,10 @@ Bytes CrystalPicture() {
 
 // ---- Captions -------------------------------------------------------------------------------
 
-const std::array<const char*, 6> kCaptionTexts = {"HERE WE GO!", "FASTER!", "CATCH IT!",
-                                                  "DON'T BLINK", "DEEPER!", "NEARLY..."};
-const char* const kClosingText = "MORE TO COME";
+// Short words, so that the zoom keeps a good part of them in view while the blur grows.
+const std::array<const char*, 6> kCaptionTexts = {"GO GO!", "FASTER", "CATCH!",
+                                                  "WOW!",   "DIVE!",  "READY?"};
+const char* const kClosingText = "MORE!";
 
 void WriteScene4(const DataSet& set) {
   const Palette palette = TunnelPalette();

@@ -12,6 +12,7 @@
 #include "machine/display.hpp"
 #include "scenes/scene_oma.hpp"
 #include "tools/datagen/art.hpp"
+#include "tools/datagen/lettering.hpp"
 #include "tools/datagen/logo.hpp"
 
 namespace {
@@ -236,7 +237,7 @@ std::uint8_t GlowAt(double phase) {
 }
 
 void DrawFloorAndSky(Picture& p) {
-  for (int y = kMorphRows + 2; y < kHeight - 2; ++y) {
+  for (int y = kMorphRows + 2; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       if (y < kHorizon) {
         // Dusk: deep at the top, glowing toward the horizon, a few stars.
@@ -268,9 +269,7 @@ void DrawFloorAndSky(Picture& p) {
 // The logo: the pixel-font name with a bevelled gold rim, its face striped with the cycling
 // colours, in a dark outline; the motto in small letters under the floor's first line.
 void DrawLogo(Picture& p) {
-  constexpr FontScale kLogo{
-      .stem = 6, .gap = 4, .bar = 5, .rise = 4, .spacing = 4, .space = 12, .slanted = true};
-  const TextLine title = PixelText("LUMEN DRIFT", kLogo);
+  const TextLine title = PixelText("LUMEN DRIFT", kLogoLetters);
   Plane mask(kWidth, kHeight);
   const int left = (kWidth - title.coverage.width) / 2;
   DrawText(mask, title, left, kLogoBaseline);
@@ -321,12 +320,10 @@ Picture FullPicture(const Picture& background, const std::vector<std::uint8_t>& 
     }
   }
   DrawFloorAndSky(p);
-  // Gold rules at the band's top and bottom.
+  // A gold rule under the morph area; the floor runs on to the screen's foot.
   for (int x = 0; x < kWidth; ++x) {
     p.At(x, kMorphRows) = GoldIndex(0.75);
     p.At(x, kMorphRows + 1) = GoldIndex(0.35);
-    p.At(x, kHeight - 2) = GoldIndex(0.35);
-    p.At(x, kHeight - 1) = GoldIndex(0.75);
   }
   DrawLogo(p);
   return p;

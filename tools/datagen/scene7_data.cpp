@@ -9,20 +9,17 @@
 
 #include "scenes/scene_end.hpp"
 #include "tools/datagen/art.hpp"
+#include "tools/datagen/lettering.hpp"
 #include "tools/datagen/logo.hpp"
 
 namespace {
 using namespace art;
 
 constexpr int kWidth = 320, kHeight = 200;
-// The lettering of the slides: large bold names, small spaced capitals for the roles, and a
-// middle size for lines of text.
-constexpr FontScale kNames{
-    .stem = 3, .gap = 2, .bar = 3, .rise = 2, .spacing = 3, .space = 8, .slanted = true};
+// The lettering of the slides beside the large names (lettering.hpp): small spaced capitals for
+// the roles, and a middle size for lines of text.
 constexpr FontScale kRoles{.spacing = 3, .space = 6};
 constexpr FontScale kLines{.stem = 2, .gap = 1, .bar = 2, .rise = 2, .spacing = 2, .space = 6};
-constexpr FontScale kTitle{
-    .stem = 4, .gap = 3, .bar = 4, .rise = 3, .spacing = 4, .space = 10, .slanted = true};
 
 // ---- The credit slides ----------------------------------------------------------------------
 
@@ -104,7 +101,8 @@ Plane CreditSlide(const std::string& role, const std::vector<std::string>& handl
 
   Plane names(kWidth, kHeight);
   for (std::size_t i = 0; i < handles.size(); ++i)
-    CentredLine(names, handles[i], kNames, top + 14 + lineGap * static_cast<int>(i + 1) - 8);
+    CentredLine(names, handles[i], kSlideNameLetters,
+                top + 14 + lineGap * static_cast<int>(i + 1) - 8);
   Glow(slide, names, 0.3);
   Glow(slide, role_, 0.5);
   return slide;
@@ -114,7 +112,7 @@ Plane CreditSlide(const std::string& role, const std::vector<std::string>& handl
 Plane NameSlide() {
   Plane slide = Haze(701);
   Plane title(kWidth, kHeight);
-  CentredLine(title, "LUMEN DRIFT", kTitle, 100);
+  CentredLine(title, "LUMEN DRIFT", kSlideTitleLetters, 100);
   Glow(slide, title, 0.3);
   Rule(slide, 116, 110, 0.95);
   Plane sub(kWidth, kHeight);
@@ -192,17 +190,11 @@ Plane LastPicture() {
       p.At(x, y) = std::min(1.0, p.At(sx, sy) * (0.75 - 0.2 * depth) + path);
     }
   }
-  constexpr FontScale kEnd{
-      .stem = 9, .gap = 6, .bar = 8, .rise = 6, .spacing = 6, .space = 20, .slanted = true};
-  const TextLine words = PixelText("THE END", kEnd);
+  const TextLine words = PixelText("THE END", kEndLetters);
   Plane mask(kWidth, kHeight);
   const int baseline = 26 + words.coverage.height;
   DrawText(mask, words, (kWidth - words.coverage.width) / 2, baseline);
-  const LogoLook look{.bevel = 3,
-                      .outline = 2,
-                      .face = {{0.0, 0.95}, {0.45, 0.75}, {0.55, 0.3}, {0.7, 0.55}, {1.0, 0.9}},
-                      .rimLight = 0.6};
-  const LogoShade logo = ShadeLogo(mask, look, {{26, words.coverage.height}});
+  const LogoShade logo = ShadeLogo(mask, kEndLook, {{26, words.coverage.height}});
   for (std::size_t i = 0; i < p.v.size(); ++i) {
     if (logo.outline.v[i] > 0) p.v[i] = 0.02;
     if (logo.letters.v[i] > 0) p.v[i] = logo.level.v[i];
