@@ -12,7 +12,9 @@
 # Then the player's seeks: keys and clicks are sent to it (xdotool): a click near the end of the
 # timeline while at the start, 5 s back there, the start of that scene, then the start of the
 # run, 5 s on, and a click into the end of the longest scene. A seek's time is the time between
-# the frame before it and its first frame, less one refresh.
+# the frame before it and its first frame, less one refresh; each is held to the target of 50 ms.
+# Last, a drag along the whole timeline in two seconds: the new frames it shows a second while
+# the pointer moves, beside the target of 20.
 # usage: bench/seek_time.sh [BUILD_DIR] [RUNS]
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -76,7 +78,7 @@ PY
   rm -f "$work"/start-* "$work"/headless-* "$work"/drawn-*
 done
 
-# The bar's timeline at --scale 2 (640 x 480): from x 4 to 636 at y 474.
+# The bar's timeline at --scale 2 (640 x 480): from x 8 to 632 at y 449.
 cat >"$work/run.sh" <<'INNER'
 #!/usr/bin/env bash
 set -u
@@ -89,7 +91,7 @@ while [ -z "$w" ] && [ $i -lt 600 ]; do
 done
 xdotool mousemove --sync --window "$w" 20 20
 sleep 2
-click() { xdotool mousemove --sync --window "$w" "$1" 474 click 1; sleep 1.5; }
+click() { xdotool mousemove --sync --window "$w" "$1" 449 click 1; sleep 1.5; }
 xdotool key Tab; sleep 0.5
 click 600
 xdotool key Left; sleep 1.5
@@ -97,6 +99,13 @@ xdotool key Prior; sleep 1.5
 xdotool key Home; sleep 1.5
 xdotool key Right; sleep 1.5
 click 525
+# The drag, marked in the log by the times it starts and ends.
+xdotool mousemove --sync --window "$w" 10 449 mousedown 1
+date +%s.%N >"$WORK/drag"
+for x in $(seq 10 8 630); do xdotool mousemove --window "$w" "$x" 449; sleep 0.025; done
+date +%s.%N >>"$WORK/drag"
+xdotool mouseup 1
+sleep 1
 xdotool key q
 wait "$pid"
 INNER
@@ -112,12 +121,25 @@ for line in open(sys.argv[1]):
     parts = line.split()
     if parts[0] != "music":
         events.append((int(parts[0]), float(parts[1])))
+# Every seek: where the events shown jump, the time from the frame before it to its first frame.
+seeks = [(k1, k2, t1, t2) for (k1, t1), (k2, t2) in zip(events, events[1:]) if k2 != k1 + 1]
+# The drag: the last seeks, coming less than half a second apart.
+drag = len(seeks)
+while drag > 1 and seeks[drag - 1][3] - seeks[drag - 2][3] < 0.5:
+    drag -= 1
+drag -= 1
 worst = 0.0
-for (k1, t1), (k2, t2) in zip(events, events[1:]):
-    if k2 == k1 + 1:
-        continue
+for k1, k2, t1, t2 in seeks[:drag]:
     ms = (t2 - t1 - 1 / 70) * 1000
     worst = max(worst, ms)
     print(f"seek from event {k1:5d} to {k2:5d}: first frame after {ms:6.1f} ms")
-print(f"slowest: {worst:.1f} ms")
+print(f"slowest: {worst:.1f} ms  target 50 ms  {'met' if worst <= 50 else 'NOT MET'}")
+dragged = seeks[drag:]
+if len(dragged) > 1:
+    rate = (len(dragged) - 1) / (dragged[-1][3] - dragged[0][3])
+    print(f"dragging along the timeline: {len(dragged)} frames, {rate:.1f} new frames a second "
+          f"(from event {dragged[0][1]} to {dragged[-1][1]})  target 20  "
+          f"{'met' if rate >= 20 else 'NOT MET'}")
+else:
+    print("dragging along the timeline: no frames shown  NOT MET")
 PY
