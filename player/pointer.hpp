@@ -30,6 +30,6 @@ struct PointerAction {
 };
 
 // Takes one pointer event; `barShown` says whether the bar is there to be pointed at. A click (a
-// down and an up at once, the page's) counts as both.
+// down and an up at once, the page's) counts as both, and leaves the pointer resting nowhere.
 PointerAction TakePointer(PointerState& state, const InputEvent& e, const RunLayout& layout,
                           bool barShown);

@@ -8,6 +8,7 @@
 
 #include "player/player.hpp"
 #include "player/bar.hpp"
+#include "player/pointer.hpp"
 #include "player/bar_font.hpp"
 
 namespace {
@@ -139,4 +140,45 @@ TEST(PlayerCore, EveryGlyphOfTheFaceIsItsOwn) {
     EXPECT_TRUE(seen.insert(rows).second) << "'" << c << "' looks like another glyph";
   }
   for (int r = 0; r < kGlyphRows; ++r) EXPECT_EQ(GlyphRow(' ', r), 0);
+}
+
+TEST(PlayerCore, ThePointerPressesButtonsScrubsTheTimelineAndLandsWhereItIsLetGo) {
+  const int w = 640, h = 480;
+  const BarGeometry g = BarGeometryFor(w, h);
+  const RunLayout layout = Layout();
+  const int lineY = g.lineTop + 1, mid = (g.lineLeft + g.lineRight) / 2;
+  const int buttonX = g.buttonsLeft + 2, buttonY = g.buttonTop + 2;
+  const auto event = [&](PointerKind kind, int x, int y, bool click = false) {
+    InputEvent e;
+    e.pointer = kind;
+    e.click = click;
+    e.x = x;
+    e.y = y;
+    e.width = w;
+    e.height = h;
+    return e;
+  };
+  PointerState s;
+  // A click (the page's) on the timeline lands there at once; on a button, presses it.
+  PointerAction a = TakePointer(s, event(PointerKind::kNone, mid, lineY, true), layout, true);
+  EXPECT_EQ(a.kind, PointerAction::kScrubEnd);
+  EXPECT_NEAR(static_cast<double>(a.event), 3500, 20);
+  a = TakePointer(s, event(PointerKind::kNone, buttonX, buttonY, true), layout, true);
+  EXPECT_EQ(a.kind, PointerAction::kButton);
+  EXPECT_EQ(a.button, 0);
+  // A drag: down on the line, moves along it, up at its end.
+  EXPECT_EQ(TakePointer(s, event(PointerKind::kDown, g.lineLeft, lineY), layout, true).kind,
+            PointerAction::kScrub);
+  a = TakePointer(s, event(PointerKind::kMove, mid, lineY + 40), layout, true);
+  EXPECT_EQ(a.kind, PointerAction::kScrub) << "off the line, the drag goes on along it";
+  EXPECT_NEAR(static_cast<double>(a.event), 3500, 20);
+  a = TakePointer(s, event(PointerKind::kUp, g.lineRight + 5, lineY), layout, true);
+  EXPECT_EQ(a.kind, PointerAction::kScrubEnd);
+  EXPECT_EQ(a.event, layout.events - 1) << "let go past the end: the last event";
+  // A button let go elsewhere does nothing; no bar, no action.
+  TakePointer(s, event(PointerKind::kDown, buttonX, buttonY), layout, true);
+  EXPECT_EQ(TakePointer(s, event(PointerKind::kUp, mid, g.top - 20), layout, true).kind,
+            PointerAction::kNothing);
+  EXPECT_EQ(TakePointer(s, event(PointerKind::kNone, mid, lineY, true), layout, false).kind,
+            PointerAction::kNothing);
 }

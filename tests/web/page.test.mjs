@@ -407,8 +407,8 @@ test('full screen by key and button; the player\'s buttons by mouse and by touch
   await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).display === 'block');
   for (const [fraction, how] of [[0.5, 'click'], [0.8, 'tap']]) {
     const box = await page.locator('#bar').boundingBox();
-    // The timeline lies across the band's lower part.
-    const x = box.x + box.width * fraction, y = box.y + box.height * 14.5 / 20;
+    // The timeline lies across the band's middle: units 12 to 15 of its 29 (player/bar.cpp).
+    const x = box.x + box.width * fraction, y = box.y + box.height * 13.5 / 29;
     const before = await page.evaluate(() => window.lumenEvents);
     await (how === 'tap' ? page.touchscreen.tap(x, y) : page.mouse.click(x, y));
     await page.waitForFunction((n) => window.lumenPaused && window.lumenEvents !== n, before,
