@@ -79,9 +79,14 @@ export function createInput(running, screen) {
       screen.toggleFullscreen();
       return;
     }
-    const key = keyNames.indexOf(button.dataset.key);
-    inputs.push([1, key, 1, 0, 0, 0, 0, 0, 0], [1, key, 0, 0, 0, 0, 0, 0, 0]);
+    press(button.dataset.key);
   });
+
+  // A player's key pressed and released, by its DOM key code.
+  function press(code) {
+    const key = keyNames.indexOf(code);
+    inputs.push([1, key, 1, 0, 0, 0, 0, 0, 0], [1, key, 0, 0, 0, 0, 0, 0, 0]);
+  }
 
   return {
     // The DOM key codes the demo tells apart, comma-separated in its own order.
@@ -93,5 +98,6 @@ export function createInput(running, screen) {
     },
     // The oldest input not yet taken (nine integers), or null.
     next() { return inputs.length ? inputs.shift() : null; },
+    press,
   };
 }

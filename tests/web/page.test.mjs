@@ -13,6 +13,7 @@ import { after, before, test } from 'node:test';
 
 import { serveSite } from '../../scripts/serve-site.mjs';
 import { launchChromium } from './browser.mjs';
+import { openHideablePage } from './hideable-page.mjs';
 import { readPng } from './png.mjs';
 
 const site = process.env.LUMEN_SITE, demo = process.env.LUMEN_DEMO, data = process.env.LUMEN_DATA;
@@ -52,12 +53,14 @@ function nativeFrame(k) {
   return readPng(fs.readFileSync(path.join(dir, String(k).padStart(6, '0') + '.png')));
 }
 
-async function openPage(query = '') {
+// `init`: a script that runs in the page before its own.
+async function openPage(query = '', init = null) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 960 } });
   // A loaded machine may take long over anything; the limits are a net for a hang only.
   page.setDefaultTimeout(120000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
+  if (init) await page.addInitScript(init);
   await page.goto(`${origin}/index.html${query}`);
   await page.waitForFunction(() => !document.getElementById('go').disabled);
   return { page, errors };
@@ -91,14 +94,17 @@ function inputScript(keys) {
     .map(([k, code]) => `${k}:${names[code] || 'other'}`).join(',');
 }
 
+// In the page: the picture on its canvas, R, G, B for each pixel.
+function canvasRgb() {
+  const c = document.getElementById('screen');
+  const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const rgb = [];
+  for (let i = 0; i < rgba.length; i += 4) rgb.push(rgba[i], rgba[i + 1], rgba[i + 2]);
+  return rgb;
+}
+
 async function canvasPixels(page) {
-  return Buffer.from(await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    const rgb = [];
-    for (let i = 0; i < rgba.length; i += 4) rgb.push(rgba[i], rgba[i + 1], rgba[i + 2]);
-    return rgb;
-  }));
+  return Buffer.from(await page.evaluate(canvasRgb));
 }
 
 test('a whole run on the fast clock gives the native trace', async () => {
@@ -182,6 +188,76 @@ test('the real clock: 70 display events a second, the music playing on the audio
   await page.screenshot({ path: path.join(scratch, 'page.png') });
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+test('a page the browser gives one frame a second keeps the run and its music at their pace',
+  async () => {
+  // The browser's animation frames held back to one a second, as for a window it throttles.
+  const { page, errors } = await openPage('', () => {
+    const waiting = new Map();
+    let id = 0;
+    window.framesGiven = 0;
+    setInterval(() => {
+      const due = [...waiting.values()];
+      waiting.clear();
+      ++window.framesGiven;
+      for (const callback of due) callback(performance.now());
+    }, 1000);
+    window.requestAnimationFrame = (callback) => {
+      waiting.set(++id, callback);
+      return id;
+    };
+    window.cancelAnimationFrame = (frame) => waiting.delete(frame);
+  });
+  await page.click('#start');
+  await page.waitForFunction(() => window.lumenEvents > 0, null, { polling: 100 });
+  await page.waitForTimeout(1000);
+  const at = () => page.evaluate(() => ({ t: performance.now(), events: window.lumenEvents,
+    frames: window.framesGiven, taken: window.lumenAudio.taken,
+    starved: window.lumenAudio.starved }));
+  const a = await at();
+  await page.waitForTimeout(4000);
+  const b = await at();
+  assert.ok(b.frames - a.frames <= 5, `${b.frames - a.frames} animation frames in 4 s`);
+  const perSecond = (b.events - a.events) / (b.t - a.t) * 1000;
+  assert.ok(Math.abs(perSecond - 70) <= 1, `${perSecond} display events a second`);
+  const played = (b.taken - a.taken) / 20000, passed = (b.t - a.t) / 1000;
+  assert.ok(Math.abs(played - passed) < 0.25, `${played} s of music in ${passed} s`);
+  assert.equal(b.starved, 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('hidden, the page pauses with the player\'s pause and its audio rests; shown again, the ' +
+  'paused frame with the bar, until the viewer plays', async () => {
+  const page = await openHideablePage(`${origin}/index.html`);
+  try {
+    await page.waitFor(() => !document.getElementById('go').disabled);
+    await page.evaluate(() => document.getElementById('start').click());
+    await page.waitFor(() => window.lumenEvents > 70 &&
+      window.lumenAudio.context?.state === 'running');
+    await page.windowState('minimized');
+    await page.waitFor(() => document.hidden && window.lumenPaused &&
+      window.lumenAudio.context.state === 'suspended');
+    const held = await page.evaluate(() => window.lumenEvents);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.equal(await page.evaluate(() => window.lumenEvents), held);
+    await page.windowState('normal');
+    await page.waitFor(() => !document.hidden &&
+      getComputedStyle(document.getElementById('bar')).display === 'block');
+    const shown = await page.evaluate(() => ({ events: window.lumenEvents,
+      paused: window.lumenPaused, state: window.lumenAudio.context.state }));
+    assert.deepEqual(shown, { events: held, paused: true, state: 'suspended' });
+    const pixels = Buffer.from(await page.evaluate(canvasRgb));
+    assert.ok(pixels.equals(nativeFrame(held - 1).rgb), `event ${held - 1}`);
+    await page.press('Space', ' ', 32);
+    await page.waitFor((n) => window.lumenEvents > n + 35 &&
+      window.lumenAudio.context.state === 'running', held);
+    // The pause and the bar were the player's keys, which never reach the demo.
+    assert.deepEqual(await page.evaluate(() => window.lumenKeys), []);
+  } finally {
+    await page.close();
+  }
 });
 
 // A data folder of one's own: the generated set with every name in upper case and one palette
