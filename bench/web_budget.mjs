@@ -17,9 +17,9 @@ const site = process.argv[2];
 const seconds = Number(process.argv[3] || 10);
 let failed = false;
 
-// What the page loads: its files and every file of the data set.
+// What the page loads: its files, the start screen's still and every file of the data set.
 function transferSize() {
-  const files = fs.readdirSync(site).filter((f) => /\.(html|js|wasm)$/.test(f));
+  const files = fs.readdirSync(site).filter((f) => /\.(html|js|wasm|png)$/.test(f));
   files.push('data/files.txt');
   for (const name of fs.readFileSync(path.join(site, 'data/files.txt'), 'utf8').split('\n'))
     if (name) files.push('data/' + name);
@@ -30,8 +30,8 @@ function transferSize() {
     const packed = zlib.gzipSync(bytes, { level: 9 }).length;
     raw += bytes.length;
     gz += packed;
-    const part = f.startsWith('data/') ? 'data set'
-      : f.endsWith('.wasm') ? 'wasm' : 'page and script';
+    const part = f.startsWith('data/') ? 'data set' : f.endsWith('.wasm') ? 'wasm'
+      : f.endsWith('.png') ? 'still' : 'page and script';
     parts[part] = (parts[part] || 0) + packed;
   }
   return { raw, gz, parts };

@@ -6,14 +6,14 @@
 // height).
 
 // `running()` tells whether a run is on (input is taken only then); `screen` is the page's
-// picture (page-screen.js).
-export function createInput(running, screen) {
+// picture (page-screen.js), `help` its help panel (page-help.js), whose keys are its own.
+export function createInput(running, screen, help) {
   const inputs = [];   // what the demo has not taken yet, oldest first
   let keyNames = [];   // the DOM key codes the demo tells apart, in its own order
   const frame = screen.frame;
 
   function onKey(e, down) {
-    if (!running()) return;
+    if (help.takesKey(e, down) || !running()) return;
     if (down && (e.code === 'F11' || (e.code === 'Enter' && e.altKey))) {
       e.preventDefault();
       screen.toggleFullscreen();

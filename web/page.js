@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The page around the demo: its start screen and messages, and the `lumenPage` object the demo
 // (demo.js and its wasm) calls, assembled from the page's parts: the picture (page-screen.js),
-// the input (page-input.js), the audio device (page-audio.js), the run computed ahead
-// (page-look-ahead.js) and the data set (page-data.js). Also the hooks that automated runs read.
+// the input (page-input.js), the help panel (page-help.js), the audio device (page-audio.js), the
+// run computed ahead (page-look-ahead.js) and the data set (page-data.js). Also the hooks that
+// automated runs read.
 
 import { createAudio } from './page-audio.js';
 import { createDataSet } from './page-data.js';
+import { createHelp } from './page-help.js';
 import { createInput } from './page-input.js';
 import { createLookAhead } from './page-look-ahead.js';
 import { createScreen, H, W } from './page-screen.js';
@@ -42,7 +44,9 @@ addEventListener('unhandledrejection', (e) => { if (isExit(e.reason)) e.preventD
 
 const isRunning = () => running;
 const screen = createScreen(isRunning);
-const input = createInput(isRunning, screen);
+// The keys of the program's own table, once it is loaded.
+const help = createHelp(() => (core ? core.UTF8ToString(core._lumenKeyHelp()) : ''));
+const input = createInput(isRunning, screen, help);
 const data = createDataSet();
 const audio = createAudio();
 window.lumenAudio = audio;

@@ -260,6 +260,62 @@ test('hidden, the page pauses with the player\'s pause and its audio rests; show
   }
 });
 
+// The native program's key table as --help prints it: [keys, what they do] for each entry.
+function nativeKeyTable() {
+  const help = execFileSync(demo, ['--help'], { encoding: 'utf8' });
+  const entries = [];
+  for (const line of help.split('keys in the window:\n')[1].split('\n')) {
+    if (/^  \S/.test(line)) entries.push([line.slice(2, 24).trim(), '']);
+    if (line.length > 24) entries.at(-1)[1] = `${entries.at(-1)[1]} ${line.slice(24).trim()}`.trim();
+  }
+  return entries;
+}
+
+test('the start screen: a still of the demo, the run\'s length and the credits in a line; the ' +
+  'program\'s own key table in a panel that ? and the buttons open, ? Esc and a click close',
+  async () => {
+  const { page, errors } = await openPage('?clock=fast&freeze=300');
+  const screen = await page.evaluate(() => ({ still: document.getElementById('still').naturalWidth,
+    line: document.querySelector('#start .line').textContent.replace(/\s+/g, ' ') }));
+  assert.equal(screen.still, 640);
+  const seconds = Math.floor(runLength(nativeTrace(data)) / 70);
+  const length = `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
+  assert.match(screen.line, new RegExp(`^${length} .* code Tamberknot .* music Quilloren`));
+  const open = () => page.evaluate(() => !document.getElementById('help').hidden);
+  const expectOpen = async (want, what) => assert.equal(await open(), want, what);
+  // On the start screen, which the panel's button does not start.
+  await page.keyboard.press('?');
+  await expectOpen(true, '? opens');
+  assert.deepEqual(await page.$$eval('#help-keys tr',
+    (rows) => rows.map((row) => [...row.cells].map((cell) => cell.textContent))), nativeKeyTable());
+  await page.keyboard.press('?');
+  await expectOpen(false, '? closes');
+  await page.click('#start .keys');
+  await expectOpen(true, 'the start screen\'s button opens');
+  assert.ok(await page.isVisible('#start'));
+  await page.keyboard.press('Escape');
+  await expectOpen(false, 'Esc closes');
+  // In the run, where neither ? nor Esc while the panel shows reaches the demo.
+  await page.click('#start');
+  await page.waitForFunction(() => document.title.endsWith('[frozen 300]'));
+  await page.keyboard.press('?');
+  await expectOpen(true, '? opens in the run');
+  await page.mouse.click(5, 5);
+  await expectOpen(false, 'a click beside the panel closes');
+  await page.mouse.move(10, 10);
+  await page.mouse.move(20, 20);
+  await page.click('#controls button[data-action=help]');
+  await expectOpen(true, 'the player\'s button opens');
+  await page.keyboard.press('Escape');
+  await expectOpen(false, 'Esc closes in the run');
+  await page.evaluate(() => window.lumenContinue());
+  const run = await runToEnd(page);
+  assert.deepEqual(run.keys, []);
+  sameTrace(run.trace, nativeTrace(data));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 // A data folder of one's own: the generated set with every name in upper case and one palette
 // changed; then the same without a file, and with one cut short.
 function ownFolder(name, change) {
