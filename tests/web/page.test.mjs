@@ -14,6 +14,8 @@ import { after, before, test } from 'node:test';
 import { serveSite } from '../../scripts/serve-site.mjs';
 import { launchChromium } from './browser.mjs';
 import { openHideablePage } from './hideable-page.mjs';
+import { canvasPixels, canvasRgb, docsEvent, docsMomentDiffers, nativeFrame as nativeFrameOf,
+  openDocsMoment } from './page-picture.mjs';
 import { readPng } from './png.mjs';
 
 const site = process.env.LUMEN_SITE, demo = process.env.LUMEN_DEMO, data = process.env.LUMEN_DATA;
@@ -46,12 +48,7 @@ function nativeTrace(dir, input = '') {
   return fs.readFileSync(file, 'utf8');
 }
 
-function nativeFrame(k) {
-  const dir = path.join(scratch, `frames-${k}`);
-  execFileSync(demo,
-    ['--headless', '--data', data, '--dump-frames', dir, '--dump-events', `${k}-${k}`]);
-  return readPng(fs.readFileSync(path.join(dir, String(k).padStart(6, '0') + '.png')));
-}
+const nativeFrame = (k) => nativeFrameOf(demo, data, k);
 
 // `init`: a script that runs in the page before its own.
 async function openPage(query = '', init = null) {
@@ -92,19 +89,6 @@ function inputScript(keys) {
   const names = { 1: 'esc-down', 129: 'esc-up', 88: 'f12' };
   return keys.filter(([, code]) => code !== 0xd8)
     .map(([k, code]) => `${k}:${names[code] || 'other'}`).join(',');
-}
-
-// In the page: the picture on its canvas, R, G, B for each pixel.
-function canvasRgb() {
-  const c = document.getElementById('screen');
-  const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-  const rgb = [];
-  for (let i = 0; i < rgba.length; i += 4) rgb.push(rgba[i], rgba[i + 1], rgba[i + 2]);
-  return rgb;
-}
-
-async function canvasPixels(page) {
-  return Buffer.from(await page.evaluate(canvasRgb));
 }
 
 test('a whole run on the fast clock gives the native trace', async () => {
@@ -313,6 +297,13 @@ test('the start screen: a still of the demo, the run\'s length and the credits i
   assert.deepEqual(run.keys, []);
   sameTrace(run.trace, nativeTrace(data));
   assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the moment docs/web-page.png shows: paused with the bar, the page\'s canvas and its ' +
+  'picture in the screenshot are the native frame', async () => {
+  const page = await openDocsMoment(browser, origin);
+  assert.equal(await docsMomentDiffers(page, nativeFrame(docsEvent), await page.screenshot()), '');
   await page.close();
 });
 
