@@ -31,12 +31,20 @@ export async function openHideablePage(url, width = 1280, height = 960) {
   // Chromium starts as root only without its sandbox; the project's users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = spawn(chromiumPath(), args, { stdio: 'ignore' });
+  // It ends when this process exits, if it has not been closed by then.
+  const end = () => browser.kill();
+  process.once('exit', end);
+  const exited = new Promise((resolve) => browser.on('exit', () => {
+    process.off('exit', end);
+    resolve();
+  }));
   let client = null;
   const close = async () => {
-    await client?.close().catch(() => {});
-    browser.kill();
-    await new Promise((resolve) => (browser.exitCode !== null ? resolve() : browser.on('exit', resolve)));
-    fs.rmSync(profile, { recursive: true, force: true });
+    // Asked to close, it ends its own processes, which write into the profile until they end.
+    await client?.Browser.close().catch(() => browser.kill());
+    if (!client) browser.kill();
+    await exited;
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10 });
   };
   try {
     // The port it listens on, written into its profile once it does.
