@@ -3,7 +3,8 @@
 # Makes the README's pictures again: one frame of each scene from a headless run on the
 # generated data set, scaled to 4:3 (640 x 480, as the 320 x 200 mode filled a 4:3 screen),
 # written as docs/sceneN.png; then the metainfo's screenshots, pictures of the window itself,
-# docs/window-N.png (with xvfb-run, xdotool, xwd and ffmpeg, which ./run-tests installs).
+# docs/window-N.png (with xvfb-run, xdotool, xwd and ffmpeg, which ./run-tests installs); and the
+# page in a browser, docs/web-page.png (its own part below).
 # usage: scripts/make-docs.sh [BUILD_DIR]   (default: build)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -85,3 +86,19 @@ EOF
 window_shot docs/window-1.png 2 1      # the two lights and the emblem
 window_shot docs/window-2.png 4 2      # the tunnel, the picture flown in
 window_shot docs/window-3.png 6 1 Tab  # the warp, with the player's bar
+
+# ---- docs/web-page.png: the page in a browser ------------------------------------------------
+# The built site (scripts/build-site.sh) in headless chromium at the moment
+# tests/web/page-picture.mjs holds, paused with the bar and the buttons; scripts/make-web-picture.mjs
+# writes the picture only when the page shows the native frame of that moment's display event,
+# and a page test checks the same moment.
+web_page_picture() {
+  "$root/scripts/build-site.sh" >/dev/null
+  . "$root/scripts/prepare.sh"
+  prepare_packages chromium nodejs node-send
+  command -v npm >/dev/null || prepare_packages npm
+  (cd "$root/tests/web" && npm ci --no-audit --no-fund --silent)
+  NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} node "$root/scripts/make-web-picture.mjs" \
+    "$root/build-web/site" "$build" "$root/docs/web-page.png"
+}
+web_page_picture

@@ -3,7 +3,9 @@
 // start) with audio-worklet.js in it, which plays the blocks of music the demo hands over. A
 // browser without Web Audio has no context: the device then does not open, and the demo plays
 // silently with the native program's one warning line for an audio device it cannot open, which
-// the page shows as it shows every line the program prints.
+// the page shows as it shows every line the program prints. While the page is hidden the context
+// rests (suspended: a running one costs a few per cent of a core even in silence); it runs again
+// once the page shows and the demo plays.
 
 export function createAudio() {
   return {
@@ -11,6 +13,8 @@ export function createAudio() {
     node: null,      // the worklet's node, while the device is open
     taken: 0,        // source frames the worklet has played
     starved: 0,      // quanta the worklet found its queue empty
+    playing: false,  // the demo has the worklet play (not paused, not seeking)
+    resting: false,  // the page is hidden: the context is suspended
     async prepare() {
       const AC = window.AudioContext || window.webkitAudioContext;
       if (!AC) return;
@@ -40,7 +44,19 @@ export function createAudio() {
       this.context.resume();
       return 1;
     },
-    play(on) { if (this.node) this.node.port.postMessage({ playing: !!on }); },
+    play(on) {
+      this.playing = !!on;
+      if (!this.node) return;
+      this.node.port.postMessage({ playing: this.playing });
+      if (this.playing && !this.resting) this.context.resume();
+    },
+    // The page hides (true) or shows again (false).
+    rest(on) {
+      this.resting = on;
+      if (!this.context) return;
+      if (on) this.context.suspend();
+      else if (this.playing) this.context.resume();
+    },
     // A block of samples (a Uint8Array of its own), handed over to the worklet.
     block(bytes) {
       if (this.node) this.node.port.postMessage({ block: bytes.buffer }, [bytes.buffer]);

@@ -6,14 +6,14 @@
 // height).
 
 // `running()` tells whether a run is on (input is taken only then); `screen` is the page's
-// picture (page-screen.js).
-export function createInput(running, screen) {
+// picture (page-screen.js), `help` its help panel (page-help.js), whose keys are its own.
+export function createInput(running, screen, help) {
   const inputs = [];   // what the demo has not taken yet, oldest first
   let keyNames = [];   // the DOM key codes the demo tells apart, in its own order
   const frame = screen.frame;
 
   function onKey(e, down) {
-    if (!running()) return;
+    if (help.takesKey(e, down) || !running()) return;
     if (down && (e.code === 'F11' || (e.code === 'Enter' && e.altKey))) {
       e.preventDefault();
       screen.toggleFullscreen();
@@ -79,9 +79,14 @@ export function createInput(running, screen) {
       screen.toggleFullscreen();
       return;
     }
-    const key = keyNames.indexOf(button.dataset.key);
-    inputs.push([1, key, 1, 0, 0, 0, 0, 0, 0], [1, key, 0, 0, 0, 0, 0, 0, 0]);
+    press(button.dataset.key);
   });
+
+  // A player's key pressed and released, by its DOM key code.
+  function press(code) {
+    const key = keyNames.indexOf(code);
+    inputs.push([1, key, 1, 0, 0, 0, 0, 0, 0], [1, key, 0, 0, 0, 0, 0, 0, 0]);
+  }
 
   return {
     // The DOM key codes the demo tells apart, comma-separated in its own order.
@@ -93,5 +98,6 @@ export function createInput(running, screen) {
     },
     // The oldest input not yet taken (nine integers), or null.
     next() { return inputs.length ? inputs.shift() : null; },
+    press,
   };
 }

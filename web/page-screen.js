@@ -117,6 +117,8 @@ export function createScreen(running) {
     toggleFullscreen,
     saveScreenshot,
     pictureSize() { return shownSize; },
+    // Whether the player's bar shows.
+    barShown() { return barPicture !== null; },
     // The screen's RGBA pixels, drawn at the next frame.
     show(rgba) {
       picture.data.set(rgba);

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The page around the demo: its start screen and messages, and the `lumenPage` object the demo
 // (demo.js and its wasm) calls, assembled from the page's parts: the picture (page-screen.js),
-// the input (page-input.js), the audio device (page-audio.js), the run computed ahead
-// (page-look-ahead.js) and the data set (page-data.js). Also the hooks that automated runs read.
+// the input (page-input.js), the help panel (page-help.js), the audio device (page-audio.js), the
+// run computed ahead (page-look-ahead.js) and the data set (page-data.js). Also the hooks that
+// automated runs read.
 
 import { createAudio } from './page-audio.js';
 import { createDataSet } from './page-data.js';
+import { createHelp } from './page-help.js';
 import { createInput } from './page-input.js';
 import { createLookAhead } from './page-look-ahead.js';
 import { createScreen, H, W } from './page-screen.js';
@@ -26,6 +28,8 @@ const baseTitle = document.title;
 let core = null;     // the demo's module, once instantiated
 let running = false; // from the start click to the run's end
 let clickedAt = 0;   // page time of the start click
+let paused = false;  // the player holds the run, as the run last told
+let pausing = false; // the page has pressed the player's pause, which the run has not told yet
 // The run's options beside its data folder (the run computed ahead has the same).
 const runOptions = ['--trace', '/out/trace.txt', '--sound=auto'];
 // The same sound set-up for the run and the run computed ahead: on the fast clock, no card.
@@ -40,7 +44,9 @@ addEventListener('unhandledrejection', (e) => { if (isExit(e.reason)) e.preventD
 
 const isRunning = () => running;
 const screen = createScreen(isRunning);
-const input = createInput(isRunning, screen);
+// The keys of the program's own table, once it is loaded.
+const help = createHelp(() => (core ? core.UTF8ToString(core._lumenKeyHelp()) : ''));
+const input = createInput(isRunning, screen, help);
 const data = createDataSet();
 const audio = createAudio();
 window.lumenAudio = audio;
@@ -51,6 +57,12 @@ const lookAhead = createLookAhead((events) => {
     window.lumenLookAheadMs = performance.now() - clickedAt;
   }
 });
+
+// The longest the run waits for the browser's next animation frame before it goes on without
+// one: a page the browser still shows but gives fewer frames (a window it throttles to one a
+// second) keeps the run and its music at their pace, its picture drawn as often as shown. It
+// lies under the clock's longest gap between frames that still counts as on time (50 ms).
+const kFrameTimeoutMs = 40;
 
 function message(line) {
   messageBox.style.display = 'block';
@@ -71,9 +83,22 @@ const page = {
   fastClock,
   // The RGBA picture of the screen at `ptr` in the demo's memory; drawn at the next frame.
   show(ptr) { screen.show(core.HEAPU8.subarray(ptr, ptr + W * H * 4)); },
+  // The time of the next animation frame, or of the timeout without one; a hidden page that
+  // holds its run waits for the frames alone, which come again when it shows.
   nextFrame() {
     draw();
-    return new Promise((resolve) => requestAnimationFrame(resolve));
+    return new Promise((resolve) => {
+      let timer = 0;
+      const frame = requestAnimationFrame((t) => {
+        clearTimeout(timer);
+        resolve(t);
+      });
+      if (document.hidden && paused) return;
+      timer = setTimeout(() => {
+        cancelAnimationFrame(frame);
+        resolve(performance.now());
+      }, kFrameTimeoutMs);
+    });
   },
   yieldNow() {
     draw();
@@ -81,10 +106,12 @@ const page = {
   },
   // Display events the run has passed, the music's place in seconds (as far as it has been
   // handed to the audio device) and whether the player holds the run (the tests read them).
-  eventsShown(n, musicAt, paused) {
+  eventsShown(n, musicAt, held) {
+    paused = !!held;
+    if (paused) pausing = false;
     window.lumenEvents = n;
     window.lumenMusicAt = musicAt;
-    window.lumenPaused = !!paused;
+    window.lumenPaused = paused;
   },
   // The player's bar: `rows` rows of `width` R, G, B, A pixels at `ptr`; 0 hides it.
   showBar(ptr, width, rows) {
@@ -142,6 +169,21 @@ window.lumenContinue = () => {
   document.title = baseTitle;
   page.holding = false;
 };
+
+// --- Nobody looks: a hidden page rests -------------------------------------------------------
+
+// Hidden, the page pauses the run with the player's own pause (the Space key, so the run, its
+// trace and its frames are the player's as ever) and shows the bar for the viewer's return, who
+// then presses play; the audio device rests meanwhile. A run the viewer paused stays as it was.
+document.addEventListener('visibilitychange', () => {
+  if (!running) return;
+  if (document.hidden && !paused && !pausing) {
+    pausing = true;
+    input.press('Space');
+    if (!screen.barShown()) input.press('Tab');
+  }
+  audio.rest(document.hidden);
+});
 
 // --- The run's start and end ------------------------------------------------------------------
 

@@ -14,10 +14,11 @@ export function chromiumPath() {
   throw new Error('chromium is not on PATH (Debian package chromium)');
 }
 
+// The switches every chromium of the tests and benchmarks runs with.
+export const chromiumArgs = ['--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--no-first-run', '--disable-sync',
+  '--autoplay-policy=no-user-gesture-required'];
+
 export function launchChromium() {
-  return chromium.launch({
-    executablePath: chromiumPath(),
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--no-first-run', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-  });
+  return chromium.launch({ executablePath: chromiumPath(), args: chromiumArgs });
 }

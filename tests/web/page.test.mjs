@@ -13,6 +13,9 @@ import { after, before, test } from 'node:test';
 
 import { serveSite } from '../../scripts/serve-site.mjs';
 import { launchChromium } from './browser.mjs';
+import { openHideablePage } from './hideable-page.mjs';
+import { canvasPixels, canvasRgb, docsEvent, docsMomentDiffers, nativeFrame as nativeFrameOf,
+  openDocsMoment } from './page-picture.mjs';
 import { readPng } from './png.mjs';
 
 const site = process.env.LUMEN_SITE, demo = process.env.LUMEN_DEMO, data = process.env.LUMEN_DATA;
@@ -45,19 +48,16 @@ function nativeTrace(dir, input = '') {
   return fs.readFileSync(file, 'utf8');
 }
 
-function nativeFrame(k) {
-  const dir = path.join(scratch, `frames-${k}`);
-  execFileSync(demo,
-    ['--headless', '--data', data, '--dump-frames', dir, '--dump-events', `${k}-${k}`]);
-  return readPng(fs.readFileSync(path.join(dir, String(k).padStart(6, '0') + '.png')));
-}
+const nativeFrame = (k) => nativeFrameOf(demo, data, k);
 
-async function openPage(query = '') {
+// `init`: a script that runs in the page before its own.
+async function openPage(query = '', init = null) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 960 } });
   // A loaded machine may take long over anything; the limits are a net for a hang only.
   page.setDefaultTimeout(120000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
+  if (init) await page.addInitScript(init);
   await page.goto(`${origin}/index.html${query}`);
   await page.waitForFunction(() => !document.getElementById('go').disabled);
   return { page, errors };
@@ -89,16 +89,6 @@ function inputScript(keys) {
   const names = { 1: 'esc-down', 129: 'esc-up', 88: 'f12' };
   return keys.filter(([, code]) => code !== 0xd8)
     .map(([k, code]) => `${k}:${names[code] || 'other'}`).join(',');
-}
-
-async function canvasPixels(page) {
-  return Buffer.from(await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    const rgb = [];
-    for (let i = 0; i < rgba.length; i += 4) rgb.push(rgba[i], rgba[i + 1], rgba[i + 2]);
-    return rgb;
-  }));
 }
 
 test('a whole run on the fast clock gives the native trace', async () => {
@@ -181,6 +171,139 @@ test('the real clock: 70 display events a second, the music playing on the audio
   assert.equal(b.starved, 0);
   await page.screenshot({ path: path.join(scratch, 'page.png') });
   assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a page the browser gives one frame a second keeps the run and its music at their pace',
+  async () => {
+  // The browser's animation frames held back to one a second, as for a window it throttles.
+  const { page, errors } = await openPage('', () => {
+    const waiting = new Map();
+    let id = 0;
+    window.framesGiven = 0;
+    setInterval(() => {
+      const due = [...waiting.values()];
+      waiting.clear();
+      ++window.framesGiven;
+      for (const callback of due) callback(performance.now());
+    }, 1000);
+    window.requestAnimationFrame = (callback) => {
+      waiting.set(++id, callback);
+      return id;
+    };
+    window.cancelAnimationFrame = (frame) => waiting.delete(frame);
+  });
+  await page.click('#start');
+  await page.waitForFunction(() => window.lumenEvents > 0, null, { polling: 100 });
+  await page.waitForTimeout(1000);
+  const at = () => page.evaluate(() => ({ t: performance.now(), events: window.lumenEvents,
+    frames: window.framesGiven, taken: window.lumenAudio.taken,
+    starved: window.lumenAudio.starved }));
+  const a = await at();
+  await page.waitForTimeout(4000);
+  const b = await at();
+  assert.ok(b.frames - a.frames <= 5, `${b.frames - a.frames} animation frames in 4 s`);
+  const perSecond = (b.events - a.events) / (b.t - a.t) * 1000;
+  assert.ok(Math.abs(perSecond - 70) <= 1, `${perSecond} display events a second`);
+  const played = (b.taken - a.taken) / 20000, passed = (b.t - a.t) / 1000;
+  assert.ok(Math.abs(played - passed) < 0.25, `${played} s of music in ${passed} s`);
+  assert.equal(b.starved, 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('hidden, the page pauses with the player\'s pause and its audio rests; shown again, the ' +
+  'paused frame with the bar, until the viewer plays', async () => {
+  const page = await openHideablePage(`${origin}/index.html`);
+  try {
+    await page.waitFor(() => !document.getElementById('go').disabled);
+    await page.evaluate(() => document.getElementById('start').click());
+    await page.waitFor(() => window.lumenEvents > 70 &&
+      window.lumenAudio.context?.state === 'running');
+    await page.windowState('minimized');
+    await page.waitFor(() => document.hidden && window.lumenPaused &&
+      window.lumenAudio.context.state === 'suspended');
+    const held = await page.evaluate(() => window.lumenEvents);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.equal(await page.evaluate(() => window.lumenEvents), held);
+    await page.windowState('normal');
+    await page.waitFor(() => !document.hidden &&
+      getComputedStyle(document.getElementById('bar')).display === 'block');
+    const shown = await page.evaluate(() => ({ events: window.lumenEvents,
+      paused: window.lumenPaused, state: window.lumenAudio.context.state }));
+    assert.deepEqual(shown, { events: held, paused: true, state: 'suspended' });
+    const pixels = Buffer.from(await page.evaluate(canvasRgb));
+    assert.ok(pixels.equals(nativeFrame(held - 1).rgb), `event ${held - 1}`);
+    await page.press('Space', ' ', 32);
+    await page.waitFor((n) => window.lumenEvents > n + 35 &&
+      window.lumenAudio.context.state === 'running', held);
+    // The pause and the bar were the player's keys, which never reach the demo.
+    assert.deepEqual(await page.evaluate(() => window.lumenKeys), []);
+  } finally {
+    await page.close();
+  }
+});
+
+// The native program's key table as --help prints it: [keys, what they do] for each entry.
+function nativeKeyTable() {
+  const help = execFileSync(demo, ['--help'], { encoding: 'utf8' });
+  const entries = [];
+  for (const line of help.split('keys in the window:\n')[1].split('\n')) {
+    if (/^  \S/.test(line)) entries.push([line.slice(2, 24).trim(), '']);
+    if (line.length > 24) entries.at(-1)[1] = `${entries.at(-1)[1]} ${line.slice(24).trim()}`.trim();
+  }
+  return entries;
+}
+
+test('the start screen: a still of the demo, the run\'s length and the credits in a line; the ' +
+  'program\'s own key table in a panel that ? and the buttons open, ? Esc and a click close',
+  async () => {
+  const { page, errors } = await openPage('?clock=fast&freeze=300');
+  const screen = await page.evaluate(() => ({ still: document.getElementById('still').naturalWidth,
+    line: document.querySelector('#start .line').textContent.replace(/\s+/g, ' ') }));
+  assert.equal(screen.still, 640);
+  const seconds = Math.floor(runLength(nativeTrace(data)) / 70);
+  const length = `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
+  assert.match(screen.line, new RegExp(`^${length} .* code Tamberknot .* music Quilloren`));
+  const open = () => page.evaluate(() => !document.getElementById('help').hidden);
+  const expectOpen = async (want, what) => assert.equal(await open(), want, what);
+  // On the start screen, which the panel's button does not start.
+  await page.keyboard.press('?');
+  await expectOpen(true, '? opens');
+  assert.deepEqual(await page.$$eval('#help-keys tr',
+    (rows) => rows.map((row) => [...row.cells].map((cell) => cell.textContent))), nativeKeyTable());
+  await page.keyboard.press('?');
+  await expectOpen(false, '? closes');
+  await page.click('#start .keys');
+  await expectOpen(true, 'the start screen\'s button opens');
+  assert.ok(await page.isVisible('#start'));
+  await page.keyboard.press('Escape');
+  await expectOpen(false, 'Esc closes');
+  // In the run, where neither ? nor Esc while the panel shows reaches the demo.
+  await page.click('#start');
+  await page.waitForFunction(() => document.title.endsWith('[frozen 300]'));
+  await page.keyboard.press('?');
+  await expectOpen(true, '? opens in the run');
+  await page.mouse.click(5, 5);
+  await expectOpen(false, 'a click beside the panel closes');
+  await page.mouse.move(10, 10);
+  await page.mouse.move(20, 20);
+  await page.click('#controls button[data-action=help]');
+  await expectOpen(true, 'the player\'s button opens');
+  await page.keyboard.press('Escape');
+  await expectOpen(false, 'Esc closes in the run');
+  await page.evaluate(() => window.lumenContinue());
+  const run = await runToEnd(page);
+  assert.deepEqual(run.keys, []);
+  sameTrace(run.trace, nativeTrace(data));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the moment docs/web-page.png shows: paused with the bar, the page\'s canvas and its ' +
+  'picture in the screenshot are the native frame', async () => {
+  const page = await openDocsMoment(browser, origin);
+  assert.equal(await docsMomentDiffers(page, nativeFrame(docsEvent), await page.screenshot()), '');
   await page.close();
 });
 

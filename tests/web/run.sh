@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The page's tests: installs what they need (Debian's chromium, playwright-core from npm, which
-# downloads no browser of its own, and the page's server's node-send), then runs them in node's
-# test runner against the built site and the native build.
+# The page's tests: installs what they need (Debian's chromium; from npm playwright-core, which
+# downloads no browser of its own, and chrome-remote-interface, for a page the protocol hides;
+# and the page's server's node-send), then runs them in node's test runner against the built
+# site and the native build.
 # usage: tests/web/run.sh [NATIVE_BUILD_DIR]     (default: build; the site: build-web/site)
 set -u
 . "$(dirname "$0")/../../scripts/prepare.sh"
