@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 #include "machine/display.hpp"
@@ -18,6 +19,9 @@
 #include "services/fatal_error.hpp"
 #include "services/segment_pool.hpp"
 #include "base/program_name.hpp"
+
+// The palette loader reads a file's first bytes as the display palette.
+static_assert(kPaletteFileBytes == std::tuple_size_v<Palette>);
 
 namespace {
 // The data directory; set at start-up by SetDataDirectory.
@@ -189,7 +193,7 @@ void LoadRaw(std::uint16_t handle, std::uint16_t size, const std::string& name) 
 
 void LoadPalette(const std::string& name) {
   const int fd = OpenOrFail(name);
-  std::uint8_t bytes[768];
+  std::uint8_t bytes[kPaletteFileBytes];
   ReadExactly(fd, name, bytes, sizeof bytes);
   SendPalette(bytes);
 }

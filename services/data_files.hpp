@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "services/data_file_list.hpp"
+
 // A data directory that does not exist (or is not a directory) ends the program at once with
 // exit code 1 and one line that says so, before any sound set-up or window.
 void CheckDataDirectory();
@@ -15,6 +17,11 @@ void NoteDataFileNotFound();
 
 void LoadRaw(std::uint16_t handle, std::uint16_t size, const std::string& name);
 void LoadPalette(const std::string& name);
+// The scenes' loads, each by its entry in the scene's list of files.
+inline void LoadRaw(std::uint16_t handle, const DataFileRead& file) {
+  LoadRaw(handle, file.bytes, file.name);
+}
+inline void LoadPalette(const DataFileRead& file) { LoadPalette(file.name); }
 
 // Told once at start-up (--data): where the data files are; the current directory until then.
 void SetDataDirectory(const std::string& dir);
