@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "services/data_file_list.hpp"
 
@@ -31,8 +33,25 @@ void SetOwnDataSet(const std::string& dir, bool installed);
 
 // The path of a data file in the data directory: an exact-case match wins, otherwise the first
 // case-insensitive match in sorted order; empty when there is none. Only regular files (after
-// following links) count.
+// following links) count. The directory is listed once, at the first file looked up in it after
+// it was set (a directory of many other files would otherwise be read again for every file):
+// what is added to it later under another letter case is not seen.
 std::string FindDataFile(const std::string& name);
+// How many times the data directory has been listed since it was set (the tests hold a run to
+// one listing).
+int DataDirectoryListings();
+
+// True when two data file names are the same without regard to letter case.
+bool SameDataFileName(std::string_view a, std::string_view b);
+// A directory entry whose name may be a data file's, and whether it is a regular file (after
+// following links).
+struct DataFileCandidate {
+  std::string name;
+  bool regular = false;
+};
+// Which of `candidates` data file `name` finds, by FindDataFile's rule (the entries of other
+// names are passed over): its index, or -1 when none is a regular file of that name.
+int ChooseDataFile(const std::string& name, const std::vector<DataFileCandidate>& candidates);
 
 // Opens a file for reading when it is a regular file (after following links); -1 otherwise,
 // with errno ENOENT for what is no regular file, or why the file could not be opened

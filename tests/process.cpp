@@ -78,6 +78,14 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
       const rlimit limit{control.fileSizeLimit, control.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (control.descriptorsLeft >= 0) {
+      const int lowestFree = dup(0);
+      close(lowestFree);
+      const rlim_t count =
+          static_cast<rlim_t>(lowestFree) + static_cast<rlim_t>(control.descriptorsLeft);
+      const rlimit limit{count, count};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
     if (!control.workingDir.empty() && chdir(control.workingDir.c_str()) != 0) _exit(126);
     // Root reads every file whatever its mode: a test of what an ordinary user may not read
     // drops to the unprivileged account.
