@@ -40,6 +40,8 @@ std::vector<std::size_t> listingStarts;
 bool listed = false;
 // How many times the data directory has been read since it was set; for DataDirectoryListings.
 int listings = 0;
+// Told of every data file read; set by RecordDataReads (tests only).
+DataReadRecorder readRecorder = nullptr;
 
 // Letter case as the data file names have it: ASCII, the same on every machine and in every
 // locale.
@@ -72,10 +74,18 @@ std::string OwnSetHint() {
   return "; the generated data set is in " + shown + ": run with --data " + shown;
 }
 
+// After a data file that ends the run: the way to see all that is wrong with the set at once.
+void NoteCheckData() {
+  AddEndingNote(MessageLead() + "run with --check-data to see every file at once\n");
+}
+
 int OpenOrFail(const std::string& name) {
   std::string why;
   const int fd = OpenDataFile(name, why);
-  if (fd < 0) FatalError("File not found: \"" + name + "\"" + why + "\r\n");
+  if (fd < 0) {
+    NoteCheckData();
+    FatalError("File not found: \"" + name + "\"" + why + "\r\n");
+  }
   return fd;
 }
 
@@ -93,6 +103,7 @@ bool IsRegularFile(const std::filesystem::path& path) {
                : MessageLead() + "data file \"" + name +
                      "\" is too short: " + std::to_string(requested) +
                      " bytes requested, it holds " + std::to_string(held) + "\n";
+  NoteCheckData();
   EndProgram(ExitCode::kShortRead, MessageStream::kErr, text);
 }
 
@@ -106,6 +117,7 @@ void ReadExactly(int fd, const std::string& name, std::uint8_t* out, std::size_t
     ReadFailed(name, size, got, err);
   }
   if (close(fd) != 0) ReadFailed(name, size, size, errno ? errno : EIO);
+  NoteDataFileRead(name, size);
 }
 
 // Reads the data directory's names, once: false with `err` set when it cannot be read (it is
@@ -239,6 +251,12 @@ std::string OpenFailureDetail(int err) {
   if (err == 0 || err == ENOENT || err == ENOTDIR) return {};
   return std::string(" (") + std::strerror(err) + ")";
 }
+
+void NoteDataFileRead(const std::string& name, std::size_t bytes) {
+  if (readRecorder) readRecorder(name, bytes);
+}
+
+void RecordDataReads(DataReadRecorder recorder) { readRecorder = recorder; }
 
 bool ReadUpTo(int fd, std::uint8_t* out, std::size_t size, std::size_t& got) {
   got = 0;

@@ -66,3 +66,11 @@ std::string OpenFailureDetail(int err);
 // Reads until `size` bytes or the end of the file; false on a read error (errno set). `got`
 // says how many bytes arrived.
 bool ReadUpTo(int fd, std::uint8_t* out, std::size_t size, std::size_t& got);
+
+// Told by each reader of a data file (the loaders, the music) once it has read `bytes` of it,
+// from the start, under the name it asked for.
+void NoteDataFileRead(const std::string& name, std::size_t bytes);
+// For the tests that hold the data check to what a run reads: `recorder` is told of every data
+// file read, as NoteDataFileRead is. Null: nobody is.
+using DataReadRecorder = void (*)(const std::string& name, std::size_t bytes);
+void RecordDataReads(DataReadRecorder recorder);

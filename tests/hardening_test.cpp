@@ -38,18 +38,6 @@ std::uint32_t Le32(const std::string& s, std::size_t at) {
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3])) << 24;
 }
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> DataSetNames() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(DEMO_DATA_DIR))
-    if (e.is_regular_file()) names.push_back(e.path().filename().string());
-  return names;
-}
-
 // Entries that are not regular files, put where the demo expects one.
 enum class Entry { kFifo, kDirectory, kDeviceLink, kDanglingLink, kSocket };
 

@@ -167,6 +167,16 @@ void CopyDataFiles(const TempDir& dir, const std::vector<std::string>& names) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+std::vector<std::string> DataSetNames() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(DEMO_DATA_DIR))
+    if (e.is_regular_file() && e.path().filename().string()[0] != '.')
+      names.push_back(e.path().filename().string());
+  return names;
+}
+
+std::string FileText(const std::filesystem::path& path) { return Slurp(path); }
+
 std::vector<std::string> ReadLines(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;

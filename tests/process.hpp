@@ -51,6 +51,10 @@ struct TempDir {
 
 // Copies these files from the generated data set into `dir`.
 void CopyDataFiles(const TempDir& dir, const std::vector<std::string>& names);
+// The names of the generated data set's files (its hidden completion mark left out).
+std::vector<std::string> DataSetNames();
+// A file's whole contents.
+std::string FileText(const std::filesystem::path& path);
 
 // The lines of a trace file.
 std::vector<std::string> ReadLines(const std::filesystem::path& path);
