@@ -9,7 +9,6 @@
 #include "base/keys.hpp"
 #include "outputs/capture.hpp"
 
-
 struct PlatformOptions {
   std::string dataDir = ".";
   bool headless = false;
@@ -41,7 +40,6 @@ struct PlatformOptions {
 };
 
 inline constexpr int kMaxScale = 16;
-
 
 const PlatformOptions& Options();
 PlatformOptions& MutableOptions();
