@@ -154,9 +154,14 @@ const OptionHelp* EntryFor(std::string_view arg) {
   return nullptr;
 }
 
-// True when the table's entry writes a value after the option's name.
-bool TakesValue(const OptionHelp& o) {
-  return std::string_view(o.option).find(' ') != std::string_view::npos;
+// What the table's entry writes after the option's name: nothing, a value, or a value in
+// brackets that may be left out.
+enum class ValueForm { kNone, kRequired, kOptional };
+ValueForm FormOfValue(const OptionHelp& o) {
+  const std::string_view option = o.option;
+  const std::size_t space = option.find(' ');
+  if (space == std::string_view::npos) return ValueForm::kNone;
+  return option.substr(space + 1, 1) == "[" ? ValueForm::kOptional : ValueForm::kRequired;
 }
 
 // What the options given so far leave to check once all are read.
@@ -218,6 +223,10 @@ void Apply(OptionId id, const std::string& name, const std::string& v, GivenOpti
       break;
     case OptionId::kSoundConfig:
       options.soundConfig = true;
+      break;
+    case OptionId::kCheckData:
+      options.checkData = true;
+      options.checkDataDir = v;
       break;
     case OptionId::kSoundAuto:
       options.soundAuto = true;
@@ -281,8 +290,11 @@ void ParseOptions(int argc, char** argv) {
     const OptionHelp* entry = EntryFor(arg);
     if (!entry) UsageError("unknown option: " + arg);
     std::string value;
-    if (TakesValue(*entry)) {
+    const ValueForm form = FormOfValue(*entry);
+    if (form == ValueForm::kRequired) {
       if (i + 1 >= argc) UsageError(arg + " needs a value");
+      value = argv[++i];
+    } else if (form == ValueForm::kOptional && i + 1 < argc && argv[i + 1][0] != '-') {
       value = argv[++i];
     }
     Apply(entry->id, arg, value, given);
@@ -300,5 +312,6 @@ void ParseOptions(int argc, char** argv) {
   if (given.dumpEvents && options.dumpDir.empty()) UsageError("--dump-events needs --dump-frames");
   if (given.recordEvents && options.recordPath.empty())
     UsageError("--record-events needs --record");
-  RefuseWhatTheBuildLacks(options, given.windowOption);
+  // The data check opens no window, so a build without one checks as well as any.
+  if (!options.checkData) RefuseWhatTheBuildLacks(options, given.windowOption);
 }

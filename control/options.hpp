@@ -9,7 +9,6 @@
 #include "base/keys.hpp"
 #include "outputs/capture.hpp"
 
-
 struct PlatformOptions {
   std::string dataDir = ".";
   bool headless = false;
@@ -20,6 +19,8 @@ struct PlatformOptions {
   std::int64_t dumpTo = -1;  // -1: to the end
   bool unpacedFree = false;
   bool soundConfig = false;
+  bool checkData = false;    // --check-data: check the data directory instead of running
+  std::string checkDataDir;  // the directory it names; empty: the run's data directory
   std::string wavPath;
   int scale = 0;              // window scale N (N x 320 wide); 0: the largest that fits the desktop
   bool squarePixels = false;  // --aspect=square instead of 4:3
@@ -40,7 +41,6 @@ struct PlatformOptions {
 };
 
 inline constexpr int kMaxScale = 16;
-
 
 const PlatformOptions& Options();
 PlatformOptions& MutableOptions();

@@ -181,7 +181,8 @@ void ApplySettings(const WindowSettings& settings, PlatformOptions& defaults) {
 void UseSettingsForWindowRuns(int argc, char** argv) {
   ParseOptions(argc, argv);
   const PlatformOptions& given = Options();
-  if (given.headless || given.soundConfig) return;  // headless runs and captures stay reproducible
+  // Headless runs and captures stay reproducible; the checks open no window.
+  if (given.headless || given.soundConfig || given.checkData) return;
   const std::string path = SettingsPath();
   if (path.empty()) return;
   WindowSettings settings;

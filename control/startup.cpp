@@ -114,6 +114,8 @@ void StartPlatform(int argc, char** argv) {
   SetDataDirectory(o.dataDir);
   SetDefaultCardWhenUnset(o.soundAuto);
   SetCapturingMusic(!o.recordPath.empty() || !o.wavPath.empty());
+  // The data check only reads and prints: no output, window or signal handler is set up for it.
+  if (o.checkData) return;
   RefuseDataFileOutputs(o);
   RefuseClashingOutputs(o);
   if (!o.dumpDir.empty()) MakeOutputDirectory(o.dumpDir, "frame directory");

@@ -2,9 +2,11 @@
 #pragma once
 // The command line: one table of the options and one of the keys. The parser takes exactly the
 // options of this table (an option's name is what its entry writes before the space, and it
-// takes a value when the entry writes one), and both `--help` and the installed manual page are
-// made from it (the page by tools/make_manual.cpp at build time), so none of the three can tell
-// a different story. Plain data. The keys are the player's table (player/key_table.hpp).
+// takes a value when the entry writes one: "--data DIR"; a value in brackets may be left out,
+// "--check-data [DIR]", and is then the next word only when that does not begin with "-"), and
+// both `--help` and the installed manual page are made from it (the page by
+// tools/make_manual.cpp at build time), so none of the three can tell a different story. Plain
+// data. The keys are the player's table (player/key_table.hpp).
 #include "player/key_table.hpp"
 
 // What each option does, for the parser; every one has its entry below (a test holds it).
@@ -19,6 +21,7 @@ enum class OptionId {
   kUnpacedFree,
   kWav,
   kSoundConfig,
+  kCheckData,
   kSoundAuto,
   kScale,
   kAspect43,
@@ -69,6 +72,11 @@ inline constexpr OptionHelp kOptionHelp[] = {
     {"--wav FILE", "with --headless: render the music into FILE", OptionId::kWav},
     {"--sound-config", "print the sound settings that BLASTER or GUS give, and exit",
      OptionId::kSoundConfig},
+    {"--check-data [DIR]",
+     "check every file a whole run reads in DIR (default: the data directory the run would "
+     "use), print one line per file and what is wrong with it, and exit: 0 when a run can read "
+     "them all, 1 when one is missing or unreadable, else 100 when one is too short",
+     OptionId::kCheckData},
     {"--sound=auto",
      "with neither BLASTER nor GUS set, play on a default card, and silently "
      "(one warning) when there is no audio device; the installed lumen-drift "

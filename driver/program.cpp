@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "driver/program.hpp"
 
+#include "driver/data_check.hpp"
 #include "driver/sequence.hpp"
 #include "base/lifecycle.hpp"
 #include "control/options.hpp"
@@ -15,6 +16,9 @@ void RunProgram(int argc, char** argv) {
     EndProgram(ExitCode::kSuccess, MessageStream::kOut,
                SoundConfigText(ChosenSoundConfig(kMixingRate)));
   }
+  if (Options().checkData)
+    CheckDataDirectoryAndEnd(Options().checkDataDir.empty() ? Options().dataDir
+                                                            : Options().checkDataDir);
   CheckDataDirectory();
   RunDemo();
 }

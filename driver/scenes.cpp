@@ -11,9 +11,10 @@
 
 namespace {
 const SceneEntry kScenes[kSceneCount] = {
-    {"SceneFx", SceneFx},         {"SceneMix", SceneMix}, {"SceneGlass", SceneGlass},
-    {"SceneTunnel", SceneTunnel}, {"SceneOma", SceneOma}, {"SceneOmaWarp", SceneOmaWarp},
-    {"SceneEnd", SceneEnd},
+    {"SceneFx", SceneFx, FxFiles},          {"SceneMix", SceneMix, MixFiles},
+    {"SceneGlass", SceneGlass, GlassFiles}, {"SceneTunnel", SceneTunnel, TunnelFiles},
+    {"SceneOma", SceneOma, OmaFiles},       {"SceneOmaWarp", SceneOmaWarp, OmaWarpFiles},
+    {"SceneEnd", SceneEnd, EndFiles},
 };
 }  // namespace
 

@@ -14,10 +14,6 @@
 #include "services/sound_setup.hpp"
 
 namespace {
-const char kModuleName[] = "zelk2.S3M";
-}  // namespace
-
-namespace {
 // The pool as a scene holds it: a scene that returns has given back everything it took (the test
 // builds check it); one that a seek unwinds part-way through gives back what it held, the last
 // taken first, as the unwinding passes it.

@@ -2,6 +2,8 @@
 #pragma once
 // The mixing rate the driver asks the sound system for.
 inline constexpr unsigned kMixingRate = 20000;
+// The music module, loaded at start-up whenever a sound card is described.
+inline constexpr char kModuleName[] = "zelk2.S3M";
 
 struct SceneEntry;
 

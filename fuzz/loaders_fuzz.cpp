@@ -43,7 +43,6 @@ std::string Variant(const std::string& name, std::uint32_t flips) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetExitHandler(ThrowProgramEnded);
   MutableOptions().headless = true;
-  SetDataDirectory(Dir().string());
   std::freopen("/dev/null", "w", stdout);
   return 0;
 }
@@ -59,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(Dir() / stored, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
+  // Set again for each input: a run lists its data directory once, and this one is new.
+  SetDataDirectory(Dir().string());
   ResetPoolForTest();
   const std::uint16_t handle = GetSeg(request);
   const std::size_t wanted = palette ? 768 : request;

@@ -22,6 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MixLightsForFrame(f);
   if (MixSpritePicture(f) >= kMixSpriteCount) std::abort();
   MixSpriteOffset(f);
-  TwoDigits(in.ConsumeIntegral<std::uint16_t>());
   return 0;
 }

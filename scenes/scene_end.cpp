@@ -13,6 +13,9 @@ constexpr std::uint16_t kFadeSteps = 64;  // levels 0, 4, ..., 252: never the fu
 constexpr std::uint16_t kLevelStep = 4;
 constexpr int kHoldFrames = 192;  // the last picture only
 
+constexpr DataFileRead kPaletteFile = PaletteFile("grey.col");
+constexpr auto kFiles = JoinFiles(std::array{kPaletteFile}, kEndPictureFiles);
+
 // Each step writes the palette first and then waits, so the first frame of a fade-in is black.
 void FadeIn() {
   for (std::uint16_t k = 0; k < kFadeSteps; ++k) {
@@ -35,15 +38,17 @@ void FadeOut() {
 
 void SceneEnd() {
   FillSeg(Screen, kScreenBytes, 0);
-  LoadPalette("grey.col");
+  LoadPalette(kPaletteFile);
   ReadPalette();
   FadePalette(0);
   // From here the display is black; each picture is loaded straight onto it while it is.
   for (std::uint16_t n = 1; n <= kEndPictures; ++n) {
     MarkPhaseStart(n - 1);
-    LoadRaw(Screen, kScreenBytes, EndPictureName(n));
+    LoadRaw(Screen, kEndPictureFiles[n - 1]);
     FadeIn();
     if (n == kEndPictures) Hold();
     FadeOut();
   }
 }
+
+std::span<const DataFileRead> EndFiles() { return kFiles; }

@@ -27,6 +27,12 @@ namespace {
 constexpr int kRowBytes = kScreenWidth;
 constexpr std::uint16_t kTextureRequest = 65535;  // the buffer itself is a whole block
 
+// The grey ramp's palette file, the tiled texture and the title picture.
+constexpr DataFileRead kPaletteFile = PaletteFile("grey.col");
+constexpr DataFileRead kTextureFile{"trumfx.raw", kTextureFileBytes};
+constexpr DataFileRead kTitleFile{"Scr.raw", kScreenBytes};
+constexpr std::array kFiles{kPaletteFile, kTextureFile, kTitleFile};
+
 // The band: origin at display row 65; rows 1..59 are drawn.
 constexpr std::uint16_t kBandOrigin = 65 * kRowBytes;
 constexpr int kBandRows = 59;
@@ -332,14 +338,14 @@ struct FxBuffers {
 FxBuffers SetUpFx() {
   BuildSineTables();
   Shared.WarpCut = 140;
-  LoadPalette("grey.col");
+  LoadPalette(kPaletteFile);
   FxBuffers b;
   b.picture = GetSeg(kScreenBytes);
   b.field = GetSeg(kScreenBytes);
   b.texture = GetSeg(kTextureRequest);
   FillSeg(b.picture, kScreenBytes, 0);
   FillSeg(Screen, kScreenBytes, 0);
-  LoadRaw(b.texture, kTextureRequest, "trumfx.raw");
+  LoadRaw(b.texture, kTextureFile);
   Seg(b.texture)[65535] = 0;
   return b;
 }
@@ -393,7 +399,7 @@ void RunStrip(const FxBuffers& b) {
 void RunCrossFade(const FxBuffers& b) {
   MarkPhaseStart(2);
   CopySeg(Screen, b.field, kScreenUnits);
-  LoadRaw(b.picture, kScreenBytes, "Scr.raw");
+  LoadRaw(b.picture, kTitleFile);
   Shared.FrameCount = 0;
   for (;;) {
     if (OverdrawnFrameDrawn(kFadeFrames))
@@ -435,3 +441,5 @@ void SceneFx() {
   RunBlurOut(b);
   TearDownFx(b);
 }
+
+std::span<const DataFileRead> FxFiles() { return kFiles; }

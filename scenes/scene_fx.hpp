@@ -3,10 +3,16 @@
 // Scene 1: a warped grey picture band, a strip fading in, a cross-fade to a full-screen picture
 // and a widening blur into black. Everything shows through a computed grey ramp.
 #include <cstdint>
+#include <span>
 
 #include "machine/block.hpp"
+#include "services/data_file_list.hpp"
 
 void SceneFx();
+
+// The files the scene reads, in the order it reads them, each with the bytes it reads of it: the
+// scene loads them from this list, and the program's data check lists them for a whole run.
+std::span<const DataFileRead> FxFiles();
 
 // Writes all 256 display palette entries from entry 0: entry k is grey (k x step) >> 8.
 void GreyRamp(std::uint8_t step);

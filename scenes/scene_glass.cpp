@@ -2,7 +2,6 @@
 #include "scenes/scene_glass.hpp"
 
 #include <cmath>
-#include <string>
 
 #include "machine/cpu_features.hpp"
 #if DEMO_X86_DISPATCH
@@ -38,15 +37,28 @@ constexpr std::uint16_t kPictureBOrigin = 24130;  // row 75, column 130, less th
 constexpr std::uint16_t kPictureAOrigin = 22530;  // row 70, column 130, plus the sway
 constexpr std::uint8_t kDriftU = 42;
 
-constexpr int kCaptions = 6;
+// The palette, the two pictures, the texture, the translucency table, then the six captions.
+constexpr DataFileRead kPaletteFile = PaletteFile("glas128.col");
+constexpr DataFileRead kPictureAFile{"ryx1.raw", kPictureBytes};
+constexpr DataFileRead kPictureBFile{"ryx2.raw", kPictureBytes};
+constexpr DataFileRead kTextureFile{"glas128.raw", kTextureFileBytes};
+constexpr DataFileRead kTableFile{"transgla.tab", kTransTableBytes};
+constexpr std::array<DataFileRead, 6> kCaptionFiles{{
+    {"saying11.raw", kCaptionBytes},
+    {"saying12.raw", kCaptionBytes},
+    {"saying13.raw", kCaptionBytes},
+    {"saying14.raw", kCaptionBytes},
+    {"saying15.raw", kCaptionBytes},
+    {"saying16.raw", kCaptionBytes},
+}};
+constexpr auto kFiles =
+    JoinFiles(std::array{kPaletteFile, kPictureAFile, kPictureBFile, kTextureFile, kTableFile},
+              kCaptionFiles);
+
+constexpr int kCaptions = static_cast<int>(kCaptionFiles.size());
 constexpr std::uint16_t kCaptionLastFrame = 200;  // f = 0..200: the last frame draws no caption
 constexpr std::int32_t kFadeInFrames = 64;
 constexpr std::uint16_t kFadeOutFrom = 138;  // the last caption fades out after this frame
-
-// "saying11.raw" .. "saying16.raw".
-std::string CaptionName(int s) {
-  return std::string("saying1") + static_cast<char>('1' + s) + ".raw";
-}
 
 GlassBuffers TakeBuffers() {
   GlassBuffers b{};
@@ -63,10 +75,10 @@ GlassBuffers TakeBuffers() {
 }
 
 void LoadPictures(const GlassBuffers& b) {
-  LoadRaw(b.pictureA, kPictureBytes, "ryx1.raw");
-  LoadRaw(b.pictureB, kPictureBytes, "ryx2.raw");
-  LoadRaw(b.texture, kTextureRequest, "glas128.raw");
-  LoadRaw(b.table, kTransTableBytes, "transgla.tab");
+  LoadRaw(b.pictureA, kPictureAFile);
+  LoadRaw(b.pictureB, kPictureBFile);
+  LoadRaw(b.texture, kTextureFile);
+  LoadRaw(b.table, kTableFile);
   // The file holds one byte less than the texture: the last texel repeats the one before it.
   const SegView texture = Seg(b.texture);
   texture[65535] = texture[65534];
@@ -87,7 +99,7 @@ void StepGlassPalette(int s, std::uint16_t f) {
 GlassBuffers SetUpGlass() {
   FillSeg(Screen, kScreenBytes, 0);
   WaitRetrace();
-  LoadPalette("glas128.col");
+  LoadPalette(kPaletteFile);
   ReadPalette();  // the fades scale this full-strength copy
   FadePalette(0);
   const GlassBuffers b = TakeBuffers();
@@ -101,7 +113,7 @@ GlassBuffers SetUpGlass() {
 // Unpaced: caption s from its first frame until its last or an Esc release, at least one frame.
 void RunGlassCaption(const GlassBuffers& b, int s, std::uint16_t& t) {
   MarkPhaseStart(s);
-  LoadRaw(b.caption, kCaptionBytes, CaptionName(s));
+  LoadRaw(b.caption, kCaptionFiles[s]);
   std::uint16_t f = 0;
   for (;;) {
     // Each frame draws the heights, the refracted rows and the screen again, so one that nobody
@@ -290,3 +302,5 @@ void SceneGlass() {
 }
 
 std::array<std::uint8_t, 256>& RippleSine() { return rippleSine; }
+
+std::span<const DataFileRead> GlassFiles() { return kFiles; }

@@ -4,10 +4,16 @@
 // captions in the band across the frame, fading in from black and out to black again.
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "machine/block.hpp"
+#include "services/data_file_list.hpp"
 
 void SceneGlass();
+
+// The files the scene reads, in the order it reads them, each with the bytes it reads of it: the
+// scene loads them from this list, and the program's data check lists them for a whole run.
+std::span<const DataFileRead> GlassFiles();
 
 // RippleSine[i] = 128 + 27 sin(i pi / 128), rounded: the height profile of one ring, 101..155.
 // The scene's own table: written only by BuildGlassTables (the tests fill it too); it also sets

@@ -36,6 +36,23 @@ constexpr std::uint8_t kSpriteKey = 255;  // transparent: the shaded surface sho
 constexpr std::uint16_t kSpriteRow = 35;
 constexpr std::uint16_t kSpriteCentreColumn = 91;
 
+// The palette, then the sprite's pictures 0 to 10.
+constexpr DataFileRead kPaletteFile = PaletteFile("mixdd.col");
+constexpr std::array<DataFileRead, kMixSpriteCount> kSpriteFiles{{
+    {"dd0001.raw", kSpriteBytes},
+    {"dd0002.raw", kSpriteBytes},
+    {"dd0003.raw", kSpriteBytes},
+    {"dd0004.raw", kSpriteBytes},
+    {"dd0005.raw", kSpriteBytes},
+    {"dd0006.raw", kSpriteBytes},
+    {"dd0007.raw", kSpriteBytes},
+    {"dd0008.raw", kSpriteBytes},
+    {"dd0009.raw", kSpriteBytes},
+    {"dd0010.raw", kSpriteBytes},
+    {"dd0011.raw", kSpriteBytes},
+}};
+constexpr auto kFiles = JoinFiles(std::array{kPaletteFile}, kSpriteFiles);
+
 constexpr std::int32_t kLastFrame = 400;
 constexpr std::int32_t kFadeInFrames = 64;
 constexpr std::int32_t kFadeOutStart = 338;
@@ -212,12 +229,6 @@ void BumpTwoLights(SegView field, SegView destination, std::int16_t x1, std::int
 #endif
 }
 
-std::string TwoDigits(std::uint16_t n) {
-  std::string digits = std::to_string(n);
-  if (n < 10) digits.insert(digits.begin(), '0');
-  return digits;
-}
-
 MixLights MixLightsForFrame(std::int32_t f) {
   const long double t = f;
   const std::int32_t x1 = RoundHalfEven(100.0L * std::sin(t / 31.0L)) + 160;
@@ -264,16 +275,14 @@ struct MixBuffers {
 
 MixBuffers SetUpMix() {
   FillSeg(Screen, kScreenBytes, 0);
-  LoadPalette("mixdd.col");
+  LoadPalette(kPaletteFile);
   ReadPalette();  // the fades scale this full-strength copy
   MixBuffers b;
   b.field = GetSeg(kScreenBytes);
   b.compose = GetSeg(kScreenBytes);
   for (auto& sprite : b.sprites) sprite = GetSeg(kSpriteBytes);
   FillSeg(b.compose, kScreenBytes, 0);
-  for (int k = 0; k < kMixSpriteCount; ++k)
-    LoadRaw(b.sprites[k], kSpriteBytes,
-            "dd00" + TwoDigits(static_cast<std::uint16_t>(k + 1)) + ".raw");
+  for (int k = 0; k < kMixSpriteCount; ++k) LoadRaw(b.sprites[k], kSpriteFiles[k]);
   Shared.FrameCount = 0;
   BuildSineTables();
   return b;
@@ -307,3 +316,5 @@ void SceneMix() {
   RunMixFrames(b);
   TearDownMix(b);
 }
+
+std::span<const DataFileRead> MixFiles() { return kFiles; }

@@ -2,20 +2,22 @@
 #pragma once
 // Scene 2: a full-screen warp field shaded by two wandering lights, under an animated sprite.
 #include <cstdint>
-#include <string>
+#include <span>
 
 #include "machine/block.hpp"
+#include "services/data_file_list.hpp"
 
 void SceneMix();
+
+// The files the scene reads, in the order it reads them, each with the bytes it reads of it: the
+// scene loads them from this list, and the program's data check lists them for a whole run.
+std::span<const DataFileRead> MixFiles();
 
 // Shades rows 1..198, columns 1..318 of `destination` from the slopes of `field` (both 320-byte
 // rows): each byte is 16 x (light 1 level, 0..7) + (light 2 level, 0..15). The outermost rows
 // and columns are left as they are.
 void BumpTwoLights(SegView field, SegView destination, std::int16_t x1, std::int16_t y1,
                    std::int16_t x2, std::int16_t y2);
-
-// The decimal digits of n, with a "0" in front below 10 ("01" .. "09", "10", ...).
-std::string TwoDigits(std::uint16_t n);
 
 // Where the two lights stand in frame f (display column and row).
 struct MixLights {

@@ -2,7 +2,7 @@
 #include "scenes/scene_oma.hpp"
 
 #include <algorithm>
-#include <string>
+#include <cstddef>
 
 #include "kernels/palette_cycle.hpp"
 #include "kernels/real_math.hpp"
@@ -22,6 +22,31 @@ constexpr std::uint16_t kTextureRequest = 65535;  // the buffer itself is a whol
 constexpr std::uint16_t kUpperMapBytes = 2 * kMorphUpperEntries;                  // 64000
 constexpr std::uint16_t kLowerMapBytes = 2 * (kMorphBytes - kMorphUpperEntries);  // 7680
 constexpr std::uint16_t kMorphUnits = kMorphBytes / 4;
+
+// The palette, the base map (its upper and lower part), the full-screen picture, the background
+// of the morph's rows and the texture; then the five target maps, one pass each.
+constexpr DataFileRead kPaletteFile = PaletteFile("oma128.col");
+constexpr DataFileRead kBaseUpperFile{"fade1_up.raw", kUpperMapBytes};
+constexpr DataFileRead kBaseLowerFile{"fade1_dn.raw", kLowerMapBytes};
+constexpr DataFileRead kPictureFile{"rot_oma.RAW", kScreenBytes};
+constexpr DataFileRead kBackgroundFile{"rotate.raw", kMorphBytes};
+constexpr DataFileRead kTextureFile{"oma128.RAW", kTextureFileBytes};
+// Target n (2 to 6): its upper part at 2 (n - 2), its lower part after it.
+constexpr std::array<DataFileRead, 10> kTargetFiles{{
+    {"fade2_up.raw", kUpperMapBytes},
+    {"fade2_dn.raw", kLowerMapBytes},
+    {"fade3_up.raw", kUpperMapBytes},
+    {"fade3_dn.raw", kLowerMapBytes},
+    {"fade4_up.raw", kUpperMapBytes},
+    {"fade4_dn.raw", kLowerMapBytes},
+    {"fade5_up.raw", kUpperMapBytes},
+    {"fade5_dn.raw", kLowerMapBytes},
+    {"fade6_up.raw", kUpperMapBytes},
+    {"fade6_dn.raw", kLowerMapBytes},
+}};
+constexpr auto kFiles = JoinFiles(std::array{kPaletteFile, kBaseUpperFile, kBaseLowerFile,
+                                             kPictureFile, kBackgroundFile, kTextureFile},
+                                  kTargetFiles);
 
 constexpr int kCycleDivisor = 48;
 constexpr std::uint16_t kFadeInFrames = 256;
@@ -141,16 +166,16 @@ OmaBuffers ObtainBuffers() {
 OmaBuffers SetUpOma() {
   FillSeg(Screen, kScreenBytes, 0);
   WaitRetrace();
-  LoadPalette("oma128.col");
+  LoadPalette(kPaletteFile);
   BuildCycleTable();
   ReadPalette();
   FadePalette(0);
   const OmaBuffers b = ObtainBuffers();
-  LoadRaw(b.baseUpper, kUpperMapBytes, "fade1_up.raw");
-  LoadRaw(b.baseLower, kLowerMapBytes, "fade1_dn.raw");
-  LoadRaw(Screen, kScreenBytes, "rot_oma.RAW");
-  LoadRaw(b.background, kMorphBytes, "rotate.raw");
-  LoadRaw(b.texture, kTextureRequest, "oma128.RAW");
+  LoadRaw(b.baseUpper, kBaseUpperFile);
+  LoadRaw(b.baseLower, kBaseLowerFile);
+  LoadRaw(Screen, kPictureFile);
+  LoadRaw(b.background, kBackgroundFile);
+  LoadRaw(b.texture, kTextureFile);
   Seg(b.texture)[65535] = 0;  // never loaded; transparent
   return b;
 }
@@ -190,9 +215,9 @@ bool MorphFrameDrawn(std::uint16_t i) {
 // One pass: base map to target n and back, one unpaced frame per index, ended early by Esc.
 void RunMorphPass(const OmaBuffers& b, int n) {
   MarkPhaseStart(1 + n - kFirstPass);
-  const std::string digit(1, static_cast<char>('0' + n));
-  LoadRaw(b.targetUpper, kUpperMapBytes, "fade" + digit + "_up.raw");
-  LoadRaw(b.targetLower, kLowerMapBytes, "fade" + digit + "_dn.raw");
+  const auto pass = static_cast<std::size_t>(n - kFirstPass);
+  LoadRaw(b.targetUpper, kTargetFiles[2 * pass]);
+  LoadRaw(b.targetLower, kTargetFiles[2 * pass + 1]);
   const SegView texture = Seg(b.texture), baseUpper = Seg(b.baseUpper),
                 baseLower = Seg(b.baseLower), targetUpper = Seg(b.targetUpper),
                 targetLower = Seg(b.targetLower), frame = Seg(b.frame);
@@ -259,3 +284,5 @@ void SceneOma() {
   RunWhiteFade();
   TearDownOma(b);
 }
+
+std::span<const DataFileRead> OmaFiles() { return kFiles; }

@@ -20,6 +20,12 @@ namespace {
 constexpr int kRowBytes = kScreenWidth;
 constexpr std::uint16_t kTextureRequest = 65535;  // the buffer itself is a whole block
 
+// Scene 5's texture (asked for in another letter case) and its background, this time the whole
+// screen of it.
+constexpr DataFileRead kTextureFile{"oma128.raw", kTextureFileBytes};
+constexpr DataFileRead kBackgroundFile{"rotate.raw", kScreenBytes};
+constexpr std::array kFiles{kTextureFile, kBackgroundFile};
+
 // The warped window: rows 1..198, columns 32..287.
 constexpr int kFirstRow = 1, kLastRow = kScreenHeight - 2;
 constexpr int kFirstColumn = 32, kWindowWidth = 256;
@@ -52,10 +58,10 @@ OmaWarpBuffers SetUpOmaWarp() {
   b.background = GetSeg(kScreenBytes);
   b.field = GetSeg(kScreenBytes);
   b.texture = GetSeg(kTextureRequest);
-  LoadRaw(b.texture, kTextureRequest, "oma128.raw");
+  LoadRaw(b.texture, kTextureFile);
   ReverseBlock(b.texture, kTextureRequest);
   Seg(b.texture)[65535] = 0;  // never loaded; transparent
-  LoadRaw(b.background, kScreenBytes, "rotate.raw");
+  LoadRaw(b.background, kBackgroundFile);
   CopySeg(b.background, Screen, kScreenUnits);
   FillSeg(Screen, kRowBytes, 0);
   FillSeg(static_cast<std::uint16_t>(Screen + (kScreenBytes - kRowBytes) / 16), kRowBytes, 0);
@@ -174,3 +180,5 @@ void SceneOmaWarp() {
   RunWarp(b);
   TearDownOmaWarp(b);
 }
+
+std::span<const DataFileRead> OmaWarpFiles() { return kFiles; }

@@ -4,10 +4,16 @@
 // background; it fades in from scene 5's white and, in its last 256 frames, out to black while
 // the displacement flattens.
 #include <cstdint>
+#include <span>
 
 #include "machine/block.hpp"
+#include "services/data_file_list.hpp"
 
 void SceneOmaWarp();
+
+// The files the scene reads, in the order it reads them, each with the bytes it reads of it: the
+// scene loads them from this list, and the program's data check lists them for a whole run.
+std::span<const DataFileRead> OmaWarpFiles();
 
 // Rows 1..198, columns 32..287 of `dest`: the texel at (vStart + 198 - y, uStart + 288 - x),
 // pushed by the field's differences of the left and right and the upper and lower neighbours;

@@ -24,7 +24,25 @@ constexpr std::int16_t kFarDistance = 3048;
 constexpr std::int16_t kApproachStep = 8;
 constexpr std::int16_t kNearDistance = 128;
 
-constexpr int kCaptions = 6;
+// The palette, the flying picture, the translucency table, the texture, the six captions and
+// the closing caption.
+constexpr DataFileRead kPaletteFile = PaletteFile("tun128.col");
+constexpr DataFileRead kSpriteFile{"tunryx.RAW", kSpriteBytes};
+constexpr DataFileRead kTableFile{"transtun.tab", kTransTableBytes};
+constexpr DataFileRead kTextureFile{"tun128.RAW", kTextureFileBytes};
+constexpr std::array<DataFileRead, 6> kCaptionFiles{{
+    {"saying21.raw", kCaptionBytes},
+    {"saying22.raw", kCaptionBytes},
+    {"saying23.raw", kCaptionBytes},
+    {"saying24.raw", kCaptionBytes},
+    {"saying25.raw", kCaptionBytes},
+    {"saying26.raw", kCaptionBytes},
+}};
+constexpr DataFileRead kClosingCaptionFile{"saying27.raw", kCaptionBytes};
+constexpr auto kFiles = JoinFiles(std::array{kPaletteFile, kSpriteFile, kTableFile, kTextureFile},
+                                  kCaptionFiles, std::array{kClosingCaptionFile});
+
+constexpr int kCaptions = static_cast<int>(kCaptionFiles.size());
 constexpr std::uint16_t kCaptionFrames = 2 * CaptionPeriod;  // a caption's last frame draws none
 constexpr std::uint16_t kFadeOutFrames = 256;
 constexpr std::int32_t kFadeInFrames = 64;
@@ -65,11 +83,11 @@ void TearDownTunnel(const Tunnel& t) {
 }
 
 void LoadTunnelFiles(const Tunnel& t) {
-  LoadPalette("tun128.col");
+  LoadPalette(kPaletteFile);
   ReadPalette();  // the fade-in scales this full-strength copy; the display stays at full level
-  LoadRaw(t.sprite, kSpriteBytes, "tunryx.RAW");
-  LoadRaw(t.trans, kTransTableBytes, "transtun.tab");
-  LoadRaw(t.texture, kTextureRequest, "tun128.RAW");
+  LoadRaw(t.sprite, kSpriteFile);
+  LoadRaw(t.trans, kTableFile);
+  LoadRaw(t.texture, kTextureFile);
   const SegView texture = Seg(t.texture);
   texture[65535] = texture[65534];  // the file lacks the last texel
 }
@@ -148,7 +166,7 @@ Tunnel SetUpTunnel() {
 void ShowCaptions(Tunnel& t) {
   MarkPhaseStart(0);
   for (int s = 0; s < kCaptions; ++s) {
-    LoadRaw(t.caption, kCaptionBytes, TunnelCaptionName(static_cast<std::uint8_t>(s)));
+    LoadRaw(t.caption, kCaptionFiles[s]);
     t.captionFrame = 0;
     do {
       const bool drawn = TunnelFrameDrawn();
@@ -181,7 +199,7 @@ void ShowClosingCaption(Tunnel& t) {
   t.captionFrame = 0;
   FillSeg(Screen, kScreenBytes, 0);
   FillSeg(t.compose, kScreenBytes, 0);
-  LoadRaw(t.caption, kCaptionBytes, "saying27.raw");
+  LoadRaw(t.caption, kClosingCaptionFile);
   WaitRetraces(kBlackWait);
   FadePalette(255);
   do {
@@ -211,9 +229,7 @@ SpriteProjection FlyingPicture(std::int32_t f, std::uint16_t approach) {
   return p;
 }
 
-std::string TunnelCaptionName(std::uint8_t s) {
-  return std::string("saying2") + static_cast<char>('1' + s) + ".raw";
-}
+std::string TunnelCaptionName(std::uint8_t s) { return kCaptionFiles[s].name; }
 
 void SceneTunnel() {
   Tunnel t = SetUpTunnel();
@@ -222,3 +238,5 @@ void SceneTunnel() {
   ShowClosingCaption(t);
   TearDownTunnel(t);
 }
+
+std::span<const DataFileRead> TunnelFiles() { return kFiles; }

@@ -4,11 +4,17 @@
 // picture flying in from its far end, six captions, a fade to black and a closing caption held
 // on a black screen.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "kernels/stretch_blit.hpp"
+#include "services/data_file_list.hpp"
 
 void SceneTunnel();
+
+// The files the scene reads, in the order it reads them, each with the bytes it reads of it: the
+// scene loads them from this list, and the program's data check lists them for a whole run.
+std::span<const DataFileRead> TunnelFiles();
 
 // The flying picture: 108 x 75 bytes, colour 255 transparent. The data-set generator draws it
 // to these numbers.

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "services/data_files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "machine/display.hpp"
@@ -18,6 +19,9 @@
 #include "services/fatal_error.hpp"
 #include "services/segment_pool.hpp"
 #include "base/program_name.hpp"
+
+// The palette loader reads a file's first bytes as the display palette.
+static_assert(kPaletteFileBytes == std::tuple_size_v<Palette>);
 
 namespace {
 // The data directory; set at start-up by SetDataDirectory.
@@ -27,14 +31,21 @@ std::string dataDirectory = ".";
 std::string ownDataSet;
 bool ownSetInstalled = false;
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
+// The names of the data directory's entries, one after the other, where each of them starts
+// (and, last, where the last one ends), and whether they have been read; cleared when the
+// directory is set. One block of text, not a string per name: a directory of many files costs
+// the run little memory.
+std::string listing;
+std::vector<std::size_t> listingStarts;
+bool listed = false;
+// How many times the data directory has been read since it was set; for DataDirectoryListings.
+int listings = 0;
+// Told of every data file read; set by RecordDataReads (tests only).
+DataReadRecorder readRecorder = nullptr;
+
+// Letter case as the data file names have it: ASCII, the same on every machine and in every
+// locale.
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 namespace fs = std::filesystem;
 
@@ -63,10 +74,18 @@ std::string OwnSetHint() {
   return "; the generated data set is in " + shown + ": run with --data " + shown;
 }
 
+// After a data file that ends the run: the way to see all that is wrong with the set at once.
+void NoteCheckData() {
+  AddEndingNote(MessageLead() + "run with --check-data to see every file at once\n");
+}
+
 int OpenOrFail(const std::string& name) {
   std::string why;
   const int fd = OpenDataFile(name, why);
-  if (fd < 0) FatalError("File not found: \"" + name + "\"" + why + "\r\n");
+  if (fd < 0) {
+    NoteCheckData();
+    FatalError("File not found: \"" + name + "\"" + why + "\r\n");
+  }
   return fd;
 }
 
@@ -84,6 +103,7 @@ bool IsRegularFile(const std::filesystem::path& path) {
                : MessageLead() + "data file \"" + name +
                      "\" is too short: " + std::to_string(requested) +
                      " bytes requested, it holds " + std::to_string(held) + "\n";
+  NoteCheckData();
   EndProgram(ExitCode::kShortRead, MessageStream::kErr, text);
 }
 
@@ -97,10 +117,63 @@ void ReadExactly(int fd, const std::string& name, std::uint8_t* out, std::size_t
     ReadFailed(name, size, got, err);
   }
   if (close(fd) != 0) ReadFailed(name, size, size, errno ? errno : EIO);
+  NoteDataFileRead(name, size);
+}
+
+// Reads the data directory's names, once: false with `err` set when it cannot be read (it is
+// then tried again at the next file).
+bool ListDataDirectory(int& err) {
+  if (listed) return true;
+  ++listings;
+  listing.clear();
+  listingStarts.clear();
+  DIR* dir = opendir(dataDirectory.c_str());
+  if (!dir) {
+    err = errno != 0 ? errno : EIO;
+    return false;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (!entry) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    listingStarts.push_back(listing.size());
+    listing += name;
+  }
+  err = errno;
+  closedir(dir);
+  if (err != 0) return false;
+  listingStarts.push_back(listing.size());
+  listed = true;
+  return true;
+}
+
+// FindDataFile, with `err` set when the directory could not be read (0 otherwise).
+std::string LookUpDataFile(const std::string& name, int& err) {
+  err = 0;
+  if (!ListDataDirectory(err)) return {};
+  const fs::path dir = dataDirectory;
+  std::vector<DataFileCandidate> candidates;
+  for (std::size_t i = 0; i + 1 < listingStarts.size(); ++i) {
+    const std::size_t start = listingStarts[i], length = listingStarts[i + 1] - start;
+    if (length != name.size()) continue;
+    const std::string_view entry(listing.data() + start, length);
+    if (SameDataFileName(entry, name))
+      candidates.push_back({std::string(entry), IsRegularFile(dir / entry)});
+  }
+  const int chosen = ChooseDataFile(name, candidates);
+  return chosen < 0 ? std::string() : (dir / candidates[chosen].name).string();
 }
 }  // namespace
 
-void SetDataDirectory(const std::string& dir) { dataDirectory = dir; }
+void SetDataDirectory(const std::string& dir) {
+  dataDirectory = dir;
+  listing.clear();
+  listingStarts.clear();
+  listed = false;
+  listings = 0;
+}
 
 void SetOwnDataSet(const std::string& dir, bool installed) {
   ownDataSet = dir;
@@ -122,20 +195,30 @@ void CheckDataDirectory() {
 }
 
 std::string FindDataFile(const std::string& name) {
-  std::error_code ec;
-  const fs::path dir = dataDirectory;
-  std::vector<std::string> matches;
+  int err = 0;
+  return LookUpDataFile(name, err);
+}
+
+int DataDirectoryListings() { return listings; }
+
+bool SameDataFileName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Folded(a[i]) != Folded(b[i])) return false;
+  return true;
+}
+
+int ChooseDataFile(const std::string& name, const std::vector<DataFileCandidate>& candidates) {
   // Only regular files (links followed) are data files: a directory, a device, a pipe or a
   // dangling link under a matching name is passed over, so it cannot hide a file beside it.
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
-    if (!SameIgnoringCase(entry, name) || !IsRegularFile(dir / entry)) continue;
-    if (entry == name) return (dir / entry).string();
-    matches.push_back(entry);
+  int chosen = -1;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const DataFileCandidate& c = candidates[i];
+    if (!c.regular || !SameDataFileName(c.name, name)) continue;
+    if (c.name == name) return static_cast<int>(i);
+    if (chosen < 0 || c.name < candidates[chosen].name) chosen = static_cast<int>(i);
   }
-  if (matches.empty()) return {};
-  std::sort(matches.begin(), matches.end());
-  return (dir / matches.front()).string();
+  return chosen;
 }
 
 int OpenRegularFile(const std::string& path) {
@@ -152,8 +235,10 @@ int OpenRegularFile(const std::string& path) {
 }
 
 int OpenDataFile(const std::string& name, std::string& why) {
-  const std::string path = FindDataFile(name);
-  errno = ENOENT;
+  // A directory that cannot be read (no descriptor left for it, say) is the reason given.
+  int err = 0;
+  const std::string path = LookUpDataFile(name, err);
+  errno = err != 0 ? err : ENOENT;
   const int fd = path.empty() ? -1 : OpenRegularFile(path);
   if (fd < 0) {
     why = OpenFailureDetail(errno);
@@ -166,6 +251,12 @@ std::string OpenFailureDetail(int err) {
   if (err == 0 || err == ENOENT || err == ENOTDIR) return {};
   return std::string(" (") + std::strerror(err) + ")";
 }
+
+void NoteDataFileRead(const std::string& name, std::size_t bytes) {
+  if (readRecorder) readRecorder(name, bytes);
+}
+
+void RecordDataReads(DataReadRecorder recorder) { readRecorder = recorder; }
 
 bool ReadUpTo(int fd, std::uint8_t* out, std::size_t size, std::size_t& got) {
   got = 0;
@@ -189,7 +280,7 @@ void LoadRaw(std::uint16_t handle, std::uint16_t size, const std::string& name) 
 
 void LoadPalette(const std::string& name) {
   const int fd = OpenOrFail(name);
-  std::uint8_t bytes[768];
+  std::uint8_t bytes[kPaletteFileBytes];
   ReadExactly(fd, name, bytes, sizeof bytes);
   SendPalette(bytes);
 }

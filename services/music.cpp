@@ -24,9 +24,6 @@ namespace {
 // True from InitSoundSystem to SoundClose: a card is described, and an output (or, headless
 // without a WAV file, nowhere) takes the music.
 bool initialised = false;
-// A real module is far smaller; nothing larger is read (a link to a device or a huge file must
-// not fill the memory).
-constexpr std::size_t kModuleLimitBytes = 16u << 20;
 // The loaded module; written only while the output takes no blocks (the device's thread reads
 // it while it plays).
 Module* module = nullptr;
@@ -94,6 +91,7 @@ std::vector<std::uint8_t> ReadModuleFile(const char* name) {
     err = errno;
   }
   if (!read) SoundFailure("cannot read module " + Quoted(name) + ": " + std::strerror(err));
+  NoteDataFileRead(name, bytes.size());
   if (bytes.size() > kModuleLimitBytes)
     SoundFailure("module " + Quoted(name) + " is larger than " +
                  std::to_string(kModuleLimitBytes >> 20) + " MiB");

@@ -128,6 +128,8 @@ TEST(Program, DataNotFoundNamesWhereItLookedAndTheGeneratedSet) {
   inBuild.workingDir = generated.parent_path().string();
   const std::string hint = "; the generated data set is in data: run with --data data\n";
   const std::string notFound = "UseMem Error: File not found: \"grey.col\"\r\n\r\n";
+  // After a data file that ends the run, the way to see all that is wrong with the set at once.
+  const std::string checkData = "demo: run with --check-data to see every file at once\n";
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -140,12 +142,13 @@ TEST(Program, DataNotFoundNamesWhereItLookedAndTheGeneratedSet) {
        {"--data", d},
        {},
        notFound,
-       "demo: looked for it in \"" + d + "\"" + hint},
+       "demo: looked for it in \"" + d + "\"" + hint + checkData},
       {"the current directory",
        {},
        {},
        notFound,
-       "demo: looked for it in the current directory (" + inBuild.workingDir + ")" + hint},
+       "demo: looked for it in the current directory (" + inBuild.workingDir + ")" + hint +
+           checkData},
       // Reported as what it is, before the sound system is set up for the card.
       {"missing directory",
        {"--data", d + "/none"},

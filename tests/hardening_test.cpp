@@ -10,12 +10,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "base/scene_count.hpp"
+#include "driver/scenes.hpp"
+#include "services/data_files.hpp"
+#include "services/segment_pool.hpp"
 #include "tests/process.hpp"
 
 namespace fs = std::filesystem;
@@ -31,18 +36,6 @@ std::uint32_t Le32(const std::string& s, std::size_t at) {
   return static_cast<std::uint8_t>(s[at]) | static_cast<std::uint8_t>(s[at + 1]) << 8 |
          static_cast<std::uint8_t>(s[at + 2]) << 16 |
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3])) << 24;
-}
-
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> DataSetNames() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(DEMO_DATA_DIR))
-    if (e.is_regular_file()) names.push_back(e.path().filename().string());
-  return names;
 }
 
 // Entries that are not regular files, put where the demo expects one.
@@ -168,6 +161,50 @@ TEST(Hardening, FilesTheUserMayNotReadSaySo) {
   r = RunDemoProcess({"--headless", "--data", dir.path.string()}, kNoCard, ordinary);
   EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
   EXPECT_EQ(r.out, "UseMem Error: File not found: \"grey.col\" (Permission denied)\r\n\r\n");
+}
+
+TEST(Hardening, RunningOutOfFileDescriptorsIsTheReasonGivenNotNotFound) {
+  // One descriptor to spare: the program's loader takes it while the program starts, then the
+  // trace holds it, and the data directory and the module cannot be opened.
+  TempDir io;
+  ProcessControl control;
+  control.descriptorsLeft = 1;
+  const struct {
+    const std::vector<std::string>& env;
+    int code;
+    const char* out;
+  } cases[] = {
+      {kNoCard, 1, "UseMem Error: File not found: \"grey.col\" (Too many open files)\r\n\r\n"},
+      {kCard, 3, "Sound error: module \"zelk2.S3M\" cannot be opened (Too many open files)\n"}};
+  for (const auto& c : cases) {
+    const auto r =
+        RunDemoProcess({"--headless", "--data", DEMO_DATA_DIR, "--trace", (io.path / "t").string()},
+                       c.env, control);
+    EXPECT_EQ(r.exitCode, c.code) << r.out << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+TEST(Hardening, TheDataDirectoryIsListedOnceWhateverItHolds) {
+  // The data set under other letter cases than the scenes ask for (as copied from an old disk),
+  // beside files the run does not read: every file each scene reads is found through the one
+  // listing, and a name that is not there needs none either.
+  TempDir dir;
+  for (const std::string& name : DataSetNames()) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    fs::copy_file(fs::path(DEMO_DATA_DIR) / name, dir.path / upper);
+  }
+  for (int i = 0; i < 100; ++i) dir.Write("notes" + std::to_string(i) + ".txt", {});
+  SetDataDirectory(dir.path.string());
+  ResetPoolForTest();
+  const std::uint16_t buffer = GetSeg(65535);
+  for (int n = 0; n < kSceneCount; ++n)
+    for (const DataFileRead& file : SceneSequence()[n].files()) LoadRaw(buffer, file);
+  EXPECT_EQ(FindDataFile("missing.raw"), "");
+  EXPECT_EQ(DataDirectoryListings(), 1);
+  FreeSeg(buffer);
+  SetDataDirectory(".");
 }
 
 TEST(Hardening, TheInstalledProgramSpeaksAsItselfNotAsTheBuildTree) {

@@ -49,8 +49,15 @@ check_installed_run() {  # PROGRAM
   local code=0
   # Silent (BLASTER set empty), so that the missing module is not reported first.
   (cd "$elsewhere" && BLASTER= "$program" --headless --data "$elsewhere" >"$work/out" 2>&1) || code=$?
-  [ "$code" -eq 1 ] && grep -q '^UseMem Error: ' "$work/out" ||
+  [ "$code" -eq 1 ] && grep -q '^UseMem Error: ' "$work/out" &&
+    grep -qx 'lumen-drift: run with --check-data to see every file at once' "$work/out" ||
     fail "--data with an empty directory: exit $code, $(head -c 300 "$work/out")"
+  # Its data check, without a directory named, checks the installed set, and knows it for the
+  # generated one.
+  code=0
+  (cd "$elsewhere" && "$program" --check-data >"$work/out" 2>&1) || code=$?
+  [ "$code" -eq 0 ] && tail -1 "$work/out" | grep -q ' good, 0 missing, 0 short; the generated data set$' ||
+    fail "--check-data of the installed set: exit $code, $(tail -c 300 "$work/out")"
 }
 
 # Width and height from a PNG's header.

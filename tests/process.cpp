@@ -78,6 +78,14 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
       const rlimit limit{control.fileSizeLimit, control.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (control.descriptorsLeft >= 0) {
+      const int lowestFree = dup(0);
+      close(lowestFree);
+      const rlim_t count =
+          static_cast<rlim_t>(lowestFree) + static_cast<rlim_t>(control.descriptorsLeft);
+      const rlimit limit{count, count};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
     if (!control.workingDir.empty() && chdir(control.workingDir.c_str()) != 0) _exit(126);
     // Root reads every file whatever its mode: a test of what an ordinary user may not read
     // drops to the unprivileged account.
@@ -158,6 +166,16 @@ void CopyDataFiles(const TempDir& dir, const std::vector<std::string>& names) {
     std::filesystem::copy_file(std::filesystem::path(DEMO_DATA_DIR) / n, dir.path / n,
                                std::filesystem::copy_options::overwrite_existing);
 }
+
+std::vector<std::string> DataSetNames() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(DEMO_DATA_DIR))
+    if (e.is_regular_file() && e.path().filename().string()[0] != '.')
+      names.push_back(e.path().filename().string());
+  return names;
+}
+
+std::string FileText(const std::filesystem::path& path) { return Slurp(path); }
 
 std::vector<std::string> ReadLines(const std::filesystem::path& path) {
   std::ifstream in(path);

@@ -22,10 +22,12 @@ struct ProcessControl {
   int signal = 15;               // SIGTERM
   int timeLimitMs =
       300000;  // killed (SIGKILL) after this long: a net for a hang, never a speed check
-  std::uint64_t fileSizeLimit = 0;    // RLIMIT_FSIZE of the child, 0: none (writes past it fail)
-  std::string workingDir;             // empty: the test's own
-  bool asOrdinaryUser = false;        // when the test runs as root: the child runs as nobody
-  std::string program;                // empty: build/demo
+  std::uint64_t fileSizeLimit = 0;  // RLIMIT_FSIZE of the child, 0: none (writes past it fail)
+  int descriptorsLeft = -1;     // RLIMIT_NOFILE of the child: this many free above those it starts
+                                // with (its loader takes one while the program starts); -1: none
+  std::string workingDir;       // empty: the test's own
+  bool asOrdinaryUser = false;  // when the test runs as root: the child runs as nobody
+  std::string program;          // empty: build/demo
   bool stdoutWithoutReader = false;   // standard output is a pipe whose reader has gone
   std::vector<std::string> emptyEnv;  // variables set, but to the empty string
 };
@@ -49,6 +51,10 @@ struct TempDir {
 
 // Copies these files from the generated data set into `dir`.
 void CopyDataFiles(const TempDir& dir, const std::vector<std::string>& names);
+// The names of the generated data set's files (its hidden completion mark left out).
+std::vector<std::string> DataSetNames();
+// A file's whole contents.
+std::string FileText(const std::filesystem::path& path);
 
 // The lines of a trace file.
 std::vector<std::string> ReadLines(const std::filesystem::path& path);

@@ -85,13 +85,6 @@ TEST(BumpTwoLights, ViewsThatWrapRoundTheirBlockGiveTheSameShading) {
     ASSERT_EQ(wrapped[static_cast<std::uint16_t>(base + p)], plain[p]) << p;
 }
 
-TEST(SceneMixHelpers, TwoDigits) {
-  const std::pair<std::uint16_t, const char*> cases[] = {{0, "00"},    {1, "01"},       {9, "09"},
-                                                         {10, "10"},   {11, "11"},      {99, "99"},
-                                                         {100, "100"}, {65535, "65535"}};
-  for (const auto& [n, text] : cases) EXPECT_EQ(TwoDigits(n), text) << n;
-}
-
 TEST(SceneMixHelpers, SpritePictureLoop) {
   const int expect[24] = {0, 0, 0, 1, 2, 2, 3, 4,  5,  5,  6, 7,
                           7, 7, 8, 8, 9, 9, 9, 10, 10, 10, 0, 0};

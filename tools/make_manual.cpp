@@ -39,11 +39,15 @@ std::string Paragraph(const std::string& tagLine, std::size_t tagWidth, const st
   return ".TP\n" + tagLine + (tagWidth > kWidestBesideText ? "\n.br\n" : "\n") + Roff(text) + "\n";
 }
 
-// "--data DIR" as a tagged paragraph's tag: the option in bold, its argument in italics.
+// "--data DIR" as a tagged paragraph's tag: the option in bold, its argument in italics; an
+// argument that may be left out, "--check-data [DIR]", in italics within its plain brackets.
 std::string OptionTag(const std::string& option) {
   const auto space = option.find(' ');
   if (space == std::string::npos) return ".B " + Roff(option);
-  return ".BI \"" + Roff(option.substr(0, space + 1)) + "\" " + Roff(option.substr(space + 1));
+  const std::string name = Roff(option.substr(0, space)), value = option.substr(space + 1);
+  if (value.size() > 2 && value.front() == '[' && value.back() == ']')
+    return "\\fB" + name + "\\fR [\\fI" + Roff(value.substr(1, value.size() - 2)) + "\\fR]";
+  return ".BI \"" + name + " \" " + Roff(value);
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
