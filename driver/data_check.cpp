@@ -17,7 +17,7 @@
 
 #include "base/lifecycle.hpp"
 #include "base/program_name.hpp"
-#include "base/scene_count.hpp"
+#include "base/scene_list.hpp"
 #include "driver/scenes.hpp"
 #include "driver/sequence.hpp"
 #include "services/data_files.hpp"

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/scene_count.hpp"
+#include "base/scene_list.hpp"
 #include "driver/scenes.hpp"
 #include "services/data_files.hpp"
 #include "services/segment_pool.hpp"
