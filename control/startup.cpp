@@ -108,6 +108,10 @@ void CatchTermination(int signal) {
 }  // namespace
 
 void StartPlatform(int argc, char** argv) {
+  // A file-size limit (ulimit -f, a quota) makes a write past it fail with EFBIG, which the output
+  // reports like a full disk, instead of killing the program with nothing said; the encoders it
+  // starts inherit this and report it the same way.
+  std::signal(SIGXFSZ, SIG_IGN);
   ParseOptions(argc, argv);
   const PlatformOptions& o = Options();
   // The services are told what the options say for them; they read no option themselves.

@@ -758,23 +758,29 @@ TEST(Hardening, TheSameFaultGivesTheSameExitForEveryOutput) {
 
 TEST(Hardening, AFullDiskUnderTheVideoIsOneLineAndAnOutputFailure) {
   if (RealEncoder().empty()) GTEST_SKIP() << "ffmpeg is not installed";
-  TempDir dir;
-  CopyDataFiles(dir, DataSetNames());
-  dir.Write("v.mkv", {'o', 'l', 'd'});
-  ProcessControl control;
-  control.fileSizeLimit = 200000;  // ffmpeg's writes past it fail as on a full disk
-  const auto r = RunDemoProcess({"--data", dir.path.string(), "--input", "0:esc-up", "--record",
-                                 (dir.path / "v.mkv").string()},
-                                kCard, control);
-  EXPECT_EQ(r.exitCode, 5) << r.err;
-  EXPECT_EQ(r.err.rfind("demo: cannot write the capture \"" + (dir.path / "v.mkv").string() +
-                            "\": File too large",
-                        0),
-            0u)
-      << r.err;
-  EXPECT_EQ(Lines(r.err), 1) << r.err;
-  EXPECT_EQ(dir.Read("v.mkv"), "old");
-  EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
+  // The whole run is encoded in segments, a short range by one encoder.
+  for (const auto& range :
+       {std::vector<std::string>{}, std::vector<std::string>{"--record-events", "0-300"}}) {
+    SCOPED_TRACE(range.empty() ? "segments" : "one encoder");
+    TempDir dir;
+    CopyDataFiles(dir, DataSetNames());
+    dir.Write("v.mkv", {'o', 'l', 'd'});
+    ProcessControl control;
+    control.fileSizeLimit = 200000;  // ffmpeg's writes past it fail as on a full disk
+    std::vector<std::string> args{"--data",   dir.path.string(), "--input",
+                                  "0:esc-up", "--record",        (dir.path / "v.mkv").string()};
+    args.insert(args.end(), range.begin(), range.end());
+    const auto r = RunDemoProcess(args, kCard, control);
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_EQ(r.err.rfind("demo: cannot write the capture \"" + (dir.path / "v.mkv").string() +
+                              "\": File too large",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_EQ(dir.Read("v.mkv"), "old");
+    EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
+  }
 }
 
 namespace {

@@ -73,8 +73,9 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
     dup2(err, 2);
     dup2(in, 0);
     if (control.fileSizeLimit) {
-      // A write past the limit fails with EFBIG, as on a full disk, instead of killing the child.
-      std::signal(SIGXFSZ, SIG_IGN);
+      // As `ulimit -f` in a shell leaves it: a write past the limit sends SIGXFSZ, whose default
+      // kills the process, unless the program sees to it itself.
+      std::signal(SIGXFSZ, SIG_DFL);
       const rlimit limit{control.fileSizeLimit, control.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }

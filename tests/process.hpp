@@ -22,7 +22,7 @@ struct ProcessControl {
   int signal = 15;               // SIGTERM
   int timeLimitMs =
       300000;  // killed (SIGKILL) after this long: a net for a hang, never a speed check
-  std::uint64_t fileSizeLimit = 0;    // RLIMIT_FSIZE of the child, 0: none (writes past it fail)
+  std::uint64_t fileSizeLimit = 0;    // RLIMIT_FSIZE of the child as `ulimit -f` sets it, 0: none
   std::string workingDir;             // empty: the test's own
   bool asOrdinaryUser = false;        // when the test runs as root: the child runs as nobody
   std::string program;                // empty: build/demo
