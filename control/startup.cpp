@@ -80,12 +80,9 @@ void RefuseClashingOutputs(const PlatformOptions& o) {
 }
 
 // A directory of pictures (frames, a capture) is made when it is missing, like mkdir -p.
-void MakeOutputDirectory(const std::string& dir, const char* what) {
+void MakePictureDirectory(const std::string& dir, const char* what) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (!ec && !std::filesystem::is_directory(dir, ec))
-    ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec)
+  if (!MakeOutputDirectory(dir, ec))
     RefuseOutput("cannot make the " + std::string(what) + " \"" + dir + "\": " + ec.message());
 }
 
@@ -120,9 +117,9 @@ void StartPlatform(int argc, char** argv) {
   SetCapturingMusic(!o.recordPath.empty() || !o.wavPath.empty());
   RefuseDataFileOutputs(o);
   RefuseClashingOutputs(o);
-  if (!o.dumpDir.empty()) MakeOutputDirectory(o.dumpDir, "frame directory");
+  if (!o.dumpDir.empty()) MakePictureDirectory(o.dumpDir, "frame directory");
   if (RecordKindOf(o.recordPath) == RecordKind::kPictures)
-    MakeOutputDirectory(o.recordPath, "capture directory");
+    MakePictureDirectory(o.recordPath, "capture directory");
   // The one choice of the backend: the window (the page in the browser build), or none with
   // --headless. (A window run with a later start is computed headless up to it; seeking then
   // switches to the window.)

@@ -72,6 +72,7 @@ void RunDemo() {
   MusicLoad(kModuleName);
   MusicPlay();
   RunScenes();
+  EndIfStartNotReached();
   MusicStop();
   MusicFree();
   SoundClose();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "base/lifecycle.hpp"
 #include "outputs/output_names.hpp"
@@ -179,6 +180,34 @@ std::string OutputFailureText(const OutputFile& out, const std::string& what) {
                      "\": " + OutputErrorText(out.error);
   if (!out.temp.empty()) text += " (what was written is in \"" + out.temp + "\")";
   return text + "\n";
+}
+
+namespace {
+// The directories MakeOutputDirectory made for the run's outputs, each after the one above it.
+std::vector<std::string> madeDirectories;
+
+// An empty directory of the run's own making is no output: it goes again, the deepest first
+// (rmdir leaves one that holds anything).
+void RemoveEmptyMadeDirectories() {
+  for (auto it = madeDirectories.rbegin(); it != madeDirectories.rend(); ++it) rmdir(it->c_str());
+}
+}  // namespace
+
+bool MakeOutputDirectory(const std::string& dir, std::error_code& ec) {
+  AddShutdownHook(RemoveEmptyMadeDirectories);
+  fs::path at;
+  for (const fs::path& part : fs::path(dir)) {
+    if (part.empty()) continue;
+    at /= part;
+    if (mkdir(at.c_str(), 0777) == 0) {
+      madeDirectories.push_back(at.string());
+    } else if (errno != EEXIST) {
+      ec = std::error_code(errno, std::generic_category());
+      return false;
+    }
+  }
+  if (!fs::is_directory(dir, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+  return !ec;
 }
 
 bool PathNamesDataFile(std::string path, const std::string& dataDir) {

@@ -69,15 +69,6 @@ void SeekSceneStart(int number, const char*) {
   if (ComputingAhead()) target = RunStart();
 }
 
-// A start the run never reached is no success: it ends with a line that says so.
-void CheckStartReached() {
-  if (startEvent < 0 || DisplayEventCount() > startEvent) return;
-  ReportCloseFailure(ExitCode::kUsage, MessageStream::kErr,
-                     MessageLead() + "--start-event " + std::to_string(startEvent) +
-                         " is past the run's last display event (" +
-                         std::to_string(DisplayEventCount() - 1) + ")\n");
-}
-
 // While the run is computed up to its target, the events before it are never shown; a target
 // still to be found is a scene's start, which the end of the scene before it leads to. A
 // headless run shows nothing of the events before its start either.
@@ -101,8 +92,15 @@ void StartSeeking(const Backend& shown, int scene, std::int64_t event) {
   SetComputingAhead(&shown != &HeadlessBackend() && RunStart() != 0);
   UseBackend(ComputingAhead() ? HeadlessBackend() : shown);
   if (ComputingAhead()) HoldDeviceMusic();
-  if (event >= 0) AddShutdownHook(CheckStartReached);
   AddEventConsumer(seekConsumer);
+}
+
+void EndIfStartNotReached() {
+  if (startEvent < 0 || DisplayEventCount() > startEvent) return;
+  EndProgram(ExitCode::kUsage, MessageStream::kErr,
+             MessageLead() + "--start-event " + std::to_string(startEvent) +
+                 " is past the run's last display event (" +
+                 std::to_string(DisplayEventCount() - 1) + ")\n");
 }
 
 void BeginSeek(std::int64_t to) {

@@ -17,6 +17,11 @@
 // While a window run is computed up to where it is to be shown, the display is ComputingAhead.
 void StartSeeking(const Backend& shown, int scene, std::int64_t event);
 
+// At the run's end: a --start-event past the run's last display event ends the program as the
+// fault it is (exit code 2 and one line), so that every output ends with that code (the trace's
+// exit line) and none reports a fault of its own for it (a capture with nothing in its range).
+void EndIfStartNotReached();
+
 // The player's seek: computes headless until display event `target` (or, for
 // kNextSceneUnknown, until the next scene starts), then shows from there.
 void BeginSeek(std::int64_t target);

@@ -380,6 +380,32 @@ TEST(Hardening, OutputsOfAnEarlyExitAreCompleteUnderTheirFinalNames) {
       << "no temporary file left behind";
 }
 
+TEST(Hardening, AStartPastTheRunsEndIsOneFaultWithOneExitWhateverTheOutputs) {
+  TempDir dir;
+  const std::string d = dir.path.string();
+  const std::vector<std::vector<std::string>> outputs = {
+      {"--trace", d + "/t.txt"},
+      {"--trace", d + "/t.txt", "--record", d + "/r.mkv"},
+      {"--trace", d + "/t.txt", "--record", d + "/new/rec/"},
+      {"--trace", d + "/t.txt", "--dump-frames", d + "/frames"},
+  };
+  for (const auto& extra : outputs) {
+    SCOPED_TRACE(extra.back());
+    std::vector<std::string> args = {"--headless", "--data", DEMO_DATA_DIR, "--start-event",
+                                     "10026"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const auto r = RunDemoProcess(args, kCard);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.err, "demo: --start-event 10026 is past the run's last display event (10025)\n");
+    EXPECT_EQ(ReadLines(dir.path / "t.txt").back(), "exit 2");
+    // Nothing but the trace: no directory made for pictures that never came, no video.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"t.txt"});
+    fs::remove(dir.path / "t.txt");
+  }
+}
+
 TEST(Hardening, EmptyAndUnusableOptionValues) {
   struct Case {
     std::vector<std::string> args;

@@ -397,9 +397,12 @@ TEST(Player, StartPastTheLastEventEndsWithAClearLine) {
   TempDir dir;
   const std::string command = "env -u BLASTER -u GUS SDL_AUDIODRIVER=dummy " + XvfbRun() + "'" +
                               DEMO_BINARY + "' --data '" + DEMO_DATA_DIR +
-                              "' --start-event 20000 >/dev/null 2>'" + (dir.path / "err").string() +
-                              "'";
+                              "' --start-event 20000 --trace '" + (dir.path / "t").string() +
+                              "' >/dev/null 2>'" + (dir.path / "err").string() + "'";
   const int status = std::system(command.c_str());
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
   EXPECT_EQ(dir.Read("err"), line);
+  const auto trace = ReadLines(dir.path / "t");
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), "exit 2") << "the trace ends with the code the program ends with";
 }
