@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include "base/program_name.hpp"
 
 namespace {
 // The shut-down hooks, in the order the parts registered them.
@@ -33,6 +37,28 @@ ExitHandler exitHandler = nullptr;
 std::string endingNotes;
 // Set in a forked look-ahead copy: how it ends instead.
 void (*copyEnd)(int) = nullptr;
+
+// Writes all of `text` to `to` and flushes it; false when any of it could not be written.
+bool WriteAll(std::FILE* to, const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), to) == text.size();
+  return std::fflush(to) == 0 && written;
+}
+
+// The text of a success (--help, --version, --sound-config) is the program's output: written
+// before the hooks, so that a failed write is the output failure it is, and every output (the
+// trace's exit line) ends with that code.
+void WriteSuccessText() {
+  if (endCode != 0 || endStream != MessageStream::kOut || endText.empty()) return;
+  errno = 0;
+  const bool written = WriteAll(stdout, endText);
+  const int err = errno ? errno : EIO;
+  endStream = MessageStream::kNone;
+  endText.clear();
+  if (written) return;
+  endCode = ExitStatus(ExitCode::kOutputFailure);
+  endStream = MessageStream::kErr;
+  endText = MessageLead() + "cannot write standard output: " + std::strerror(err) + "\n";
+}
 
 void WriteMessage() {
   if (!endText.empty() && endStream != MessageStream::kNone) {
@@ -68,6 +94,7 @@ void EndProgram(ExitCode code, MessageStream stream, const std::string& text) {
   endCode = ExitStatus(code);
   endStream = stream;
   endText = text;
+  if (!exitHandler) WriteSuccessText();
   const auto& hooks = Hooks();
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
   if (exitHandler) {

@@ -18,7 +18,9 @@ enum class MessageStream { kNone, kOut, kErr };
 void AddShutdownHook(void (*hook)());
 
 // Ends the program: hooks, then `text` (written as it stands, line ending included) to `stream`,
-// then exit with `code`.
+// then exit with `code`. The text of a success on standard output (--help, say) is written before
+// the hooks instead: when it cannot be written, the program ends as an output failure (code 5,
+// one line on standard error), since a failed write is never a success.
 [[noreturn]] void EndProgram(ExitCode code, MessageStream stream = MessageStream::kNone,
                              const std::string& text = {});
 

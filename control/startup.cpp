@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "control/startup.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstring>
@@ -94,6 +97,20 @@ bool CaptureIsTheOnlyOutput(const PlatformOptions& o) {
                       [](const ScriptedKey& key) { return key.code == kF12Press; });
 }
 
+// A standard descriptor the program was started without (`>&-`) is held by /dev/null opened the
+// other way round: no file the run opens takes its number (the messages meant for standard
+// output would go into it), and a write to it still fails, as the write it is.
+void HoldClosedStandardDescriptors() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
 // Without SA_RESTART, so that a call blocked on a pipe returns and the request is seen.
 void CatchTermination(int signal) {
   struct sigaction action {};
@@ -109,6 +126,7 @@ void StartPlatform(int argc, char** argv) {
   // reports like a full disk, instead of killing the program with nothing said; the encoders it
   // starts inherit this and report it the same way.
   std::signal(SIGXFSZ, SIG_IGN);
+  HoldClosedStandardDescriptors();
   ParseOptions(argc, argv);
   const PlatformOptions& o = Options();
   // The services are told what the options say for them; they read no option themselves.

@@ -731,6 +731,29 @@ TEST(Hardening, ABrokenPipeCompletesTheOtherOutputs) {
   EXPECT_EQ(ReadLines(dir.path / "trace").back(), "exit 5");
 }
 
+TEST(Hardening, TheProgramsOwnTextNotWrittenIsNoSuccess) {
+  TempDir dir;
+  const std::string trace = (dir.path / "t").string();
+  const std::pair<std::string, const char*> cases[] = {
+      {"--help", ">/dev/full"},
+      {"--version", ">&-"},
+      {"--sound-config --trace '" + trace + "'", ">/dev/full"},
+  };
+  for (const auto& [args, redirect] : cases) {
+    SCOPED_TRACE(args + " " + redirect);
+    const std::string command = "BLASTER='A220 I5 D1 T4' '" + std::string(DEMO_BINARY) + "' " +
+                                args + " " + redirect + " 2>'" + (dir.path / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    const std::string err = dir.Read("err");
+    EXPECT_EQ(err.rfind("demo: cannot write standard output: ", 0), 0u) << err;
+    EXPECT_EQ(Lines(err), 1) << err;
+  }
+  EXPECT_EQ(ReadLines(trace).back(), "exit 5")
+      << "the trace ends with the code the program ends with";
+}
+
 TEST(Hardening, TheSameFaultGivesTheSameExitForEveryOutput) {
   TempDir data, dir;
   CopyDataFiles(data, DataSetNames());
