@@ -29,6 +29,8 @@ bool ending = false;
 // What the program ends with: set by EndProgram, replaced by a close failure of a run that was
 // ending with code 0.
 int endCode = 0;
+// EndProgram was called with success and without a request to end (EndingComplete).
+bool endedComplete = false;
 MessageStream endStream = MessageStream::kNone;
 std::string endText;
 // Set by SetExitHandler (fuzz harnesses only): takes the end of the program instead of exit.
@@ -92,6 +94,7 @@ void EndProgram(ExitCode code, MessageStream stream, const std::string& text) {
   }
   ending = true;
   endCode = ExitStatus(code);
+  endedComplete = code == ExitCode::kSuccess && !quitRequested;
   endStream = stream;
   endText = text;
   if (!exitHandler) WriteSuccessText();
@@ -102,6 +105,7 @@ void EndProgram(ExitCode code, MessageStream stream, const std::string& text) {
     const std::string finalText = endText;
     ending = false;
     endCode = 0;
+    endedComplete = false;
     endStream = MessageStream::kNone;
     endText.clear();
     quitRequested = false;
@@ -123,6 +127,8 @@ void ReportCloseFailure(ExitCode code, MessageStream stream, const std::string& 
 int EndingCode() { return endCode; }
 
 bool ProgramEnding() { return ending; }
+
+bool EndingComplete() { return ending && endedComplete; }
 
 void RequestQuit() {
   // From a signal handler too: clock_gettime is safe there.

@@ -49,6 +49,10 @@ void EndForkedCopyWith(void (*end)(int code));
 int EndingCode();
 // True while EndProgram runs the hooks.
 bool ProgramEnding();
+// True on the way out of a program that ended by itself with success (the run came to its end,
+// or to the end of what it was asked for), neither asked to end nor failing; a close failure a
+// hook reports since changes nothing of it.
+bool EndingComplete();
 
 // A closed window or a termination signal asks the program to end; CheckQuitRequest ends it
 // (exit code 0) at the next check.

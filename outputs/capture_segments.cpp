@@ -199,7 +199,7 @@ void SegmentEnded(Segment& s, int status) {
       s.cutAfter = after;
     } else {
       s.state = PartState::kGone;
-      if (!QuitRequested())
+      if (!CaptureCut())
         NoteFailure(WIFEXITED(status) && WEXITSTATUS(status) != 0
                         ? static_cast<ExitCode>(WEXITSTATUS(status))
                         : ExitCode::kNoEncoder,
@@ -223,7 +223,7 @@ void MusicEndedWith(int status) {
   musicEncoder = -1;
   musicEnded = true;
   musicStatus = status;
-  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && !QuitRequested())
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && !CaptureCut())
     NoteFailure(EncoderFailureCode(musicLog),
                 EncoderFailureText(musicLog, "ffmpeg could not write the music of the capture \"" +
                                                  Path() + "\""));
@@ -259,12 +259,12 @@ void Service() {
   }
   if (musicEncoder > 0 && waitpid(musicEncoder, &status, WNOHANG) == musicEncoder)
     MusicEndedWith(status);
-  if (!FeedMusic() && !QuitRequested())
+  if (!FeedMusic() && !CaptureCut())
     NoteFailure(EncoderFailureCode(musicLog),
                 EncoderFailureText(
                     musicLog, "ffmpeg stopped taking the music of the capture \"" + Path() + "\""));
   for (Segment& s : segments) {
-    if (failed || QuitRequested() || running >= maxRunning) break;
+    if (failed || CaptureCut() || running >= maxRunning) break;
     if (s.state == PartState::kWaiting) StartPart(s);
   }
 }
@@ -354,13 +354,13 @@ bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic) {
   bool ended = false;
   while (join > 0 && !ended) {
     Clock::time_point until = Clock::time_point::max();
-    if (QuitRequested()) until = QuitRequestTime() + std::chrono::milliseconds(900);
+    if (CaptureCut()) until = CaptureCutTime() + std::chrono::milliseconds(900);
     ended = AwaitChild(join, std::min(until, Clock::now() + std::chrono::milliseconds(50)), status);
     if (!ended && Clock::now() >= until) break;
   }
   if (!ended) KillChild(join);
   const bool done = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!done && !QuitRequested())
+  if (!done && !CaptureCut())
     NoteFailure(
         EncoderFailureCode(joinLog),
         EncoderFailureText(joinLog, "ffmpeg could not write the capture \"" + Path() + "\""));
@@ -398,13 +398,14 @@ void ShowSegmentsProgress(std::int64_t lastEvent, bool last) {
                        next >= 0 ? next : std::max(lastEvent, firstEvent), last);
 }
 
-// The program was asked to end: the capture ends at once. The segments complete from the first on
-// are joined with the music under a name of their own (or, all complete, into place), and every
-// other segment goes at once, which leaves the join most of the second. Only when not even the
+// The capture is cut short (an interrupt, or the run's end before the range's): it ends at once.
+// The segments complete from the first on are joined with the music under a name of their own
+// (or, all complete and the range `whole`, into place), and every other segment goes at once,
+// which leaves the join most of the second. Only when not even the
 // first is complete is its capture cut short instead (its encoder completes what it has, in half
 // a second at most), and joined.
-void FinishCut(std::int64_t lastEvent, bool withMusic) {
-  const Clock::time_point grace = std::max(QuitRequestTime() + std::chrono::milliseconds(650),
+void FinishCut(std::int64_t lastEvent, bool withMusic, bool whole) {
+  const Clock::time_point grace = std::max(CaptureCutTime() + std::chrono::milliseconds(650),
                                            Clock::now() + std::chrono::milliseconds(100));
   CloseMusic();
   std::size_t first = 0;
@@ -431,7 +432,7 @@ void FinishCut(std::int64_t lastEvent, bool withMusic) {
       withMusic && musicEnded && WIFEXITED(musicStatus) && WEXITSTATUS(musicStatus) == 0;
   const bool cut = first < segments.size() && segments[first].state == PartState::kCut;
   const std::size_t count = first + (cut ? 1 : 0);
-  const bool complete = first == segments.size() && (musicKept || !withMusic);
+  const bool complete = whole && first == segments.size() && (musicKept || !withMusic);
   const std::int64_t kept = cut         ? segments[first].cutAfter
                             : count > 0 ? std::min(segments[count - 1].last, lastEvent)
                                         : -1;
@@ -476,13 +477,13 @@ void SegmentEvent(std::int64_t k, const std::vector<std::uint8_t>& music) {
   if (failed) EndProgram(failureCode, MessageStream::kErr, failureText);
 }
 
-void FinishSegments(std::int64_t lastEvent) {
+void FinishSegments(std::int64_t lastEvent, bool whole) {
   const bool withMusic = musicEncoder > 0 || musicEnded;
   for (Segment& s : segments) s.last = std::min(s.last, lastEvent);
   for (;;) {
     if (failed) break;
-    if (QuitRequested()) {
-      FinishCut(lastEvent, withMusic);
+    if (CaptureCut()) {
+      FinishCut(lastEvent, withMusic, whole);
       return;
     }
     Service();
@@ -496,7 +497,7 @@ void FinishSegments(std::int64_t lastEvent) {
     pollfd fd{musicPipe, POLLOUT, 0};
     poll(&fd, musicPipe >= 0 && !pendingMusic.empty() ? 1 : 0, 20);
   }
-  if (!failed && !Join(segments.size(), -1, withMusic) && QuitRequested()) {
+  if (!failed && !Join(segments.size(), -1, withMusic) && CaptureCut()) {
     RemoveAllParts();
     KeepInterruptedCapture(videoFile, false, true, lastEvent);
     return;

@@ -669,15 +669,20 @@ TEST(Hardening, AnInterruptEndsACaptureAtOnceWhateverTheEncoderDoes) {
   }
 }
 
+namespace {
+// An encoder that completes its file ("shorter") as soon as its input ends, however busy the
+// machine is. It takes about 300 pictures a second, so a run is still going when a signal comes
+// a second into it however fast the machine is.
+const char kPromptEncoder[] =
+    "for out do :; done\n"
+    "while [ \"$(dd bs=1M count=1 iflag=fullblock 2>/dev/null | wc -c)\" -gt 0 ]; do sleep 0.05; "
+    "done\n"
+    "printf shorter > \"${out#file:}\"";
+}  // namespace
+
 TEST(Hardening, AnInterruptedCaptureIsKeptUnderANameOfItsOwn) {
-  // An encoder that completes its file as soon as its input ends, however busy the machine is.
-  // It takes about 300 pictures a second, so the run is still going when the signal comes
-  // however fast the machine is; a run that ended first would be no interruption at all.
-  const std::string prompt =
-      "for out do :; done\n"
-      "while [ \"$(dd bs=1M count=1 iflag=fullblock 2>/dev/null | wc -c)\" -gt 0 ]; do sleep 0.05; "
-      "done\n"
-      "printf shorter > \"${out#file:}\"";
+  // A run that ended before the signal would be no interruption at all.
+  const std::string prompt = kPromptEncoder;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     TempDir dir;
@@ -691,6 +696,62 @@ TEST(Hardening, AnInterruptedCaptureIsKeptUnderANameOfItsOwn) {
     EXPECT_NE(r.err.find(Quoted(kept.string())), std::string::npos) << r.err;
     EXPECT_EQ(dir.Read("v.interrupted-2.mp4"), "shorter");
   }
+}
+
+TEST(Hardening, ACaptureThatTheRunEndsBeforeItsRangeNeverTakesTheFinalName) {
+  // Without Scr.raw the run fails after event 955 (exit 1); a trace beside the capture keeps the
+  // run going after a range that ends before that.
+  const struct {
+    const char* range;
+    bool whole;
+  } cases[] = {{"900-1100", false}, {"0-100", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    TempDir dir;
+    CopyDataFiles(dir, DataSetNames());
+    fs::remove(dir.path / "Scr.raw");
+    dir.Write("v.mkv", {'o', 'l', 'd'});
+    const auto r =
+        RunDemoProcess({"--data", dir.path.string(), "--record", (dir.path / "v.mkv").string(),
+                        "--record-events", c.range, "--trace", (dir.path / "t.txt").string()},
+                       With(kCard, FakeEncoder(dir, kPromptEncoder)));
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out.rfind("UseMem Error: File not found: \"Scr.raw\"", 0), 0u) << r.out;
+    EXPECT_EQ(dir.Read("v.mkv"), c.whole ? "shorter" : "old");
+    if (!c.whole) {
+      EXPECT_EQ(dir.Read("v.interrupted.mkv"), "shorter");
+      // After the last event the encoder took (some may have waited for it still).
+      EXPECT_NE(r.err.find("the capture was cut short by the run's end after event "),
+                std::string::npos)
+          << r.err;
+      EXPECT_NE(r.err.find("; the video so far is in " +
+                           Quoted((dir.path / "v.interrupted.mkv").string()) + "\n"),
+                std::string::npos)
+          << r.err;
+    }
+    ExpectEncoderGone(dir);
+    EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
+  }
+
+  // In segments, with the real encoder: whatever the segments had completed, the final name is
+  // never taken, and what is kept is named.
+  if (RealEncoder().empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir dir;
+  CopyDataFiles(dir, DataSetNames());
+  fs::remove(dir.path / "Scr.raw");
+  const auto r =
+      RunDemoProcess({"--data", dir.path.string(), "--record", (dir.path / "v.mkv").string(),
+                      "--record-events", "0-1500", "--record-quality", "lossless"},
+                     kCard);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path / "v.mkv"));
+  const bool kept = fs::exists(dir.path / "v.interrupted.mkv");
+  EXPECT_NE(r.err.find(kept ? "the video so far is in " +
+                                  Quoted((dir.path / "v.interrupted.mkv").string())
+                            : std::string("nothing was kept")),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
 }
 
 TEST(Hardening, ABrokenPipeCompletesTheOtherOutputs) {
