@@ -12,6 +12,7 @@
 #include "machine/display_events.hpp"
 #include "machine/headless_backend.hpp"
 #include "base/program_name.hpp"
+#include "outputs/trace.hpp"
 
 namespace {
 // The run's start, as StartSeeking was told it: a scene (1..7, 0: none) or an event (-1: none).
@@ -30,11 +31,19 @@ const Backend* shownBackend = &HeadlessBackend();
 std::int64_t arrival = -1;
 // True once the shown backend has been asked to begin opening.
 bool prepareAsked = false;
+// The event shown when the player's seek under way began, for its trace line; -1 while none is
+// under way (the run's start is no seek).
+std::int64_t seekFrom = -1;
 
 // From display event `k` on in real time: the window takes over and opens on the screen as it
 // is (or goes on, its clock from now), and the music is made ready at the run's position; it
 // starts when the event reaches the display.
 void Arrive(std::int64_t k) {
+  // Where a seek lands is known only now when it went to the next scene's start, or past the
+  // run's end while the run's length was not known: the line names the event arrived at.
+  if (seekFrom >= 0)
+    TraceLine(("seek " + std::to_string(seekFrom) + " " + std::to_string(k)).c_str());
+  seekFrom = -1;
   SetComputingAhead(false);
   target = -1;
   UseBackend(*shownBackend);
@@ -103,7 +112,10 @@ void EndIfStartNotReached() {
                  std::to_string(DisplayEventCount() - 1) + ")\n");
 }
 
-void BeginSeek(std::int64_t to) {
+bool SeekUnderWay() { return ComputingAhead() && seekFrom >= 0; }
+
+void BeginSeek(std::int64_t from, std::int64_t to) {
+  seekFrom = from;
   SetComputingAhead(true);
   target = to;
   PrepareAudioForSeek(to);

@@ -22,9 +22,12 @@ void StartSeeking(const Backend& shown, int scene, std::int64_t event);
 // exit line) and none reports a fault of its own for it (a capture with nothing in its range).
 void EndIfStartNotReached();
 
-// The player's seek: computes headless until display event `target` (or, for
-// kNextSceneUnknown, until the next scene starts), then shows from there.
-void BeginSeek(std::int64_t target);
+// The player's seek from display event `from`, the one shown: computes headless until display
+// event `target` (or, for kNextSceneUnknown, until the next scene starts), then shows from there.
+// The trace's "seek FROM TO" line is written when it arrives, naming the event it arrived at.
+void BeginSeek(std::int64_t from, std::int64_t target);
+// True while a player's seek computes toward its target.
+bool SeekUnderWay();
 // Thrown by the player to have the driver put back the state kept at scene `scene`'s start and
 // run the scenes on from there (toward the seek's target).
 struct SeekToScene {

@@ -183,6 +183,44 @@ TEST(Player, PauseStepsAndSeeksShowTheWholeRunsFrames) {
   EXPECT_EQ(seeks, 6) << "step back, Page Down, Right, Page Up, Left, Home (a step on is no jump)";
 }
 
+TEST(Player, ASeekToASceneNotKnownYetIsTracedWhereItLands) {
+  if (!HaveTools()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  Session s;
+  // Esc makes the run differ from what the look-ahead computed: the start of scene 2 is not
+  // known when Page Down comes.
+  ASSERT_EQ(s.Run("--scale 1 --trace trace", {"key Escape Next", "sleep 1", "key q"}), 0)
+      << s.Err();
+  const auto trace = ReadLines(s.dir.path / "trace");
+  const auto seek = std::find_if(trace.begin(), trace.end(),
+                                 [](const std::string& l) { return l.rfind("seek ", 0) == 0; });
+  ASSERT_NE(seek, trace.end());
+  ASSERT_GT(seek - trace.begin(), 0);
+  EXPECT_EQ(seek[-1], "scene 2 SceneMix") << "it lands on the scene's first event";
+  ASSERT_NE(seek + 1, trace.end());
+  const std::string to = seek->substr(seek->rfind(' ') + 1);
+  EXPECT_EQ(seek[1].rfind(to + " ", 0), 0u) << *seek << " names the event it lands on, " << seek[1];
+}
+
+TEST(Player, ThePlayerStaysOnTheLastEvent) {
+  if (!HaveTools()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  Session s;
+  // Paused, Page Down to the run's last event (from scene 7), then a step on from there.
+  const int code =
+      s.Run("--scale 1 --trace trace",
+            {"key space", "key Next Next Next Next Next Next Next", "sleep 1", "key period",
+             "sleep 0.5", "key F12", "shot 1", "kill -0 $pid && touch alive", "key q"});
+  EXPECT_EQ(code, 0) << s.Err();
+  EXPECT_TRUE(fs::exists(s.dir.path / "alive")) << "a step at the last event ends nothing";
+  EXPECT_EQ(PictureCrcs(s.Shot(1)), Whole().crcs.back()) << "the last frame";
+  const auto trace = ReadLines(s.dir.path / "trace");
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), "exit 0");
+  for (const auto& line : trace) {
+    if (line.rfind("seek ", 0) == 0)
+      EXPECT_LT(std::stol(line.substr(line.rfind(' ') + 1)), Whole().layout.events) << line;
+  }
+}
+
 TEST(Player, PauseHoldsTheRefreshClockAndTheMusicTogether) {
   if (!HaveTools()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   Session s;
