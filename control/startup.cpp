@@ -13,6 +13,7 @@
 #include "base/build_features.hpp"
 #include "control/input_script.hpp"
 #include "base/lifecycle.hpp"
+#include "base/message_text.hpp"
 #include "control/options.hpp"
 #include "player/play.hpp"
 #include "player/seek.hpp"
@@ -42,6 +43,13 @@ extern "C" void OnTerminationSignal(int) { RequestQuit(); }
   EndProgram(ExitCode::kUsage, MessageStream::kErr, MessageLead() + line + "\nsee --help\n");
 }
 
+// An output that could not be opened (errno says why).
+[[noreturn]] void RefuseUnopened(const char* what, const std::string& path) {
+  const int err = errno;
+  RefuseOutput("cannot write " + std::string(what) + " " + MessageQuoted(path) + ": " +
+               OutputErrorText(err));
+}
+
 // No output may name a file the demo reads: it would be destroyed before it is read.
 void RefuseDataFileOutputs(const PlatformOptions& o) {
   const std::pair<const char*, const std::string*> outputs[] = {
@@ -49,8 +57,8 @@ void RefuseDataFileOutputs(const PlatformOptions& o) {
   auto refuse = [&](const char* option, const std::string& path) {
     if (!path.empty() && PathNamesDataFile(path, o.dataDir))
       EndProgram(ExitCode::kUsage, MessageStream::kErr,
-                 MessageLead() + std::string(option) + " \"" + path +
-                     "\" names a data file the demo reads; choose another file\n");
+                 MessageLead() + std::string(option) + " " + MessageQuoted(path) +
+                     " names a data file the demo reads; choose another file\n");
   };
   for (const auto& [option, path] : outputs) refuse(option, *path);
   // A capture into a directory writes its music beside the pictures.
@@ -86,7 +94,8 @@ void RefuseClashingOutputs(const PlatformOptions& o) {
 void MakePictureDirectory(const std::string& dir, const char* what) {
   std::error_code ec;
   if (!MakeOutputDirectory(dir, ec))
-    RefuseOutput("cannot make the " + std::string(what) + " \"" + dir + "\": " + ec.message());
+    RefuseOutput("cannot make the " + std::string(what) + " " + MessageQuoted(dir) + ": " +
+                 ec.message());
 }
 
 // A capture is the run's only output when nothing else is written (no trace, timing file, frame
@@ -156,10 +165,9 @@ void StartPlatform(int argc, char** argv) {
   }
   StartSeeking(*shown, o.startScene, o.startEvent);
   if (!o.tracePath.empty() && !OpenTrace(o.tracePath.c_str()))
-    RefuseOutput("cannot write the trace \"" + o.tracePath + "\": " + OutputErrorText(errno));
+    RefuseUnopened("the trace", o.tracePath);
   if (!o.timingPath.empty() && !OpenTiming(o.timingPath.c_str()))
-    RefuseOutput("cannot write the timing file \"" + o.timingPath +
-                 "\": " + OutputErrorText(errno));
+    RefuseUnopened("the timing file", o.timingPath);
   if (!o.dumpDir.empty()) StartFrameDumps(o.dumpDir, o.dumpFrom, o.dumpTo);
   SetSameRun({o.dataDir, o.unpacedFree, o.input});
   if (!o.recordPath.empty()) {

@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "base/lifecycle.hpp"
+#include "base/message_text.hpp"
 #include "outputs/capture_request.hpp"
 #include "outputs/capture_frames.hpp"
 #include "outputs/capture_settings.hpp"
@@ -97,9 +98,9 @@ std::string Extension() { return Path().substr(Path().rfind('.') + 1); }
 // was.
 void EncoderFailed() {
   AbandonOutput(videoFile, false);
-  ReportCloseFailure(
-      EncoderFailureCode(encoderLog), MessageStream::kErr,
-      EncoderFailureText(encoderLog, "ffmpeg could not write the capture \"" + Path() + "\""));
+  ReportCloseFailure(EncoderFailureCode(encoderLog), MessageStream::kErr,
+                     EncoderFailureText(encoderLog, "ffmpeg could not write the capture " +
+                                                        MessageQuoted(Path())));
 }
 
 // Waits for the encoder until `deadline`; true when it ended by itself, with `status`.
@@ -165,9 +166,9 @@ ExitCode EncoderFailureCode(int log) {
 std::string EncoderFailureText(int log, const std::string& fallback) {
   const std::string message = EncoderMessage(log);
   if (const int err = EncoderSpaceFault(message))
-    return MessageLead() + "cannot write the capture \"" + RequestedCapture().path +
-           "\": " + std::strerror(err) + " (ffmpeg: " + message + ")\n";
-  return MessageLead() + fallback + (message.empty() ? "" : ": " + message) + "\n";
+    return MessageLead() + "cannot write the capture " + MessageQuoted(RequestedCapture().path) +
+           ": " + std::strerror(err) + " (ffmpeg: " + MessageEscaped(message) + ")\n";
+  return MessageLead() + fallback + (message.empty() ? "" : ": " + MessageEscaped(message)) + "\n";
 }
 
 void KeepInterruptedCapture(OutputFile& video, bool done, bool complete, std::int64_t lastEvent) {
@@ -191,10 +192,11 @@ void KeepInterruptedCapture(OutputFile& video, bool done, bool complete, std::in
   video.temp.clear();
   const std::string how = QuitRequested() ? "was interrupted" : "was cut short by the run's end";
   const std::string line =
-      kept.empty() ? MessageLead() + "the capture \"" + RequestedCapture().path + "\" " + how +
-                         " before ffmpeg could complete it; nothing was kept\n"
-                   : MessageLead() + "the capture " + how + " after event " +
-                         std::to_string(lastEvent) + "; the video so far is in \"" + kept + "\"\n";
+      kept.empty()
+          ? MessageLead() + "the capture " + MessageQuoted(RequestedCapture().path) + " " + how +
+                " before ffmpeg could complete it; nothing was kept\n"
+          : MessageLead() + "the capture " + how + " after event " + std::to_string(lastEvent) +
+                "; the video so far is in " + MessageQuoted(kept) + "\n";
   // The run ends as it was ending: after an interrupt with code 0, and the line only tells what
   // became of the video; after a failure with the failure's line, and this one after it.
   if (EndingCode() == 0)
@@ -205,7 +207,7 @@ void KeepInterruptedCapture(OutputFile& video, bool done, bool complete, std::in
 
 void StartEncoder(bool withMusic, const PcmFormat& music) {
   if (!ProgramOnPath("ffmpeg"))
-    Fail("--record " + Path() +
+    Fail("--record " + MessageEscaped(Path()) +
          " needs the ffmpeg program (Debian package ffmpeg), which was not found");
   // The video goes under a temporary name beside the final one, renamed into place once ffmpeg
   // has completed it; a user's file under the final name is replaced only by a whole video.
@@ -249,9 +251,9 @@ void EncodeEvent(const std::uint8_t* screen, const std::uint8_t* palette,
     // It has gone: what it said on the way is the reason.
     int status = 0;
     AwaitEncoder(Clock::now() + std::chrono::seconds(2), status);
-    EndProgram(
-        EncoderFailureCode(encoderLog), MessageStream::kErr,
-        EncoderFailureText(encoderLog, "ffmpeg stopped taking the capture \"" + Path() + "\""));
+    EndProgram(EncoderFailureCode(encoderLog), MessageStream::kErr,
+               EncoderFailureText(encoderLog,
+                                  "ffmpeg stopped taking the capture " + MessageQuoted(Path())));
   }
 }
 

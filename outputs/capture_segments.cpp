@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/lifecycle.hpp"
+#include "base/message_text.hpp"
 #include "outputs/capture_request.hpp"
 #include "machine/pacing.hpp"
 #include "outputs/capture_encoder.hpp"
@@ -151,7 +152,7 @@ void StartPart(Segment& s) {
   if (s.pid < 0) {
     s.state = PartState::kGone;
     NoteFailure(ExitCode::kNoEncoder,
-                MessageLead() + "cannot start the capture of \"" + Path() + "\"\n");
+                MessageLead() + "cannot start the capture of " + MessageQuoted(Path()) + "\n");
     return;
   }
   s.state = PartState::kRunning;
@@ -162,7 +163,7 @@ void StartPart(Segment& s) {
 // part where the user's video is meant.
 std::string SegmentFailureText(const Segment& s) {
   const std::string text = MessageLogText(s.log);
-  const std::string part = "\"" + s.part + "\"";
+  const std::string part = MessageQuoted(s.part);
   std::string line;
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t end = text.find('\n', pos);
@@ -173,9 +174,9 @@ std::string SegmentFailureText(const Segment& s) {
       line = l;
   }
   if (line.empty())
-    return MessageLead() + "ffmpeg could not write the capture \"" + Path() + "\"\n";
+    return MessageLead() + "ffmpeg could not write the capture " + MessageQuoted(Path()) + "\n";
   for (std::size_t at; (at = line.find(part)) != std::string::npos;)
-    line.replace(at, part.size(), "\"" + Path() + "\"");
+    line.replace(at, part.size(), MessageQuoted(Path()));
   return line + "\n";
 }
 
@@ -225,8 +226,8 @@ void MusicEndedWith(int status) {
   musicStatus = status;
   if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && !CaptureCut())
     NoteFailure(EncoderFailureCode(musicLog),
-                EncoderFailureText(musicLog, "ffmpeg could not write the music of the capture \"" +
-                                                 Path() + "\""));
+                EncoderFailureText(musicLog, "ffmpeg could not write the music of the capture " +
+                                                 MessageQuoted(Path())));
 }
 
 // Hands the encoder what it takes now; false when it has stopped taking anything.
@@ -261,8 +262,8 @@ void Service() {
     MusicEndedWith(status);
   if (!FeedMusic() && !CaptureCut())
     NoteFailure(EncoderFailureCode(musicLog),
-                EncoderFailureText(
-                    musicLog, "ffmpeg stopped taking the music of the capture \"" + Path() + "\""));
+                EncoderFailureText(musicLog, "ffmpeg stopped taking the music of the capture " +
+                                                 MessageQuoted(Path())));
   for (Segment& s : segments) {
     if (failed || CaptureCut() || running >= maxRunning) break;
     if (s.state == PartState::kWaiting) StartPart(s);
@@ -363,7 +364,7 @@ bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic) {
   if (!done && !CaptureCut())
     NoteFailure(
         EncoderFailureCode(joinLog),
-        EncoderFailureText(joinLog, "ffmpeg could not write the capture \"" + Path() + "\""));
+        EncoderFailureText(joinLog, "ffmpeg could not write the capture " + MessageQuoted(Path())));
   if (joinLog >= 0) close(joinLog);
   return done;
 }
@@ -448,7 +449,7 @@ bool CaptureFitsOneSegment(std::int64_t first) {
 
 void StartSegments(std::int64_t first, bool withMusic, const PcmFormat& music) {
   if (!ProgramOnPath("ffmpeg"))
-    Fail("--record " + Path() +
+    Fail("--record " + MessageEscaped(Path()) +
          " needs the ffmpeg program (Debian package ffmpeg), which was not found");
   // The video goes under a temporary name beside the final one, renamed into place once ffmpeg
   // has joined it; a user's file under the final name is replaced only by a whole video.

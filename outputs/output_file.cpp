@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/lifecycle.hpp"
+#include "base/message_text.hpp"
 #include "outputs/output_names.hpp"
 #include "base/program_name.hpp"
 
@@ -176,9 +177,9 @@ std::string OutputErrorText(int err) {
 }
 
 std::string OutputFailureText(const OutputFile& out, const std::string& what) {
-  std::string text = MessageLead() + "cannot write " + what + " \"" + out.path +
-                     "\": " + OutputErrorText(out.error);
-  if (!out.temp.empty()) text += " (what was written is in \"" + out.temp + "\")";
+  std::string text = MessageLead() + "cannot write " + what + " " + MessageQuoted(out.path) + ": " +
+                     OutputErrorText(out.error);
+  if (!out.temp.empty()) text += " (what was written is in " + MessageQuoted(out.temp) + ")";
   return text + "\n";
 }
 
@@ -249,6 +250,6 @@ void OutputCannotStart(const OutputFile& out, const std::string& what) {
   // A write that failed after a good open (a WAV file's header, say) is a failed write.
   if (out.opened) OutputFailed(out, what);
   EndProgram(ExitCode::kUsage, MessageStream::kErr,
-             MessageLead() + "cannot write " + what + " \"" + out.path +
-                 "\": " + OutputErrorText(out.error) + "\nsee --help\n");
+             MessageLead() + "cannot write " + what + " " + MessageQuoted(out.path) + ": " +
+                 OutputErrorText(out.error) + "\nsee --help\n");
 }

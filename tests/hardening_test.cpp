@@ -406,6 +406,31 @@ TEST(Hardening, AStartPastTheRunsEndIsOneFaultWithOneExitWhateverTheOutputs) {
   }
 }
 
+TEST(Hardening, TheUsersTextIsShownEscapedInOneLine) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string shown;  // how the message shows the user's text
+  } cases[] = {
+      {{"--data", "/not-there\n\xff\x1b[2J"}, 1, "\"/not-there\\n\\xff\\x1b[2J\""},
+      {{"--bogus\r\x07"}, 2, "unknown option: --bogus\\r\\x07\n"},
+      {{"--scale", "3\n"}, 2, "bad scale: 3\\n\n"},
+      {{"--trace", "/not-there\n/\"t\""}, 2, "the trace \"/not-there\\n/\\\"t\\\"\": "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunDemoProcess(args, kNoCard);
+    EXPECT_EQ(r.exitCode, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    EXPECT_EQ(Lines(r.err), c.code == 2 ? 2 : 1) << r.err;  // a usage error adds "see --help"
+    EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end(), [](char ch) {
+      return ch == '\n' || (ch >= 0x20 && ch < 0x7f);
+    })) << r.err;
+  }
+}
+
 TEST(Hardening, EmptyAndUnusableOptionValues) {
   struct Case {
     std::vector<std::string> args;
