@@ -159,7 +159,29 @@ TEST(Hardening, FilesTheUserMayNotReadSaySo) {
   ProcessControl ordinary;
   ordinary.asOrdinaryUser = true;
   TempDir dir;
+  // Run as root, the test runs the program as an unprivileged account, which may not reach the
+  // build tree (a clone under a directory only its owner may enter): it runs a copy of the
+  // program beside the data, in a temporary directory every account may enter.
+  if (geteuid() == 0) {
+    for (fs::path at = dir.path.parent_path();; at = at.parent_path()) {
+      struct stat st {};
+      if (stat(at.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+        GTEST_SKIP() << at << " is closed to other accounts: an unprivileged run cannot reach "
+                     << dir.path;
+      if (at == at.root_path()) break;
+    }
+    const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.path, open);
+    fs::create_directory(dir.path / "bin");
+    fs::permissions(dir.path / "bin", open);
+    fs::copy_file(DEMO_BINARY, dir.path / "bin" / "demo");
+    fs::permissions(dir.path / "bin" / "demo", open);
+    ordinary.program = (dir.path / "bin" / "demo").string();
+  }
   CopyDataFiles(dir, DataSetNames());
+  for (const auto& name : DataSetNames())
+    fs::permissions(dir.path / name, fs::perms::others_read, fs::perm_options::add);
   fs::permissions(dir.path / "zelk2.S3M", fs::perms::none);
   auto r = RunDemoProcess({"--headless", "--data", dir.path.string()}, kCard, ordinary);
   EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
