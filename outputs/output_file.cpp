@@ -191,6 +191,7 @@ std::vector<std::string> madeDirectories;
 // (rmdir leaves one that holds anything).
 void RemoveEmptyMadeDirectories() {
   for (auto it = madeDirectories.rbegin(); it != madeDirectories.rend(); ++it) rmdir(it->c_str());
+  madeDirectories.clear();
 }
 }  // namespace
 
