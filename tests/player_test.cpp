@@ -216,8 +216,8 @@ TEST(Player, ThePlayerStaysOnTheLastEvent) {
   ASSERT_FALSE(trace.empty());
   EXPECT_EQ(trace.back(), "exit 0");
   for (const auto& line : trace) {
-    if (line.rfind("seek ", 0) == 0)
-      EXPECT_LT(std::stol(line.substr(line.rfind(' ') + 1)), Whole().layout.events) << line;
+    if (line.rfind("seek ", 0) != 0) continue;
+    EXPECT_LT(std::stol(line.substr(line.rfind(' ') + 1)), Whole().layout.events) << line;
   }
 }
 
