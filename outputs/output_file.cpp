@@ -201,6 +201,8 @@ bool MakeOutputDirectory(const std::string& dir, std::error_code& ec) {
   for (const fs::path& part : fs::path(dir)) {
     if (part.empty()) continue;
     at /= part;
+    struct stat st {};
+    if (stat(at.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
     if (mkdir(at.c_str(), 0777) == 0) {
       madeDirectories.push_back(at.string());
     } else if (errno != EEXIST) {
