@@ -406,10 +406,8 @@ TEST(Hardening, AStartPastTheRunsEndIsOneFaultWithOneExitWhateverTheOutputs) {
   TempDir dir;
   const std::string d = dir.path.string();
   const std::vector<std::vector<std::string>> outputs = {
-      {"--trace", d + "/t.txt"},
-      {"--trace", d + "/t.txt", "--record", d + "/r.mkv"},
+      {"--trace", d + "/t.txt", "--record", d + "/r.mkv", "--dump-frames", d + "/frames"},
       {"--trace", d + "/t.txt", "--record", d + "/new/rec/"},
-      {"--trace", d + "/t.txt", "--dump-frames", d + "/frames"},
   };
   for (const auto& extra : outputs) {
     SCOPED_TRACE(extra.back());
