@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include "base/program_name.hpp"
 
 namespace {
 // The shut-down hooks, in the order the parts registered them.
@@ -25,6 +29,8 @@ bool ending = false;
 // What the program ends with: set by EndProgram, replaced by a close failure of a run that was
 // ending with code 0.
 int endCode = 0;
+// EndProgram was called with success and without a request to end (EndingComplete).
+bool endedComplete = false;
 MessageStream endStream = MessageStream::kNone;
 std::string endText;
 // Set by SetExitHandler (fuzz harnesses only): takes the end of the program instead of exit.
@@ -33,6 +39,28 @@ ExitHandler exitHandler = nullptr;
 std::string endingNotes;
 // Set in a forked look-ahead copy: how it ends instead.
 void (*copyEnd)(int) = nullptr;
+
+// Writes all of `text` to `to` and flushes it; false when any of it could not be written.
+bool WriteAll(std::FILE* to, const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), to) == text.size();
+  return std::fflush(to) == 0 && written;
+}
+
+// The text of a success (--help, --version, --sound-config) is the program's output: written
+// before the hooks, so that a failed write is the output failure it is, and every output (the
+// trace's exit line) ends with that code.
+void WriteSuccessText() {
+  if (endCode != 0 || endStream != MessageStream::kOut || endText.empty()) return;
+  errno = 0;
+  const bool written = WriteAll(stdout, endText);
+  const int err = errno ? errno : EIO;
+  endStream = MessageStream::kNone;
+  endText.clear();
+  if (written) return;
+  endCode = ExitStatus(ExitCode::kOutputFailure);
+  endStream = MessageStream::kErr;
+  endText = MessageLead() + "cannot write standard output: " + std::strerror(err) + "\n";
+}
 
 void WriteMessage() {
   if (!endText.empty() && endStream != MessageStream::kNone) {
@@ -66,8 +94,10 @@ void EndProgram(ExitCode code, MessageStream stream, const std::string& text) {
   }
   ending = true;
   endCode = ExitStatus(code);
+  endedComplete = code == ExitCode::kSuccess && !quitRequested;
   endStream = stream;
   endText = text;
+  if (!exitHandler) WriteSuccessText();
   const auto& hooks = Hooks();
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
   if (exitHandler) {
@@ -75,6 +105,7 @@ void EndProgram(ExitCode code, MessageStream stream, const std::string& text) {
     const std::string finalText = endText;
     ending = false;
     endCode = 0;
+    endedComplete = false;
     endStream = MessageStream::kNone;
     endText.clear();
     quitRequested = false;
@@ -96,6 +127,8 @@ void ReportCloseFailure(ExitCode code, MessageStream stream, const std::string& 
 int EndingCode() { return endCode; }
 
 bool ProgramEnding() { return ending; }
+
+bool EndingComplete() { return ending && endedComplete; }
 
 void RequestQuit() {
   // From a signal handler too: clock_gettime is safe there.

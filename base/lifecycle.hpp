@@ -18,7 +18,9 @@ enum class MessageStream { kNone, kOut, kErr };
 void AddShutdownHook(void (*hook)());
 
 // Ends the program: hooks, then `text` (written as it stands, line ending included) to `stream`,
-// then exit with `code`.
+// then exit with `code`. The text of a success on standard output (--help, say) is written before
+// the hooks instead: when it cannot be written, the program ends as an output failure (code 5,
+// one line on standard error), since a failed write is never a success.
 [[noreturn]] void EndProgram(ExitCode code, MessageStream stream = MessageStream::kNone,
                              const std::string& text = {});
 
@@ -47,6 +49,10 @@ void EndForkedCopyWith(void (*end)(int code));
 int EndingCode();
 // True while EndProgram runs the hooks.
 bool ProgramEnding();
+// True on the way out of a program that ended by itself with success (the run came to its end,
+// or to the end of what it was asked for), neither asked to end nor failing; a close failure a
+// hook reports since changes nothing of it.
+bool EndingComplete();
 
 // A closed window or a termination signal asks the program to end; CheckQuitRequest ends it
 // (exit code 0) at the next check.

@@ -11,6 +11,7 @@
 #include "machine/keyboard.hpp"
 #include "base/build_features.hpp"
 #include "base/lifecycle.hpp"
+#include "base/message_text.hpp"
 #include "control/usage_table.hpp"
 #include "player/player.hpp"
 #include "base/program_name.hpp"
@@ -203,13 +204,14 @@ void Apply(OptionId id, const std::string& name, const std::string& v, GivenOpti
       options.tracePath = PathValue(name, v);
       break;
     case OptionId::kInput:
-      if (!ParseInputScript(v, options.input)) UsageError("bad input script: " + v);
+      if (!ParseInputScript(v, options.input)) UsageError("bad input script: " + MessageEscaped(v));
       break;
     case OptionId::kDumpFrames:
       options.dumpDir = PathValue(name, v);
       break;
     case OptionId::kDumpEvents:
-      if (!ParseRange(v, options.dumpFrom, options.dumpTo)) UsageError("bad event range: " + v);
+      if (!ParseRange(v, options.dumpFrom, options.dumpTo))
+        UsageError("bad event range: " + MessageEscaped(v));
       given.dumpEvents = true;
       break;
     case OptionId::kUnpacedCapped:
@@ -232,7 +234,8 @@ void Apply(OptionId id, const std::string& name, const std::string& v, GivenOpti
       options.soundAuto = true;
       break;
     case OptionId::kScale:
-      if (!ParseCount(v, n) || n < 1 || n > kMaxScale) UsageError("bad scale: " + v);
+      if (!ParseCount(v, n) || n < 1 || n > kMaxScale)
+        UsageError("bad scale: " + MessageEscaped(v));
       options.scale = static_cast<int>(n);
       given.windowOption = true;
       break;
@@ -256,21 +259,24 @@ void Apply(OptionId id, const std::string& name, const std::string& v, GivenOpti
       options.timingPath = PathValue(name, v);
       break;
     case OptionId::kStartScene:
-      if (!ParseCount(v, n) || n < 1 || n > kSceneCount) UsageError("bad scene number: " + v);
+      if (!ParseCount(v, n) || n < 1 || n > kSceneCount)
+        UsageError("bad scene number: " + MessageEscaped(v));
       options.startScene = static_cast<int>(n);
       break;
     case OptionId::kStartEvent:
-      if (!ParseCount(v, options.startEvent)) UsageError("bad event number: " + v);
+      if (!ParseCount(v, options.startEvent)) UsageError("bad event number: " + MessageEscaped(v));
       break;
     case OptionId::kRecord:
       options.recordPath = PathValue(name, v);
       break;
     case OptionId::kRecordEvents:
-      if (!ParseRange(v, options.recordFrom, options.recordTo)) UsageError("bad event range: " + v);
+      if (!ParseRange(v, options.recordFrom, options.recordTo))
+        UsageError("bad event range: " + MessageEscaped(v));
       given.recordEvents = true;
       break;
     case OptionId::kRecordQuality:
-      if (v != "lossless" && v != "high" && v != "small") UsageError("bad record quality: " + v);
+      if (v != "lossless" && v != "high" && v != "small")
+        UsageError("bad record quality: " + MessageEscaped(v));
       options.recordQuality = v;
       break;
     case OptionId::kSpeed:
@@ -288,7 +294,7 @@ void ParseOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const OptionHelp* entry = EntryFor(arg);
-    if (!entry) UsageError("unknown option: " + arg);
+    if (!entry) UsageError("unknown option: " + MessageEscaped(arg));
     std::string value;
     const ValueForm form = FormOfValue(*entry);
     if (form == ValueForm::kRequired) {

@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "base/lifecycle.hpp"
+#include "base/message_text.hpp"
+#include "base/program_name.hpp"
 #include "control/options.hpp"
 
 namespace {
@@ -41,17 +43,15 @@ bool ParseYesNo(std::string_view s, bool& out) {
   return false;
 }
 
-// Part of an entry as the error line shows it: in quotes, control characters as '?', and a long
-// one cut short, so that the message stays one readable line.
+// Part of an entry as the error line shows it: in quotes, escaped, and a long one cut short, so
+// that the message stays one readable line.
 std::string Quoted(std::string_view text) {
   constexpr std::size_t kShown = 40;
-  std::string q(1, '"');
-  for (char c : text.substr(0, kShown))
-    q += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  if (text.size() > kShown) q += "...";
-  q += '"';
-  return q;
+  return MessageQuoted(text, kShown);
 }
+
+// The byte order mark some editors put at the start of a UTF-8 file: no part of the first key.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // One `key = value` entry into `out`; an empty string when it is good, else what is wrong.
 std::string ParseEntry(std::string_view key, std::string_view value, WindowSettings& out) {
@@ -106,6 +106,8 @@ std::string SettingsPath() {
 
 bool ParseSettings(std::string_view text, WindowSettings& out, std::string& error) {
   out = WindowSettings{};
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    text.remove_prefix(kByteOrderMark.size());
   int number = 0;
   while (!text.empty()) {
     ++number;
@@ -138,34 +140,37 @@ bool ReadSettingsFile(const std::string& path, WindowSettings& out, std::string&
   out = WindowSettings{};
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return true;  // no settings file: the defaults
-    error = path + ": " + std::strerror(errno);
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return true;  // no settings file: the defaults
+    error = MessageEscaped(path) + ": " + std::strerror(err);
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    error = path + ": not a regular file";
+    error = MessageEscaped(path) + ": not a regular file";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = path + ": " + std::strerror(errno ? errno : EIO);
+    const int err = errno ? errno : EIO;
+    error = MessageEscaped(path) + ": " + std::strerror(err);
     return false;
   }
   std::string text(kMaxSettingsBytes + 1, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (in.bad()) {
-    error = path + ": " + std::strerror(errno ? errno : EIO);
+    const int err = errno ? errno : EIO;
+    error = MessageEscaped(path) + ": " + std::strerror(err);
     return false;
   }
   text.resize(static_cast<std::size_t>(in.gcount()));
   if (text.size() > kMaxSettingsBytes) {
-    error = path + ": larger than a settings file (" + std::to_string(kMaxSettingsBytes) +
-            " bytes at most)";
+    error = MessageEscaped(path) + ": larger than a settings file (" +
+            std::to_string(kMaxSettingsBytes) + " bytes at most)";
     return false;
   }
   std::string where;
   if (!ParseSettings(text, out, where)) {
-    error = path + ":" + where;
+    error = MessageEscaped(path) + ":" + where;
     return false;
   }
   return true;
@@ -188,7 +193,7 @@ void UseSettingsForWindowRuns(int argc, char** argv) {
   WindowSettings settings;
   std::string error;
   if (!ReadSettingsFile(path, settings, error))
-    EndProgram(ExitCode::kUsage, MessageStream::kErr, "lumen-drift: " + error + "\n");
+    EndProgram(ExitCode::kUsage, MessageStream::kErr, MessageLead() + error + "\n");
   PlatformOptions defaults;
   ApplySettings(settings, defaults);
   SetOptionDefaults(defaults);

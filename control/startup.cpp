@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "control/startup.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include "base/build_features.hpp"
 #include "control/input_script.hpp"
 #include "base/lifecycle.hpp"
+#include "base/message_text.hpp"
 #include "control/options.hpp"
 #include "player/play.hpp"
 #include "player/seek.hpp"
@@ -39,6 +43,13 @@ extern "C" void OnTerminationSignal(int) { RequestQuit(); }
   EndProgram(ExitCode::kUsage, MessageStream::kErr, MessageLead() + line + "\nsee --help\n");
 }
 
+// An output that could not be opened (errno says why).
+[[noreturn]] void RefuseUnopened(const char* what, const std::string& path) {
+  const int err = errno;
+  RefuseOutput("cannot write " + std::string(what) + " " + MessageQuoted(path) + ": " +
+               OutputErrorText(err));
+}
+
 // No output may name a file the demo reads: it would be destroyed before it is read.
 void RefuseDataFileOutputs(const PlatformOptions& o) {
   const std::pair<const char*, const std::string*> outputs[] = {
@@ -46,8 +57,8 @@ void RefuseDataFileOutputs(const PlatformOptions& o) {
   auto refuse = [&](const char* option, const std::string& path) {
     if (!path.empty() && PathNamesDataFile(path, o.dataDir))
       EndProgram(ExitCode::kUsage, MessageStream::kErr,
-                 MessageLead() + std::string(option) + " \"" + path +
-                     "\" names a data file the demo reads; choose another file\n");
+                 MessageLead() + std::string(option) + " " + MessageQuoted(path) +
+                     " names a data file the demo reads; choose another file\n");
   };
   for (const auto& [option, path] : outputs) refuse(option, *path);
   // A capture into a directory writes its music beside the pictures.
@@ -80,13 +91,11 @@ void RefuseClashingOutputs(const PlatformOptions& o) {
 }
 
 // A directory of pictures (frames, a capture) is made when it is missing, like mkdir -p.
-void MakeOutputDirectory(const std::string& dir, const char* what) {
+void MakePictureDirectory(const std::string& dir, const char* what) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (!ec && !std::filesystem::is_directory(dir, ec))
-    ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec)
-    RefuseOutput("cannot make the " + std::string(what) + " \"" + dir + "\": " + ec.message());
+  if (!MakeOutputDirectory(dir, ec))
+    RefuseOutput("cannot make the " + std::string(what) + " " + MessageQuoted(dir) + ": " +
+                 ec.message());
 }
 
 // A capture is the run's only output when nothing else is written (no trace, timing file, frame
@@ -95,6 +104,20 @@ bool CaptureIsTheOnlyOutput(const PlatformOptions& o) {
   return o.tracePath.empty() && o.timingPath.empty() && o.dumpDir.empty() && o.wavPath.empty() &&
          std::none_of(o.input.begin(), o.input.end(),
                       [](const ScriptedKey& key) { return key.code == kF12Press; });
+}
+
+// A standard descriptor the program was started without (`>&-`) is held by /dev/null opened the
+// other way round: no file the run opens takes its number (the messages meant for standard
+// output would go into it), and a write to it still fails, as the write it is.
+void HoldClosedStandardDescriptors() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
 }
 
 // Without SA_RESTART, so that a call blocked on a pipe returns and the request is seen.
@@ -108,6 +131,11 @@ void CatchTermination(int signal) {
 }  // namespace
 
 void StartPlatform(int argc, char** argv) {
+  // A file-size limit (ulimit -f, a quota) makes a write past it fail with EFBIG, which the output
+  // reports like a full disk, instead of killing the program with nothing said; the encoders it
+  // starts inherit this and report it the same way.
+  std::signal(SIGXFSZ, SIG_IGN);
+  HoldClosedStandardDescriptors();
   ParseOptions(argc, argv);
   const PlatformOptions& o = Options();
   // The services are told what the options say for them; they read no option themselves.
@@ -118,9 +146,9 @@ void StartPlatform(int argc, char** argv) {
   if (o.checkData) return;
   RefuseDataFileOutputs(o);
   RefuseClashingOutputs(o);
-  if (!o.dumpDir.empty()) MakeOutputDirectory(o.dumpDir, "frame directory");
+  if (!o.dumpDir.empty()) MakePictureDirectory(o.dumpDir, "frame directory");
   if (RecordKindOf(o.recordPath) == RecordKind::kPictures)
-    MakeOutputDirectory(o.recordPath, "capture directory");
+    MakePictureDirectory(o.recordPath, "capture directory");
   // The one choice of the backend: the window (the page in the browser build), or none with
   // --headless. (A window run with a later start is computed headless up to it; seeking then
   // switches to the window.)
@@ -139,10 +167,9 @@ void StartPlatform(int argc, char** argv) {
   }
   StartSeeking(*shown, o.startScene, o.startEvent);
   if (!o.tracePath.empty() && !OpenTrace(o.tracePath.c_str()))
-    RefuseOutput("cannot write the trace \"" + o.tracePath + "\": " + OutputErrorText(errno));
+    RefuseUnopened("the trace", o.tracePath);
   if (!o.timingPath.empty() && !OpenTiming(o.timingPath.c_str()))
-    RefuseOutput("cannot write the timing file \"" + o.timingPath +
-                 "\": " + OutputErrorText(errno));
+    RefuseUnopened("the timing file", o.timingPath);
   if (!o.dumpDir.empty()) StartFrameDumps(o.dumpDir, o.dumpFrom, o.dumpTo);
   SetSameRun({o.dataDir, o.unpacedFree, o.input});
   if (!o.recordPath.empty()) {

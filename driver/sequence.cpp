@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "player/play.hpp"
 #include "player/seek.hpp"
 #include "player/run_state.hpp"
 #include "driver/scenes.hpp"
@@ -52,6 +53,9 @@ void RunScenes() {
         KeepSceneStart(i + 1);
         RunScene(i + 1, scenes[i]);
       }
+      // A start past the run's end is the fault it is before a viewer could hold the end.
+      EndIfStartNotReached();
+      PlayerAtRunEnd();
       return;
     } catch (const SeekToScene& seek) {
       if (!RestoreSceneStart(seek.scene)) throw;

@@ -144,6 +144,11 @@ void FinishOnExit() {
     return;
   }
   if (!inSegments) ShowProgress(lastRecorded, recorded, true);
+  // Every event of the range was captured when its last one came, or when the run came to its
+  // end by itself; a run that ends otherwise (an interrupt, a failure) cuts the video short, and
+  // it never takes the final name.
+  const bool whole = lastRecorded == RequestedCapture().to || EndingComplete();
+  if (!whole) CutCapture();
   if (kind == RecordKind::kPictures) {
     OutputFile failed;
     if (!WriteQueuedPictures(failed))
@@ -154,9 +159,9 @@ void FinishOnExit() {
   }
   if constexpr (kBuildHasVideoCapture) {
     if (inSegments)
-      FinishSegments(lastRecorded);
+      FinishSegments(lastRecorded, whole);
     else
-      FinishEncoder(lastRecorded);
+      FinishEncoder(lastRecorded, whole);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "base/lifecycle.hpp"
+#include "base/message_text.hpp"
 #include "outputs/capture_request.hpp"
 #include "outputs/capture_frames.hpp"
 #include "outputs/capture_settings.hpp"
@@ -65,9 +66,9 @@ bool Feed(std::size_t keepFrames, bool allMusic = false) {
     const bool videoDue = framesWaiting > keepFrames;
     const bool musicDue = audioPipe >= 0 && musicOffset < pendingMusic.size();
     if (!videoDue && !(allMusic && musicDue)) return true;
-    // An encoder that takes nothing holds the run only until the program is asked to end: what
-    // waits is then left for the shut-down, which does not wait for it.
-    if (QuitRequested()) return true;
+    // An encoder that takes nothing holds the run only until the program is asked to end (or the
+    // capture is cut short): what waits is then left for the shut-down, which does not wait for it.
+    if (CaptureCut()) return true;
     pollfd fds[2] = {
         {videoPipe, static_cast<short>(framesWaiting > 0 && videoPipe >= 0 ? POLLOUT : 0), 0},
         {audioPipe, static_cast<short>(musicDue ? POLLOUT : 0), 0}};
@@ -97,9 +98,9 @@ std::string Extension() { return Path().substr(Path().rfind('.') + 1); }
 // was.
 void EncoderFailed() {
   AbandonOutput(videoFile, false);
-  ReportCloseFailure(
-      EncoderFailureCode(encoderLog), MessageStream::kErr,
-      EncoderFailureText(encoderLog, "ffmpeg could not write the capture \"" + Path() + "\""));
+  ReportCloseFailure(EncoderFailureCode(encoderLog), MessageStream::kErr,
+                     EncoderFailureText(encoderLog, "ffmpeg could not write the capture " +
+                                                        MessageQuoted(Path())));
 }
 
 // Waits for the encoder until `deadline`; true when it ended by itself, with `status`.
@@ -114,15 +115,15 @@ void KillEncoder() {
   encoder = -1;
 }
 
-// An interrupt ends the capture at once: the encoder has the end of its inputs and half a second
-// from the request to complete what it has, which leaves the rest of the second for the rest of
-// the way out. A video of every event (`complete`) goes into place as always; one cut short is kept
-// under a name of its own (KeepInterruptedCapture).
+// An interrupt (or the run's end before the range's) ends the capture at once: the encoder has
+// the end of its inputs and half a second from the cut to complete what it has, which leaves the
+// rest of the second for the rest of the way out. A video of every event (`complete`) goes into
+// place as always; one cut short is kept under a name of its own (KeepInterruptedCapture).
 void FinishInterrupted(bool complete, std::int64_t lastEvent) {
   constexpr auto kGrace = std::chrono::milliseconds(500);
   int status = 0;
   const bool ended = AwaitEncoder(
-      std::max(QuitRequestTime() + kGrace, Clock::now() + std::chrono::milliseconds(100)), status);
+      std::max(CaptureCutTime() + kGrace, Clock::now() + std::chrono::milliseconds(100)), status);
   if (!ended) KillEncoder();
   const bool done = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   // The pictures still waiting (one written in part included) never reached the video.
@@ -165,9 +166,9 @@ ExitCode EncoderFailureCode(int log) {
 std::string EncoderFailureText(int log, const std::string& fallback) {
   const std::string message = EncoderMessage(log);
   if (const int err = EncoderSpaceFault(message))
-    return MessageLead() + "cannot write the capture \"" + RequestedCapture().path +
-           "\": " + std::strerror(err) + " (ffmpeg: " + message + ")\n";
-  return MessageLead() + fallback + (message.empty() ? "" : ": " + message) + "\n";
+    return MessageLead() + "cannot write the capture " + MessageQuoted(RequestedCapture().path) +
+           ": " + std::strerror(err) + " (ffmpeg: " + MessageEscaped(message) + ")\n";
+  return MessageLead() + fallback + (message.empty() ? "" : ": " + MessageEscaped(message)) + "\n";
 }
 
 void KeepInterruptedCapture(OutputFile& video, bool done, bool complete, std::int64_t lastEvent) {
@@ -189,18 +190,24 @@ void KeepInterruptedCapture(OutputFile& video, bool done, bool complete, std::in
   }
   if (!video.temp.empty()) unlink(video.temp.c_str());
   video.temp.clear();
-  // Code 0 stays: the line only tells what became of the video.
-  ReportCloseFailure(
-      ExitCode::kSuccess, MessageStream::kErr,
-      kept.empty() ? MessageLead() + "the capture \"" + RequestedCapture().path +
-                         "\" was interrupted before ffmpeg could complete it; nothing was kept\n"
-                   : MessageLead() + "the capture was interrupted after event " +
-                         std::to_string(lastEvent) + "; the video so far is in \"" + kept + "\"\n");
+  const std::string how = QuitRequested() ? "was interrupted" : "was cut short by the run's end";
+  const std::string line =
+      kept.empty()
+          ? MessageLead() + "the capture " + MessageQuoted(RequestedCapture().path) + " " + how +
+                " before ffmpeg could complete it; nothing was kept\n"
+          : MessageLead() + "the capture " + how + " after event " + std::to_string(lastEvent) +
+                "; the video so far is in " + MessageQuoted(kept) + "\n";
+  // The run ends as it was ending: after an interrupt with code 0, and the line only tells what
+  // became of the video; after a failure with the failure's line, and this one after it.
+  if (EndingCode() == 0)
+    ReportCloseFailure(ExitCode::kSuccess, MessageStream::kErr, line);
+  else
+    AddEndingNote(line);
 }
 
 void StartEncoder(bool withMusic, const PcmFormat& music) {
   if (!ProgramOnPath("ffmpeg"))
-    Fail("--record " + Path() +
+    Fail("--record " + MessageEscaped(Path()) +
          " needs the ffmpeg program (Debian package ffmpeg), which was not found");
   // The video goes under a temporary name beside the final one, renamed into place once ffmpeg
   // has completed it; a user's file under the final name is replaced only by a whole video.
@@ -244,13 +251,13 @@ void EncodeEvent(const std::uint8_t* screen, const std::uint8_t* palette,
     // It has gone: what it said on the way is the reason.
     int status = 0;
     AwaitEncoder(Clock::now() + std::chrono::seconds(2), status);
-    EndProgram(
-        EncoderFailureCode(encoderLog), MessageStream::kErr,
-        EncoderFailureText(encoderLog, "ffmpeg stopped taking the capture \"" + Path() + "\""));
+    EndProgram(EncoderFailureCode(encoderLog), MessageStream::kErr,
+               EncoderFailureText(encoderLog,
+                                  "ffmpeg stopped taking the capture " + MessageQuoted(Path())));
   }
 }
 
-void FinishEncoder(std::int64_t lastEvent) {
+void FinishEncoder(std::int64_t lastEvent, bool whole) {
   // Every picture first, then the end of the video lets the encoder take the rest of the music.
   bool fed = Feed(0);
   close(videoPipe);
@@ -261,7 +268,7 @@ void FinishEncoder(std::int64_t lastEvent) {
   const bool allFed = fed && framesWaiting == 0 && musicOffset >= pendingMusic.size();
   int status = 0;
   bool ended = false;
-  while (!ended && !QuitRequested() && encoder > 0) {
+  while (!ended && !CaptureCut() && encoder > 0) {
     if (waitpid(encoder, &status, 0) == encoder) {
       ended = true;
       encoder = -1;
@@ -269,8 +276,8 @@ void FinishEncoder(std::int64_t lastEvent) {
       break;
     }
   }
-  if (!ended && QuitRequested()) {
-    FinishInterrupted(allFed, lastEvent);
+  if (!ended && CaptureCut()) {
+    FinishInterrupted(whole && allFed, lastEvent);
     return;
   }
   if (!fed || !ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -2,6 +2,7 @@
 #pragma once
 // What the run asks of the capture (--record), told once at start-up and read by every part of
 // the capture.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -24,5 +25,13 @@ struct CaptureRequest {
 };
 
 void SetCaptureRequest(const CaptureRequest& request);
+
+// The capture is cut short: the program ends before every event of the range was captured, asked
+// to end (an interrupt) or through a failure (CutCapture, on the way out). What it waits for
+// then gives up within the second from CaptureCutTime that the program has to end, and what was
+// encoded is kept under a name of its own, never the final one.
+void CutCapture();
+bool CaptureCut();
+std::chrono::steady_clock::time_point CaptureCutTime();
 // What the run asked for (an empty path before SetCaptureRequest).
 const CaptureRequest& RequestedCapture();

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/lifecycle.hpp"
+#include "base/message_text.hpp"
 #include "outputs/capture_request.hpp"
 #include "machine/pacing.hpp"
 #include "outputs/capture_encoder.hpp"
@@ -151,7 +152,7 @@ void StartPart(Segment& s) {
   if (s.pid < 0) {
     s.state = PartState::kGone;
     NoteFailure(ExitCode::kNoEncoder,
-                MessageLead() + "cannot start the capture of \"" + Path() + "\"\n");
+                MessageLead() + "cannot start the capture of " + MessageQuoted(Path()) + "\n");
     return;
   }
   s.state = PartState::kRunning;
@@ -162,7 +163,7 @@ void StartPart(Segment& s) {
 // part where the user's video is meant.
 std::string SegmentFailureText(const Segment& s) {
   const std::string text = MessageLogText(s.log);
-  const std::string part = "\"" + s.part + "\"";
+  const std::string part = MessageQuoted(s.part);
   std::string line;
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t end = text.find('\n', pos);
@@ -173,9 +174,9 @@ std::string SegmentFailureText(const Segment& s) {
       line = l;
   }
   if (line.empty())
-    return MessageLead() + "ffmpeg could not write the capture \"" + Path() + "\"\n";
+    return MessageLead() + "ffmpeg could not write the capture " + MessageQuoted(Path()) + "\n";
   for (std::size_t at; (at = line.find(part)) != std::string::npos;)
-    line.replace(at, part.size(), "\"" + Path() + "\"");
+    line.replace(at, part.size(), MessageQuoted(Path()));
   return line + "\n";
 }
 
@@ -199,7 +200,7 @@ void SegmentEnded(Segment& s, int status) {
       s.cutAfter = after;
     } else {
       s.state = PartState::kGone;
-      if (!QuitRequested())
+      if (!CaptureCut())
         NoteFailure(WIFEXITED(status) && WEXITSTATUS(status) != 0
                         ? static_cast<ExitCode>(WEXITSTATUS(status))
                         : ExitCode::kNoEncoder,
@@ -223,10 +224,10 @@ void MusicEndedWith(int status) {
   musicEncoder = -1;
   musicEnded = true;
   musicStatus = status;
-  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && !QuitRequested())
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && !CaptureCut())
     NoteFailure(EncoderFailureCode(musicLog),
-                EncoderFailureText(musicLog, "ffmpeg could not write the music of the capture \"" +
-                                                 Path() + "\""));
+                EncoderFailureText(musicLog, "ffmpeg could not write the music of the capture " +
+                                                 MessageQuoted(Path())));
 }
 
 // Hands the encoder what it takes now; false when it has stopped taking anything.
@@ -259,12 +260,12 @@ void Service() {
   }
   if (musicEncoder > 0 && waitpid(musicEncoder, &status, WNOHANG) == musicEncoder)
     MusicEndedWith(status);
-  if (!FeedMusic() && !QuitRequested())
+  if (!FeedMusic() && !CaptureCut())
     NoteFailure(EncoderFailureCode(musicLog),
-                EncoderFailureText(
-                    musicLog, "ffmpeg stopped taking the music of the capture \"" + Path() + "\""));
+                EncoderFailureText(musicLog, "ffmpeg stopped taking the music of the capture " +
+                                                 MessageQuoted(Path())));
   for (Segment& s : segments) {
-    if (failed || QuitRequested() || running >= maxRunning) break;
+    if (failed || CaptureCut() || running >= maxRunning) break;
     if (s.state == PartState::kWaiting) StartPart(s);
   }
 }
@@ -354,16 +355,16 @@ bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic) {
   bool ended = false;
   while (join > 0 && !ended) {
     Clock::time_point until = Clock::time_point::max();
-    if (QuitRequested()) until = QuitRequestTime() + std::chrono::milliseconds(900);
+    if (CaptureCut()) until = CaptureCutTime() + std::chrono::milliseconds(900);
     ended = AwaitChild(join, std::min(until, Clock::now() + std::chrono::milliseconds(50)), status);
     if (!ended && Clock::now() >= until) break;
   }
   if (!ended) KillChild(join);
   const bool done = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!done && !QuitRequested())
+  if (!done && !CaptureCut())
     NoteFailure(
         EncoderFailureCode(joinLog),
-        EncoderFailureText(joinLog, "ffmpeg could not write the capture \"" + Path() + "\""));
+        EncoderFailureText(joinLog, "ffmpeg could not write the capture " + MessageQuoted(Path())));
   if (joinLog >= 0) close(joinLog);
   return done;
 }
@@ -398,13 +399,14 @@ void ShowSegmentsProgress(std::int64_t lastEvent, bool last) {
                        next >= 0 ? next : std::max(lastEvent, firstEvent), last);
 }
 
-// The program was asked to end: the capture ends at once. The segments complete from the first on
-// are joined with the music under a name of their own (or, all complete, into place), and every
-// other segment goes at once, which leaves the join most of the second. Only when not even the
+// The capture is cut short (an interrupt, or the run's end before the range's): it ends at once.
+// The segments complete from the first on are joined with the music under a name of their own
+// (or, all complete and the range `whole`, into place), and every other segment goes at once,
+// which leaves the join most of the second. Only when not even the
 // first is complete is its capture cut short instead (its encoder completes what it has, in half
 // a second at most), and joined.
-void FinishCut(std::int64_t lastEvent, bool withMusic) {
-  const Clock::time_point grace = std::max(QuitRequestTime() + std::chrono::milliseconds(650),
+void FinishCut(std::int64_t lastEvent, bool withMusic, bool whole) {
+  const Clock::time_point grace = std::max(CaptureCutTime() + std::chrono::milliseconds(650),
                                            Clock::now() + std::chrono::milliseconds(100));
   CloseMusic();
   std::size_t first = 0;
@@ -431,7 +433,7 @@ void FinishCut(std::int64_t lastEvent, bool withMusic) {
       withMusic && musicEnded && WIFEXITED(musicStatus) && WEXITSTATUS(musicStatus) == 0;
   const bool cut = first < segments.size() && segments[first].state == PartState::kCut;
   const std::size_t count = first + (cut ? 1 : 0);
-  const bool complete = first == segments.size() && (musicKept || !withMusic);
+  const bool complete = whole && first == segments.size() && (musicKept || !withMusic);
   const std::int64_t kept = cut         ? segments[first].cutAfter
                             : count > 0 ? std::min(segments[count - 1].last, lastEvent)
                                         : -1;
@@ -447,7 +449,7 @@ bool CaptureFitsOneSegment(std::int64_t first) {
 
 void StartSegments(std::int64_t first, bool withMusic, const PcmFormat& music) {
   if (!ProgramOnPath("ffmpeg"))
-    Fail("--record " + Path() +
+    Fail("--record " + MessageEscaped(Path()) +
          " needs the ffmpeg program (Debian package ffmpeg), which was not found");
   // The video goes under a temporary name beside the final one, renamed into place once ffmpeg
   // has joined it; a user's file under the final name is replaced only by a whole video.
@@ -476,13 +478,13 @@ void SegmentEvent(std::int64_t k, const std::vector<std::uint8_t>& music) {
   if (failed) EndProgram(failureCode, MessageStream::kErr, failureText);
 }
 
-void FinishSegments(std::int64_t lastEvent) {
+void FinishSegments(std::int64_t lastEvent, bool whole) {
   const bool withMusic = musicEncoder > 0 || musicEnded;
   for (Segment& s : segments) s.last = std::min(s.last, lastEvent);
   for (;;) {
     if (failed) break;
-    if (QuitRequested()) {
-      FinishCut(lastEvent, withMusic);
+    if (CaptureCut()) {
+      FinishCut(lastEvent, withMusic, whole);
       return;
     }
     Service();
@@ -496,7 +498,7 @@ void FinishSegments(std::int64_t lastEvent) {
     pollfd fd{musicPipe, POLLOUT, 0};
     poll(&fd, musicPipe >= 0 && !pendingMusic.empty() ? 1 : 0, 20);
   }
-  if (!failed && !Join(segments.size(), -1, withMusic) && QuitRequested()) {
+  if (!failed && !Join(segments.size(), -1, withMusic) && CaptureCut()) {
     RemoveAllParts();
     KeepInterruptedCapture(videoFile, false, true, lastEvent);
     return;

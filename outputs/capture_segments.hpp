@@ -32,7 +32,8 @@ void StartSegments(std::int64_t first, bool withMusic, const PcmFormat& music);
 void SegmentEvent(std::int64_t k, const std::vector<std::uint8_t>& music);
 // Waits for every segment and the music, joins them into the video and renames it into place; a
 // failure turns the run's end into the failure, and the final name is left as it was. When the
-// program has been asked to end, the capture ends at once: the segments complete in order and
-// the one under way (cut short at once) are joined, with the music of the same events, under a
-// name of its own; `lastEvent` is the range's last event.
-void FinishSegments(std::int64_t lastEvent);
+// capture is cut short (CaptureCut), it ends at once: the segments complete in order and the one
+// under way (cut short at once) are joined, with the music of the same events, under a name of
+// their own, and only a range captured `whole` goes into place; `lastEvent` is the last event
+// captured.
+void FinishSegments(std::int64_t lastEvent, bool whole);

@@ -63,6 +63,8 @@ pid_t StartChild(const std::vector<std::string>& args, const std::vector<ChildFd
   if (getppid() != parent) _exit(127);
   // The demo ignores it for its own pipes; the child's program has its own ways.
   std::signal(SIGPIPE, SIG_DFL);
+  // SIGXFSZ stays ignored, as the demo has it: a file-size limit fails the child's write, which it
+  // reports, instead of killing it with nothing said.
   int highest = 2;
   for (const ChildFd& f : fds) {
     dup2(f.from >= 0 ? f.from : open("/dev/null", O_RDWR), f.fd);

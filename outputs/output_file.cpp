@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "base/lifecycle.hpp"
+#include "base/message_text.hpp"
 #include "outputs/output_names.hpp"
 #include "base/program_name.hpp"
 
@@ -175,10 +177,41 @@ std::string OutputErrorText(int err) {
 }
 
 std::string OutputFailureText(const OutputFile& out, const std::string& what) {
-  std::string text = MessageLead() + "cannot write " + what + " \"" + out.path +
-                     "\": " + OutputErrorText(out.error);
-  if (!out.temp.empty()) text += " (what was written is in \"" + out.temp + "\")";
+  std::string text = MessageLead() + "cannot write " + what + " " + MessageQuoted(out.path) + ": " +
+                     OutputErrorText(out.error);
+  if (!out.temp.empty()) text += " (what was written is in " + MessageQuoted(out.temp) + ")";
   return text + "\n";
+}
+
+namespace {
+// The directories MakeOutputDirectory made for the run's outputs, each after the one above it.
+std::vector<std::string> madeDirectories;
+
+// An empty directory of the run's own making is no output: it goes again, the deepest first
+// (rmdir leaves one that holds anything).
+void RemoveEmptyMadeDirectories() {
+  for (auto it = madeDirectories.rbegin(); it != madeDirectories.rend(); ++it) rmdir(it->c_str());
+  madeDirectories.clear();
+}
+}  // namespace
+
+bool MakeOutputDirectory(const std::string& dir, std::error_code& ec) {
+  AddShutdownHook(RemoveEmptyMadeDirectories);
+  fs::path at;
+  for (const fs::path& part : fs::path(dir)) {
+    if (part.empty()) continue;
+    at /= part;
+    struct stat st {};
+    if (stat(at.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    if (mkdir(at.c_str(), 0777) == 0) {
+      madeDirectories.push_back(at.string());
+    } else if (errno != EEXIST) {
+      ec = std::error_code(errno, std::generic_category());
+      return false;
+    }
+  }
+  if (!fs::is_directory(dir, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+  return !ec;
 }
 
 bool PathNamesDataFile(std::string path, const std::string& dataDir) {
@@ -220,6 +253,6 @@ void OutputCannotStart(const OutputFile& out, const std::string& what) {
   // A write that failed after a good open (a WAV file's header, say) is a failed write.
   if (out.opened) OutputFailed(out, what);
   EndProgram(ExitCode::kUsage, MessageStream::kErr,
-             MessageLead() + "cannot write " + what + " \"" + out.path +
-                 "\": " + OutputErrorText(out.error) + "\nsee --help\n");
+             MessageLead() + "cannot write " + what + " " + MessageQuoted(out.path) + ": " +
+                 OutputErrorText(out.error) + "\nsee --help\n");
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 struct OutputFile {
   int fd = -1;
@@ -57,6 +58,11 @@ void OutputFailed(const OutputFile& out, const std::string& what);
 // music of a capture) that could not be made or opened: the run ends with ExitCode::kUsage, as
 // for every such output, whenever the open comes.
 [[noreturn]] void OutputCannotStart(const OutputFile& out, const std::string& what);
+
+// Makes the directory `dir` of an output of pictures (frames, a capture) where it is missing, with
+// the directories above it, like mkdir -p; false with `ec` set when it cannot be made. Those it
+// made and the run left empty (it ended before its first picture) are removed on the way out.
+bool MakeOutputDirectory(const std::string& dir, std::error_code& ec);
 
 // True when `path` resolves to a file of the data directory that the demo reads (a name with a
 // data file's extension there, in any letter case, or the same file under another name).

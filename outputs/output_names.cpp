@@ -8,6 +8,8 @@
 #include <climits>
 #include <filesystem>
 
+#include "base/message_text.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -155,8 +157,8 @@ std::string OutputClash(const std::vector<OutputClaim>& claims) {
       if (!Clash(claims[i], claims[j])) continue;
       const bool files =
           claims[i].shape == OutputShape::kFile && claims[j].shape == OutputShape::kFile;
-      return std::string(claims[i].option) + " \"" + claims[i].path + "\" and " + claims[j].option +
-             " \"" + claims[j].path + "\" both write " +
+      return std::string(claims[i].option) + " " + MessageQuoted(claims[i].path) + " and " +
+             claims[j].option + " " + MessageQuoted(claims[j].path) + " both write " +
              (files ? "the same file" : "the same files") + "; give each output a place of its own";
     }
   return {};

@@ -19,7 +19,6 @@
 #include "player/pointer.hpp"
 #include "player/previews.hpp"
 #include "player/run_copy.hpp"
-#include "outputs/trace.hpp"
 
 namespace {
 // The viewer's state: set by the keys and clicks, read by the run after every event.
@@ -136,14 +135,14 @@ void ApplySpeed() {
 
 // Jumps to event `t` from the event shown. A target behind (or a kept scene start ahead) puts
 // back the state of the last scene start before it and computes from there; otherwise the run
-// computes on from here. Nothing is shown, written or played until `t`.
-void Seek(std::int64_t t) {
-  if (t == shown) return;
-  TraceLine(("seek " + std::to_string(shown) + " " + std::to_string(t)).c_str());
+// computes on from here. Nothing is shown, written or played until `t`. False when there is
+// nowhere to go: `t` is the event shown, or behind it without a kept state to go back to.
+bool Seek(std::int64_t t) {
+  if (t == shown) return false;
   Hold();
   if (t == kNextSceneUnknown) {
-    BeginSeek(t);
-    return;
+    BeginSeek(shown, t);
+    return true;
   }
   if (t < shown) {
     // The viewer's keys after the target are undone with the time they came in.
@@ -152,10 +151,14 @@ void Seek(std::int64_t t) {
   }
   const int scene = t < shown ? KeptSceneIn(-1, t) : KeptSceneIn(shown, t);
   // Without kept states (no shared memory) there is no way back.
-  if (t < shown && scene == 0) return;
-  BeginSeek(t);
+  if (t < shown && scene == 0) return false;
+  BeginSeek(shown, t);
   if (scene > 0) throw SeekToScene{scene};
+  return true;
 }
+
+// The run's last display event, when the run's length is known.
+bool AtLastEvent(std::int64_t k) { return layout.events > 0 && k >= layout.events - 1; }
 
 // The viewer's keys as an input script for a run from the start. The run reads the port only as
 // "Esc released or not", so every other key is the same to it.
@@ -206,7 +209,8 @@ bool Act(PlayerKey key) {
       return true;
     case PlayerKey::kStepForward:
       paused = true;
-      stepping = true;
+      // There is no event after the last: the player stays on it, paused.
+      stepping = !AtLastEvent(shown);
       return true;
     case PlayerKey::kQuit:
       RequestQuit();
@@ -326,8 +330,9 @@ void PlayerAfterEvent(std::int64_t k) {
     if (request != kNoSeek) {
       const std::int64_t t = request;
       request = kNoSeek;
-      Seek(t);
-      return;
+      // A seek that goes nowhere leaves the player as it was (paused, it stays paused).
+      if (Seek(t)) return;
+      continue;
     }
     if (stepping) {
       stepping = false;
@@ -343,6 +348,23 @@ void PlayerAfterEvent(std::int64_t k) {
     ActiveBackend().present(ScreenMemory().data(), DisplayPalette().data());
     ActiveBackend().idle();
   }
+}
+
+void PlayerAtRunEnd() {
+  if (!PlayerOn()) return;
+  const std::int64_t last = DisplayEventCount() - 1;
+  layout.events = DisplayEventCount();
+  // A seek past the end (its target asked for before the run's length was known) lands on the
+  // last event, from the kept start of its scene.
+  if (SeekUnderWay()) {
+    const int scene = KeptSceneIn(-1, last);
+    if (scene == 0) return;
+    BeginSeek(shown, last);
+    throw SeekToScene{scene};
+  }
+  // A player paused there (or stepping onto it) stays on the last frame until it goes on, seeks
+  // or quits; playing on ends the program, as the run's end does.
+  while (paused && PlayerOn() && !ComputingAhead()) PlayerAfterEvent(last);
 }
 
 void PlayerShows(std::int64_t k) {

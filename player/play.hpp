@@ -24,6 +24,10 @@ void StartPlayer(const PlayerSettings& settings);
 // After display event `k` has been shown (and the refresh waited for): holds a pause, and
 // starts a step or a seek the viewer asked for. (The player's "shown" consumer.)
 void PlayerAfterEvent(std::int64_t k);
+// The run has passed its last display event (and the scenes have ended): a seek toward a target
+// past it lands on it (throws SeekToScene), and a viewer who paused there stays on it until
+// going on, a seek back or quitting. Nothing outside a run shown in real time.
+void PlayerAtRunEnd();
 // Display event `k` is about to be shown: the bar tells of it. (From its "recorded" consumer.)
 void PlayerShows(std::int64_t k);
 bool BarShown();

@@ -12,6 +12,7 @@
 #include "machine/display_events.hpp"
 #include "machine/headless_backend.hpp"
 #include "base/program_name.hpp"
+#include "outputs/trace.hpp"
 
 namespace {
 // The run's start, as StartSeeking was told it: a scene (1..7, 0: none) or an event (-1: none).
@@ -30,11 +31,19 @@ const Backend* shownBackend = &HeadlessBackend();
 std::int64_t arrival = -1;
 // True once the shown backend has been asked to begin opening.
 bool prepareAsked = false;
+// The event shown when the player's seek under way began, for its trace line; -1 while none is
+// under way (the run's start is no seek).
+std::int64_t seekFrom = -1;
 
 // From display event `k` on in real time: the window takes over and opens on the screen as it
 // is (or goes on, its clock from now), and the music is made ready at the run's position; it
 // starts when the event reaches the display.
 void Arrive(std::int64_t k) {
+  // Where a seek lands is known only now when it went to the next scene's start, or past the
+  // run's end while the run's length was not known: the line names the event arrived at.
+  if (seekFrom >= 0)
+    TraceLine(("seek " + std::to_string(seekFrom) + " " + std::to_string(k)).c_str());
+  seekFrom = -1;
   SetComputingAhead(false);
   target = -1;
   UseBackend(*shownBackend);
@@ -69,15 +78,6 @@ void SeekSceneStart(int number, const char*) {
   if (ComputingAhead()) target = RunStart();
 }
 
-// A start the run never reached is no success: it ends with a line that says so.
-void CheckStartReached() {
-  if (startEvent < 0 || DisplayEventCount() > startEvent) return;
-  ReportCloseFailure(ExitCode::kUsage, MessageStream::kErr,
-                     MessageLead() + "--start-event " + std::to_string(startEvent) +
-                         " is past the run's last display event (" +
-                         std::to_string(DisplayEventCount() - 1) + ")\n");
-}
-
 // While the run is computed up to its target, the events before it are never shown; a target
 // still to be found is a scene's start, which the end of the scene before it leads to. A
 // headless run shows nothing of the events before its start either.
@@ -101,13 +101,23 @@ void StartSeeking(const Backend& shown, int scene, std::int64_t event) {
   SetComputingAhead(&shown != &HeadlessBackend() && RunStart() != 0);
   UseBackend(ComputingAhead() ? HeadlessBackend() : shown);
   if (ComputingAhead()) HoldDeviceMusic();
-  if (event >= 0) AddShutdownHook(CheckStartReached);
   AddEventConsumer(seekConsumer);
 }
 
 const Backend& ShownBackend() { return *shownBackend; }
 
-void BeginSeek(std::int64_t to) {
+void EndIfStartNotReached() {
+  if (startEvent < 0 || DisplayEventCount() > startEvent) return;
+  EndProgram(ExitCode::kUsage, MessageStream::kErr,
+             MessageLead() + "--start-event " + std::to_string(startEvent) +
+                 " is past the run's last display event (" +
+                 std::to_string(DisplayEventCount() - 1) + ")\n");
+}
+
+bool SeekUnderWay() { return ComputingAhead() && seekFrom >= 0; }
+
+void BeginSeek(std::int64_t from, std::int64_t to) {
+  seekFrom = from;
   SetComputingAhead(true);
   target = to;
   PrepareAudioForSeek(to);

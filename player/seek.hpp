@@ -20,9 +20,17 @@ void StartSeeking(const Backend& shown, int scene, std::int64_t event);
 // The backend that shows the run from its start (the window, the page; headless without one).
 const Backend& ShownBackend();
 
-// The player's seek: computes headless until display event `target` (or, for
-// kNextSceneUnknown, until the next scene starts), then shows from there.
-void BeginSeek(std::int64_t target);
+// At the run's end: a --start-event past the run's last display event ends the program as the
+// fault it is (exit code 2 and one line), so that every output ends with that code (the trace's
+// exit line) and none reports a fault of its own for it (a capture with nothing in its range).
+void EndIfStartNotReached();
+
+// The player's seek from display event `from`, the one shown: computes headless until display
+// event `target` (or, for kNextSceneUnknown, until the next scene starts), then shows from there.
+// The trace's "seek FROM TO" line is written when it arrives, naming the event it arrived at.
+void BeginSeek(std::int64_t from, std::int64_t target);
+// True while a player's seek computes toward its target.
+bool SeekUnderWay();
 // Thrown by the player to have the driver put back the state kept at scene `scene`'s start and
 // run the scenes on from there (toward the seek's target).
 struct SeekToScene {

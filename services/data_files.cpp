@@ -16,6 +16,7 @@
 
 #include "machine/display.hpp"
 #include "base/lifecycle.hpp"
+#include "base/message_text.hpp"
 #include "services/fatal_error.hpp"
 #include "services/segment_pool.hpp"
 #include "base/program_name.hpp"
@@ -53,8 +54,9 @@ namespace fs = std::filesystem;
 std::string DataDirectoryText() {
   const std::string& dir = dataDirectory;
   std::error_code ec;
-  if (dir == ".") return "the current directory (" + fs::current_path(ec).string() + ")";
-  return "\"" + dir + "\"";
+  if (dir == ".")
+    return "the current directory (" + MessageEscaped(fs::current_path(ec).string()) + ")";
+  return MessageQuoted(dir);
 }
 
 // How to run on the program's own data set, when the data directory is another one and that set
@@ -190,7 +192,7 @@ void CheckDataDirectory() {
   if (fs::is_directory(dir, ec)) return;
   const bool exists = fs::exists(fs::symlink_status(dir, ec));
   EndProgram(ExitCode::kUseMemError, MessageStream::kErr,
-             MessageLead() + "the data directory \"" + dir + "\" " +
+             MessageLead() + "the data directory " + MessageQuoted(dir) + " " +
                  (exists ? "is not a directory" : "does not exist") + OwnSetHint() + "\n");
 }
 

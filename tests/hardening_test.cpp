@@ -152,7 +152,29 @@ TEST(Hardening, FilesTheUserMayNotReadSaySo) {
   ProcessControl ordinary;
   ordinary.asOrdinaryUser = true;
   TempDir dir;
+  // Run as root, the test runs the program as an unprivileged account, which may not reach the
+  // build tree (a clone under a directory only its owner may enter): it runs a copy of the
+  // program beside the data, in a temporary directory every account may enter.
+  if (geteuid() == 0) {
+    for (fs::path at = dir.path.parent_path();; at = at.parent_path()) {
+      struct stat st {};
+      if (stat(at.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+        GTEST_SKIP() << at << " is closed to other accounts: an unprivileged run cannot reach "
+                     << dir.path;
+      if (at == at.root_path()) break;
+    }
+    const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.path, open);
+    fs::create_directory(dir.path / "bin");
+    fs::permissions(dir.path / "bin", open);
+    fs::copy_file(DEMO_BINARY, dir.path / "bin" / "demo");
+    fs::permissions(dir.path / "bin" / "demo", open);
+    ordinary.program = (dir.path / "bin" / "demo").string();
+  }
   CopyDataFiles(dir, DataSetNames());
+  for (const auto& name : DataSetNames())
+    fs::permissions(dir.path / name, fs::perms::others_read, fs::perm_options::add);
   fs::permissions(dir.path / "zelk2.S3M", fs::perms::none);
   auto r = RunDemoProcess({"--headless", "--data", dir.path.string()}, kCard, ordinary);
   EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
@@ -415,6 +437,55 @@ TEST(Hardening, OutputsOfAnEarlyExitAreCompleteUnderTheirFinalNames) {
             (std::vector<std::string>{"scene 1 SceneFx", "exit 1"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
       << "no temporary file left behind";
+}
+
+TEST(Hardening, AStartPastTheRunsEndIsOneFaultWithOneExitWhateverTheOutputs) {
+  TempDir dir;
+  const std::string d = dir.path.string();
+  const std::vector<std::vector<std::string>> outputs = {
+      {"--trace", d + "/t.txt", "--record", d + "/r.mkv", "--dump-frames", d + "/frames"},
+      {"--trace", d + "/t.txt", "--record", d + "/new/rec/"},
+  };
+  for (const auto& extra : outputs) {
+    SCOPED_TRACE(extra.back());
+    std::vector<std::string> args = {"--headless", "--data", DEMO_DATA_DIR, "--start-event",
+                                     "10026"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const auto r = RunDemoProcess(args, kCard);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.err, "demo: --start-event 10026 is past the run's last display event (10025)\n");
+    EXPECT_EQ(ReadLines(dir.path / "t.txt").back(), "exit 2");
+    // Nothing but the trace: no directory made for pictures that never came, no video.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"t.txt"});
+    fs::remove(dir.path / "t.txt");
+  }
+}
+
+TEST(Hardening, TheUsersTextIsShownEscapedInOneLine) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string shown;  // how the message shows the user's text
+  } cases[] = {
+      {{"--data", "/not-there\n\xff\x1b[2J"}, 1, "\"/not-there\\n\\xff\\x1b[2J\""},
+      {{"--bogus\r\x07"}, 2, "unknown option: --bogus\\r\\x07\n"},
+      {{"--scale", "3\n"}, 2, "bad scale: 3\\n\n"},
+      {{"--trace", "/not-there\n/\"t\""}, 2, "the trace \"/not-there\\n/\\\"t\\\"\": "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunDemoProcess(args, kNoCard);
+    EXPECT_EQ(r.exitCode, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    EXPECT_EQ(Lines(r.err), c.code == 2 ? 2 : 1) << r.err;  // a usage error adds "see --help"
+    EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end(), [](char ch) {
+      return ch == '\n' || (ch >= 0x20 && ch < 0x7f);
+    })) << r.err;
+  }
 }
 
 TEST(Hardening, EmptyAndUnusableOptionValues) {
@@ -680,15 +751,20 @@ TEST(Hardening, AnInterruptEndsACaptureAtOnceWhateverTheEncoderDoes) {
   }
 }
 
+namespace {
+// An encoder that completes its file ("shorter") as soon as its input ends, however busy the
+// machine is. It takes about 300 pictures a second, so a run is still going when a signal comes
+// a second into it however fast the machine is.
+const char kPromptEncoder[] =
+    "for out do :; done\n"
+    "while [ \"$(dd bs=1M count=1 iflag=fullblock 2>/dev/null | wc -c)\" -gt 0 ]; do sleep 0.05; "
+    "done\n"
+    "printf shorter > \"${out#file:}\"";
+}  // namespace
+
 TEST(Hardening, AnInterruptedCaptureIsKeptUnderANameOfItsOwn) {
-  // An encoder that completes its file as soon as its input ends, however busy the machine is.
-  // It takes about 300 pictures a second, so the run is still going when the signal comes
-  // however fast the machine is; a run that ended first would be no interruption at all.
-  const std::string prompt =
-      "for out do :; done\n"
-      "while [ \"$(dd bs=1M count=1 iflag=fullblock 2>/dev/null | wc -c)\" -gt 0 ]; do sleep 0.05; "
-      "done\n"
-      "printf shorter > \"${out#file:}\"";
+  // A run that ended before the signal would be no interruption at all.
+  const std::string prompt = kPromptEncoder;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     TempDir dir;
@@ -702,6 +778,62 @@ TEST(Hardening, AnInterruptedCaptureIsKeptUnderANameOfItsOwn) {
     EXPECT_NE(r.err.find(Quoted(kept.string())), std::string::npos) << r.err;
     EXPECT_EQ(dir.Read("v.interrupted-2.mp4"), "shorter");
   }
+}
+
+TEST(Hardening, ACaptureThatTheRunEndsBeforeItsRangeNeverTakesTheFinalName) {
+  // Without Scr.raw the run fails after event 955 (exit 1); a trace beside the capture keeps the
+  // run going after a range that ends before that.
+  const struct {
+    const char* range;
+    bool whole;
+  } cases[] = {{"900-1100", false}, {"0-100", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    TempDir dir;
+    CopyDataFiles(dir, DataSetNames());
+    fs::remove(dir.path / "Scr.raw");
+    dir.Write("v.mkv", {'o', 'l', 'd'});
+    const auto r =
+        RunDemoProcess({"--data", dir.path.string(), "--record", (dir.path / "v.mkv").string(),
+                        "--record-events", c.range, "--trace", (dir.path / "t.txt").string()},
+                       With(kCard, FakeEncoder(dir, kPromptEncoder)));
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out.rfind("UseMem Error: File not found: \"Scr.raw\"", 0), 0u) << r.out;
+    EXPECT_EQ(dir.Read("v.mkv"), c.whole ? "shorter" : "old");
+    if (!c.whole) {
+      EXPECT_EQ(dir.Read("v.interrupted.mkv"), "shorter");
+      // After the last event the encoder took (some may have waited for it still).
+      EXPECT_NE(r.err.find("the capture was cut short by the run's end after event "),
+                std::string::npos)
+          << r.err;
+      EXPECT_NE(r.err.find("; the video so far is in " +
+                           Quoted((dir.path / "v.interrupted.mkv").string()) + "\n"),
+                std::string::npos)
+          << r.err;
+    }
+    ExpectEncoderGone(dir);
+    EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
+  }
+
+  // In segments, with the real encoder: whatever the segments had completed, the final name is
+  // never taken, and what is kept is named.
+  if (RealEncoder().empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir dir;
+  CopyDataFiles(dir, DataSetNames());
+  fs::remove(dir.path / "Scr.raw");
+  const auto r =
+      RunDemoProcess({"--data", dir.path.string(), "--record", (dir.path / "v.mkv").string(),
+                      "--record-events", "0-1500", "--record-quality", "lossless"},
+                     kCard);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path / "v.mkv"));
+  const bool kept = fs::exists(dir.path / "v.interrupted.mkv");
+  EXPECT_NE(r.err.find(kept ? "the video so far is in " +
+                                  Quoted((dir.path / "v.interrupted.mkv").string())
+                            : std::string("nothing was kept")),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
 }
 
 TEST(Hardening, ABrokenPipeCompletesTheOtherOutputs) {
@@ -740,6 +872,29 @@ TEST(Hardening, ABrokenPipeCompletesTheOtherOutputs) {
   EXPECT_EQ(Lines(r.err), 1) << r.err;
   EXPECT_TRUE(fs::exists(dir.path / "screenshot-0001.png"));
   EXPECT_EQ(ReadLines(dir.path / "trace").back(), "exit 5");
+}
+
+TEST(Hardening, TheProgramsOwnTextNotWrittenIsNoSuccess) {
+  TempDir dir;
+  const std::string trace = (dir.path / "t").string();
+  const std::pair<std::string, const char*> cases[] = {
+      {"--help", ">/dev/full"},
+      {"--version", ">&-"},
+      {"--sound-config --trace '" + trace + "'", ">/dev/full"},
+  };
+  for (const auto& [args, redirect] : cases) {
+    SCOPED_TRACE(args + " " + redirect);
+    const std::string command = "BLASTER='A220 I5 D1 T4' '" + std::string(DEMO_BINARY) + "' " +
+                                args + " " + redirect + " 2>'" + (dir.path / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    const std::string err = dir.Read("err");
+    EXPECT_EQ(err.rfind("demo: cannot write standard output: ", 0), 0u) << err;
+    EXPECT_EQ(Lines(err), 1) << err;
+  }
+  EXPECT_EQ(ReadLines(trace).back(), "exit 5")
+      << "the trace ends with the code the program ends with";
 }
 
 TEST(Hardening, TheSameFaultGivesTheSameExitForEveryOutput) {
@@ -795,23 +950,29 @@ TEST(Hardening, TheSameFaultGivesTheSameExitForEveryOutput) {
 
 TEST(Hardening, AFullDiskUnderTheVideoIsOneLineAndAnOutputFailure) {
   if (RealEncoder().empty()) GTEST_SKIP() << "ffmpeg is not installed";
-  TempDir dir;
-  CopyDataFiles(dir, DataSetNames());
-  dir.Write("v.mkv", {'o', 'l', 'd'});
-  ProcessControl control;
-  control.fileSizeLimit = 200000;  // ffmpeg's writes past it fail as on a full disk
-  const auto r = RunDemoProcess({"--data", dir.path.string(), "--input", "0:esc-up", "--record",
-                                 (dir.path / "v.mkv").string()},
-                                kCard, control);
-  EXPECT_EQ(r.exitCode, 5) << r.err;
-  EXPECT_EQ(r.err.rfind("demo: cannot write the capture \"" + (dir.path / "v.mkv").string() +
-                            "\": File too large",
-                        0),
-            0u)
-      << r.err;
-  EXPECT_EQ(Lines(r.err), 1) << r.err;
-  EXPECT_EQ(dir.Read("v.mkv"), "old");
-  EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
+  // The whole run is encoded in segments, a short range by one encoder.
+  for (const auto& range :
+       {std::vector<std::string>{}, std::vector<std::string>{"--record-events", "0-300"}}) {
+    SCOPED_TRACE(range.empty() ? "segments" : "one encoder");
+    TempDir dir;
+    CopyDataFiles(dir, DataSetNames());
+    dir.Write("v.mkv", {'o', 'l', 'd'});
+    ProcessControl control;
+    control.fileSizeLimit = 200000;  // ffmpeg's writes past it fail as on a full disk
+    std::vector<std::string> args{"--data",   dir.path.string(), "--input",
+                                  "0:esc-up", "--record",        (dir.path / "v.mkv").string()};
+    args.insert(args.end(), range.begin(), range.end());
+    const auto r = RunDemoProcess(args, kCard, control);
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_EQ(r.err.rfind("demo: cannot write the capture \"" + (dir.path / "v.mkv").string() +
+                              "\": File too large",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_EQ(dir.Read("v.mkv"), "old");
+    EXPECT_EQ(Partials(dir.path), std::vector<fs::path>{});
+  }
 }
 
 namespace {

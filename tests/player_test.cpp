@@ -183,6 +183,48 @@ TEST(Player, PauseStepsAndSeeksShowTheWholeRunsFrames) {
   EXPECT_EQ(seeks, 6) << "step back, Page Down, Right, Page Up, Left, Home (a step on is no jump)";
 }
 
+TEST(Player, ASeekToASceneNotKnownYetIsTracedWhereItLands) {
+  if (!HaveTools()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  Session s;
+  // Esc makes the run differ from what the look-ahead computed: the start of scene 2 is not
+  // known when Page Down comes.
+  ASSERT_EQ(s.Run("--scale 1 --trace trace", {"key Escape Next", "sleep 1", "key q"}), 0)
+      << s.Err();
+  const auto trace = ReadLines(s.dir.path / "trace");
+  const auto seek = std::find_if(trace.begin(), trace.end(),
+                                 [](const std::string& l) { return l.rfind("seek ", 0) == 0; });
+  ASSERT_NE(seek, trace.end());
+  ASSERT_GT(seek - trace.begin(), 0);
+  EXPECT_EQ(seek[-1], "scene 2 SceneMix") << "it lands on the scene's first event";
+  ASSERT_NE(seek + 1, trace.end());
+  const std::string to = seek->substr(seek->rfind(' ') + 1);
+  EXPECT_EQ(seek[1].rfind(to + " ", 0), 0u) << *seek << " names the event it lands on, " << seek[1];
+}
+
+TEST(Player, ThePlayerStaysOnTheLastEvent) {
+  if (!HaveTools()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  Session s;
+  // Paused, Page Down to the run's last event (from scene 7), then a step on from there.
+  const int code =
+      s.Run("--scale 1 --trace trace",
+            {"key space", "key Next Next Next Next Next Next Next", "sleep 1", "key period",
+             "sleep 0.5", "key F12", "shot 1", "kill -0 $pid && touch alive", "key q"});
+  EXPECT_EQ(code, 0) << s.Err();
+  EXPECT_TRUE(fs::exists(s.dir.path / "alive")) << "a step at the last event ends nothing";
+  // The trace holds the whole run, as if no seek had happened: its last event line is the run's.
+  const auto trace = ReadLines(s.dir.path / "trace");
+  const auto timeline = FinalTimeline(trace);
+  ASSERT_FALSE(timeline.empty());
+  const std::string& last = timeline.back();
+  EXPECT_EQ(PictureCrcs(s.Shot(1)), last.substr(last.size() - 17)) << "the last frame, " << last;
+  EXPECT_EQ(trace.back(), "exit 0");
+  const long events = std::stol(last) + 1;
+  for (const auto& line : trace) {
+    if (line.rfind("seek ", 0) != 0) continue;
+    EXPECT_LT(std::stol(line.substr(line.rfind(' ') + 1)), events) << line;
+  }
+}
+
 TEST(Player, PauseHoldsTheRefreshClockAndTheMusicTogether) {
   if (!HaveTools()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   Session s;
@@ -440,9 +482,12 @@ TEST(Player, StartPastTheLastEventEndsWithAClearLine) {
   TempDir dir;
   const std::string command = "env -u BLASTER -u GUS SDL_AUDIODRIVER=dummy " + XvfbRun() + "'" +
                               DEMO_BINARY + "' --data '" + DEMO_DATA_DIR +
-                              "' --start-event 20000 >/dev/null 2>'" + (dir.path / "err").string() +
-                              "'";
+                              "' --start-event 20000 --trace '" + (dir.path / "t").string() +
+                              "' >/dev/null 2>'" + (dir.path / "err").string() + "'";
   const int status = std::system(command.c_str());
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
   EXPECT_EQ(dir.Read("err"), line);
+  const auto trace = ReadLines(dir.path / "t");
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), "exit 2") << "the trace ends with the code the program ends with";
 }

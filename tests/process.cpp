@@ -26,17 +26,18 @@ std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-// The X and GL libraries behind the window keep a few start-up allocations to the end of the
-// process: a sanitizer build's leak check passes over them by the suppressions file. SDL loads
-// the X and GL libraries at run time and unloads them again before the check, which leaves their
-// allocations without a library to name; loaded from the start they stay named.
+// The X, GL and D-Bus libraries behind the window keep a few start-up allocations to the end of
+// the process: a sanitizer build's leak check passes over them by the suppressions file. SDL loads
+// them at run time and may unload them again before the check (D-Bus at SDL_Quit, where no other
+// library it links holds it), which leaves their allocations without a library to name; loaded
+// from the start they stay named.
 std::string PreloadedLibraries() {
   std::string list;
   for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64"})
     for (const char* lib :
          {"libX11.so.6", "libX11-xcb.so.1", "libXext.so.6", "libXcursor.so.1", "libXi.so.6",
           "libXrandr.so.2", "libXss.so.1", "libXfixes.so.3", "libxkbcommon.so.0", "libGL.so.1",
-          "libGLX_mesa.so.0", "dri/swrast_dri.so"}) {
+          "libGLX_mesa.so.0", "dri/swrast_dri.so", "libdbus-1.so.3"}) {
       const auto path = std::filesystem::path(dir) / lib;
       if (!std::filesystem::exists(path)) continue;
       if (!list.empty()) list += ':';
@@ -73,8 +74,9 @@ ProcessResult RunDemoProcess(const std::vector<std::string>& args,
     dup2(err, 2);
     dup2(in, 0);
     if (control.fileSizeLimit) {
-      // A write past the limit fails with EFBIG, as on a full disk, instead of killing the child.
-      std::signal(SIGXFSZ, SIG_IGN);
+      // As `ulimit -f` in a shell leaves it: a write past the limit sends SIGXFSZ, whose default
+      // kills the process, unless the program sees to it itself.
+      std::signal(SIGXFSZ, SIG_DFL);
       const rlimit limit{control.fileSizeLimit, control.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -186,8 +188,8 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path) {
 
 std::string WindowLeakCheckEnv() {
   // Without the list of suppressions used, which would add lines to the run's standard error.
-  return "LSAN_OPTIONS=print_suppressions=0:suppressions=" +
-         (std::filesystem::path(__FILE__).parent_path() / "lsan.supp").string() + " LD_PRELOAD='" +
+  return "LSAN_OPTIONS='print_suppressions=0:suppressions=" +
+         (std::filesystem::path(__FILE__).parent_path() / "lsan.supp").string() + "' LD_PRELOAD='" +
          PreloadedLibraries() + "' ";
 }
 

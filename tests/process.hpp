@@ -22,7 +22,7 @@ struct ProcessControl {
   int signal = 15;               // SIGTERM
   int timeLimitMs =
       300000;  // killed (SIGKILL) after this long: a net for a hang, never a speed check
-  std::uint64_t fileSizeLimit = 0;  // RLIMIT_FSIZE of the child, 0: none (writes past it fail)
+  std::uint64_t fileSizeLimit = 0;  // RLIMIT_FSIZE of the child as `ulimit -f` sets it, 0: none
   int descriptorsLeft = -1;     // RLIMIT_NOFILE of the child: this many free above those it starts
                                 // with (its loader takes one while the program starts); -1: none
   std::string workingDir;       // empty: the test's own

@@ -58,6 +58,9 @@ TEST(Settings, EveryKeyWithCommentsBlankLinesAndSpacing) {
   EXPECT_EQ(s.scale, 16);
   ASSERT_TRUE(ParseSettings("\n# nothing set\n", s, error));
   EXPECT_FALSE(s.scale || s.squarePixels || s.fullscreen || s.volume);
+  // A UTF-8 byte order mark before the first line, as some editors write it.
+  ASSERT_TRUE(ParseSettings("\xEF\xBB\xBFscale = 2\n", s, error)) << error;
+  EXPECT_EQ(s.scale, 2);
 }
 
 TEST(Settings, EachKindOfBadEntryNamesItsLine) {
@@ -80,8 +83,15 @@ TEST(Settings, EachKindOfBadEntryNamesItsLine) {
       {"volume = 00000050\n", "1: volume \"00000050\" is not a whole number from 0 to 100"},
       {"scale = 2\naspect = square\nscale = 3\n", "3: \"scale\" is given twice"},
       {std::string("scale = 2\nvol\0ume = 3\n", 22), "2: not a line of text"},
-      // The user's own text is shown tamed: no terminal controls, no endless line.
-      {"aspect = \x1b[2J\n", "1: aspect \"?[2J\" is neither 4:3 nor square"},
+      // The user's own text is shown tamed: no terminal controls, no endless line, and every
+      // byte that is not plain text escaped (the byte order mark only at the file's start).
+      {"aspect = \x1b[2J\n", "1: aspect \"\\x1b[2J\" is neither 4:3 nor square"},
+      {"aspect = \"w\\\xc3\xa9\"\n",
+       "1: aspect \"\\\"w\\\\\\xc3\\xa9\\\"\" is neither 4:3 nor square"},
+      {"\xEF\xBB\xBFscael = 3\n", std::string("1: unknown key \"scael\"") + kKeysHint},
+      {"scale = 2\n\xEF\xBB\xBF"
+       "aspect = 4:3\n",
+       std::string("2: unknown key \"\\xef\\xbb\\xbfaspect\"") + kKeysHint},
       {"aspect = " + std::string(50, 'w') + "\n",
        "1: aspect \"" + std::string(40, 'w') + "...\" is neither 4:3 nor square"},
   };
