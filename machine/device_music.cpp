@@ -153,9 +153,15 @@ double HeardDeviceFrame() {
 
 void AlignDeviceMusic(std::uint64_t frame) {
   if (pulledAt.load() == 0) return;  // not played since it was placed: nothing heard yet
-  if (snapDue) {
+  const double heard = HeardDeviceFrame();
+  // Set once where the picture is when the device starts, and again should the two ever be far
+  // apart (a machine too busy to show the events at their pace): a correction of the rate could
+  // not close that in time.
+  const double far = 0.04 * format.rate * speed;
+  if (snapDue || std::abs(heard - static_cast<double>(frame)) > far) {
     snapDue = false;
-    jump = static_cast<double>(frame) - HeardDeviceFrame();
+    alignment = {};
+    jump = static_cast<double>(frame) - heard;
     return;
   }
   correction =

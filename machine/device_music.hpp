@@ -7,7 +7,8 @@
 // clock by a few hundred parts per million, SDL's dummy device by two thousand), so at every
 // display event shown the music heard is held against where the event lies in the music, and
 // the rate it is read at is corrected by at most half a percent, a change no one hears as a
-// jump, until the two agree again.
+// jump, until the two agree again. Only when the two are 40 ms apart (a device just started, a
+// machine too busy to show the events at their pace) is the music set where the picture is.
 #include <cstddef>
 #include <cstdint>
 
