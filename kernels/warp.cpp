@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "kernels/warp.hpp"
 
+#include <array>
 #include <cstring>
 
+#include "kernels/byte_permute.hpp"
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
+#include "machine/block_runs.hpp"
 #include "machine/cpu_features.hpp"
 #include "machine/display.hpp"
 
@@ -68,9 +71,13 @@ struct StrideRuns<4> {
     for (unsigned e = 0; e < 2; ++e)
       for (unsigned n = 0; n < sizeof runs[e]; ++n) runs[e][n] = s[(e + 6 * n) & kMask];
   }
-  void Row(unsigned u, std::uint16_t* to) const {
+  // The row's reads in column order, all 320 of them in one run.
+  const std::uint8_t* From(unsigned u) const {
     const unsigned o = u >> 1, e = o & 1, n0 = ((o >> 1) * 171u) & 255u;  // 3 x 171 = 1 mod 256
-    const std::uint8_t* from = runs[e] + n0 + 1;
+    return runs[e] + n0 + 1;
+  }
+  void Row(unsigned u, std::uint16_t* to) const {
+    const std::uint8_t* from = From(u);
     for (int i = 0; i < kRowBytes; ++i) to[i] = from[i];
   }
 };
@@ -81,9 +88,13 @@ struct StrideRuns<3> {
   explicit StrideRuns(const std::uint8_t* s) {
     for (unsigned n = 0; n < sizeof runs; ++n) runs[n] = s[(9 * n) & kMask];
   }
+  // A row's reads: to[2m] (column 2m + 1, counted from 1) is Odd(u)[m] and to[2m + 1]
+  // (column 2m + 2) is Even(u)[m + 1].
+  const std::uint8_t* Even(unsigned u) const { return runs + (((u >> 1) * 57u) & kMask); }
+  const std::uint8_t* Odd(unsigned u) const { return runs + ((((u + 9) >> 1) * 57u) & kMask); }
   void Row(unsigned u, std::uint16_t* to) const {
-    const std::uint8_t* even = runs + (((u >> 1) * 57u) & kMask);       // i = 2m, m from 1
-    const std::uint8_t* odd = runs + ((((u + 9) >> 1) * 57u) & kMask);  // i = 2m + 1, m from 0
+    const std::uint8_t* even = Even(u);  // i = 2m, m from 1
+    const std::uint8_t* odd = Odd(u);    // i = 2m + 1, m from 0
     for (int m = 0; m < kRowBytes / 2; ++m) {
       to[2 * m] = odd[m];
       to[2 * m + 1] = even[m + 1];
@@ -150,11 +161,104 @@ template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
                                           std::uint16_t c) {
   GenerateRows<RowStep, ColumnStep, Shift>(field, rows, a, b, c);
 }
+
+// The pattern 64 pixels at a time, where the processor has AVX-512 VBMI: both data-dependent
+// reads are byte permutes of the table held in registers. Every sum stays in byte lanes; its bit
+// 8 is the carry of the byte sums, kept in a mask.
+
+// (s x m) >> 8 in every byte lane: the even bytes' products in the low byte of their word, the
+// odd bytes' in the high byte.
+[[DEMO_VBMI_TARGET]] inline __m512i HighProduct(__m512i s, unsigned m) {
+  const __m512i even =
+      _mm512_mulhi_epu16(_mm512_slli_epi16(s, 8), _mm512_set1_epi16(static_cast<short>(m)));
+  const __m512i odd = _mm512_mulhi_epu16(_mm512_and_si512(s, _mm512_set1_epi16(-256)),
+                                         _mm512_set1_epi16(static_cast<short>(m << 8)));
+  return _mm512_mask_blend_epi8(0xAAAAAAAAAAAAAAAAull, even, odd);
+}
+
+// S[p + x] for the 64 columns from 64 v, out of the stride runs.
+[[DEMO_VBMI_TARGET]] inline __m512i StrideReads(const StrideRuns<4>& runs, unsigned u, int v) {
+  return _mm512_loadu_si512(runs.From(u) + 64 * v);
+}
+[[DEMO_VBMI_TARGET]] inline __m512i StrideReads(const StrideRuns<3>& runs, unsigned u, int v) {
+  alignas(64) static constexpr auto kInterleave = [] {
+    std::array<std::uint8_t, 64> order{};
+    for (int m = 0; m < 32; ++m) {
+      order[2 * m] = static_cast<std::uint8_t>(m);
+      order[2 * m + 1] = static_cast<std::uint8_t>(64 + m);
+    }
+    return order;
+  }();
+  constexpr __mmask64 kHalf = 0xFFFFFFFFull;  // 32 bytes of each run
+  const __m512i odd = _mm512_maskz_loadu_epi8(kHalf, runs.Odd(u) + 32 * v);
+  const __m512i even = _mm512_maskz_loadu_epi8(kHalf, runs.Even(u) + 32 * v + 1);
+  return _mm512_permutex2var_epi8(odd, _mm512_load_si512(kInterleave.data()), even);
+}
+
+template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
+[[DEMO_VBMI_TARGET]] void GenerateVbmi(SegView field, int rows, std::uint16_t a, std::uint16_t b,
+                                       std::uint16_t c) {
+  constexpr int kVectors = kRowBytes / 64;
+  static_assert(kRowBytes % 64 == 0);
+  const std::uint8_t* s = Shared.SineScaled.data();
+  const std::uint16_t u0 = static_cast<std::uint16_t>(a + c);
+  const std::uint16_t w0 = static_cast<std::uint16_t>(a + b + c);
+  const unsigned c8 = c >> 3;
+  const StrideRuns<ColumnStep> strides(s);
+  std::uint8_t twice[1024];
+  std::memcpy(twice, s, 512);
+  std::memcpy(twice + 512, s, 512);
+
+  // The terms of a column: x modulo 512 as its low byte and bit 8, and S[2x + a].
+  alignas(64) std::uint8_t xLow[kRowBytes], aTerm[kRowBytes];
+  __mmask64 xHigh[kVectors] = {};
+  for (int i = 0; i < kRowBytes; ++i) {
+    const unsigned x = ColumnStep * (i + 1);
+    xLow[i] = static_cast<std::uint8_t>(x);
+    if (x & 256) xHigh[i / 64] |= 1ull << (i % 64);
+    aTerm[i] = S(2u * x + a);
+  }
+  // The last read's table with the stored value's shift made once.
+  PermuteTable<8> last;
+  last.Load(s);
+  for (__m512i& part : last.part)
+    part = _mm512_and_si512(_mm512_srli_epi16(part, Shift),
+                            _mm512_set1_epi8(static_cast<char>(0xFF >> Shift)));
+
+  alignas(64) std::uint8_t copy[kRowBytes];
+  for (int j = 1; j <= rows; ++j) {
+    const unsigned y = RowStep * static_cast<unsigned>(j);
+    const std::uint16_t u = static_cast<std::uint16_t>(u0 + y);
+    const std::uint16_t w = static_cast<std::uint16_t>(w0 - y);
+    const unsigned rowA = S(a + b - y - c8);
+    const unsigned rowB = S(2u * y + b - a);
+    // The first data-dependent read is S[c1 + x + W]: the table turned by W once a row leaves
+    // c1 + x as its index.
+    PermuteTable<8> turned;
+    turned.Load(twice + (w & kMask));
+    const auto at = static_cast<std::uint16_t>(kRowBytes * (j - 1));
+    const bool wraps = static_cast<std::uint16_t>(field.base + at) + unsigned{kRowBytes} > 65536u;
+    std::uint8_t* to = wraps ? copy : At(field, at);
+    for (int v = 0; v < kVectors; ++v) {
+      const __m512i c1 = HighProduct(StrideReads(strides, u, v), rowA);
+      const __m512i c3 = HighProduct(_mm512_load_si512(aTerm + 64 * v), rowB);
+      const __m512i xl = _mm512_load_si512(xLow + 64 * v);
+      const __m512i first = _mm512_add_epi8(c1, xl);
+      const __m512i c2 = Look512(turned, first, _mm512_cmplt_epu8_mask(first, xl) ^ xHigh[v]);
+      const __m512i terms = _mm512_add_epi8(c1, c3);
+      const __m512i index = _mm512_add_epi8(terms, c2);
+      const __mmask64 high = _mm512_cmplt_epu8_mask(terms, c1) ^ _mm512_cmplt_epu8_mask(index, c2);
+      _mm512_storeu_si512(to + 64 * v, Look512(last, index, high));
+    }
+    if (wraps) WriteSpan(field, at, copy, kRowBytes);
+  }
+}
 #endif
 
 template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
 void Generate(SegView field, int rows, std::uint16_t a, std::uint16_t b, std::uint16_t c) {
 #if DEMO_X86_DISPATCH
+  if (HasAvx512Vbmi()) return GenerateVbmi<RowStep, ColumnStep, Shift>(field, rows, a, b, c);
   if (HasAvx2()) return GenerateAvx2<RowStep, ColumnStep, Shift>(field, rows, a, b, c);
 #endif
   GenerateBaseline<RowStep, ColumnStep, Shift>(field, rows, a, b, c);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,23 +60,83 @@ struct Random {
 
 constexpr int kBlocks = 3;  // views pick their block among these, so they often share one
 
+// A trial's arguments, for the message of a failure.
+std::string Describe(std::initializer_list<long> values) {
+  std::string s;
+  for (long v : values) {
+    if (!s.empty()) s += ' ';
+    s += std::to_string(v);
+  }
+  return s;
+}
+
+// The forms a fast kernel may take on x86-64, each chosen at run time where the processor has
+// it; elsewhere there is one.
+enum class Form { Vbmi, Avx2, Baseline };
+
+#if DEMO_X86_DISPATCH
+const char* FormName(Form f) {
+  switch (f) {
+    case Form::Vbmi:
+      return "AVX-512 VBMI";
+    case Form::Avx2:
+      return "AVX2";
+    default:
+      return "baseline";
+  }
+}
+
+// Turns off every form wider than `f`; false when the processor lacks `f`.
+bool Use(Form f) {
+  Avx2TurnedOff() = false;
+  Avx512VbmiTurnedOff() = false;
+  const bool has = f == Form::Baseline || (f == Form::Avx2 ? HasAvx2() : HasAvx512Vbmi());
+  Avx512VbmiTurnedOff() = f != Form::Vbmi;
+  Avx2TurnedOff() = f == Form::Baseline;
+  return has;
+}
+#endif
+
 // Two identical sets of random blocks; `form` runs the kernel once on each, the plain form on
 // the first, and every block must then be equal.
 class FastForm : public ::testing::Test {
  protected:
-  // Every trial runs twice where the machine has wider forms: once with them, once with the
-  // baseline ones.
+  // Every trial runs under each of `forms` the processor has, and the test says which ran.
   template <typename Run>
-  void Compare(int trials, unsigned alphabet, Run form) {
+  void Compare(int trials, unsigned alphabet, Run form,
+               std::initializer_list<Form> forms = {Form::Avx2, Form::Baseline}) {
+    std::string ran;
 #if DEMO_X86_DISPATCH
-    for (bool baseline : {false, true}) {
-      Avx2TurnedOff() = baseline;
-      SCOPED_TRACE(baseline ? "baseline forms" : "widest forms");
+    for (Form f : forms) {
+      const bool has = Use(f);
+      ran += std::string(ran.empty() ? "" : ", ") + FormName(f) +
+             (has ? "" : " SKIPPED (not on this processor)");
+      if (!has) continue;
+      SCOPED_TRACE(FormName(f));
       CompareTrials(trials, alphabet, form);
     }
-    Avx2TurnedOff() = false;
+    Use(Form::Vbmi);
 #else
+    (void)forms;
+    ran = "the one form of this build";
     CompareTrials(trials, alphabet, form);
+#endif
+    RecordProperty("forms", ran);
+    std::printf("[ forms    ] %s\n", ran.c_str());
+  }
+
+  // The AVX-512 VBMI forms alone, skipped with the reason where they cannot run.
+  template <typename Run>
+  void CompareVbmi(int trials, unsigned alphabet, Run form) {
+#if DEMO_X86_DISPATCH
+    if (!Use(Form::Vbmi)) {
+      Use(Form::Vbmi);
+      GTEST_SKIP() << "the processor has no AVX-512 VBMI";
+    }
+    Compare(trials, alphabet, form, {Form::Vbmi});
+#else
+    (void)trials, (void)alphabet, (void)form;
+    GTEST_SKIP() << "AVX-512 VBMI forms exist only in x86-64 builds";
 #endif
   }
 
@@ -117,15 +179,6 @@ class FastForm : public ::testing::Test {
     return ViewIn(blocks, 1 + static_cast<int>(rng.Below(kBlocks - 1)));
   }
 
-  static std::string Describe(std::initializer_list<long> values) {
-    std::string s;
-    for (long v : values) {
-      if (!s.empty()) s += ' ';
-      s += std::to_string(v);
-    }
-    return s;
-  }
-
   void TearDown() override { BuildSineTables(); }
 
   Random rng{static_cast<std::uint64_t>(
@@ -141,21 +194,30 @@ void RandomSineScaled(Random& rng) {
   for (auto& v : Shared.SineScaled) v = static_cast<std::uint8_t>(rng.Next() >> 32);
 }
 
+// Any table, cut, phases and place of the field, so rows wrap at the block's end.
+void WarpTrial(Random& rng, SegView field, bool fastForm, std::string& args) {
+  RandomSineScaled(rng);
+  Shared.WarpCut = static_cast<std::uint16_t>(1 + rng.Below(200));
+  const auto a = static_cast<std::uint16_t>(rng.Next()), b = static_cast<std::uint16_t>(rng.Next()),
+             c = static_cast<std::uint16_t>(rng.Next());
+  args = Describe({field.base, Shared.WarpCut, a, b, c});
+  if (rng.OneIn(2))
+    (fastForm ? WarpField : WarpFieldPlain)(field, a, b, c);
+  else
+    (fastForm ? WarpFieldFull : WarpFieldFullPlain)(field, a, b, c);
+  Shared.WarpCut = 140;
+}
+
 TEST_F(FastForm, WarpFieldsMatchTheirPlainForms) {
   Compare(120, 256, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
-    RandomSineScaled(rng);
-    Shared.WarpCut = static_cast<std::uint16_t>(1 + rng.Below(200));
-    const SegView field = View(b);
-    const auto a = static_cast<std::uint16_t>(rng.Next()),
-               bb = static_cast<std::uint16_t>(rng.Next()),
-               c = static_cast<std::uint16_t>(rng.Next());
-    args = Describe({field.base, Shared.WarpCut, a, bb, c});
-    if (rng.OneIn(2))
-      (fastForm ? WarpField : WarpFieldPlain)(field, a, bb, c);
-    else
-      (fastForm ? WarpFieldFull : WarpFieldFullPlain)(field, a, bb, c);
+    WarpTrial(rng, View(b), fastForm, args);
   });
-  Shared.WarpCut = 140;
+}
+
+TEST_F(FastForm, WarpFieldsVbmiFormsMatchTheirPlainForms) {
+  CompareVbmi(120, 256, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
+    WarpTrial(rng, View(b), fastForm, args);
+  });
 }
 
 TEST_F(FastForm, DisplaceBandMatchesItsPlainForm) {
