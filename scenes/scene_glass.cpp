@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include "kernels/byte_permute.hpp"
 #include "kernels/caption.hpp"
 #include "kernels/keyed_blit.hpp"
 #include "kernels/real_math.hpp"
@@ -209,6 +210,16 @@ void TurnRow(const std::uint8_t* from, std::uint8_t* to, const std::uint8_t* tur
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), r);
   }
 }
+
+// With AVX-512 VBMI the profile is four registers and a look-up is two byte permutes.
+[[DEMO_VBMI_TARGET]] void TurnRowVbmi(const std::uint8_t* from, std::uint8_t* to,
+                                      const std::uint8_t* turned) {
+  PermuteTable<4> profile;
+  profile.Load(turned);
+  static_assert(kRowBytes % 64 == 0);
+  for (int x = 0; x < kRowBytes; x += 64)
+    _mm512_storeu_si512(to + x, Look256(profile, _mm512_loadu_si512(from + x)));
+}
 #endif
 }  // namespace
 
@@ -216,7 +227,7 @@ void RippleHeights(SegView field, SegView heights, std::uint8_t phase) {
   std::array<std::uint8_t, 256> turned;
   for (int i = 0; i < 256; ++i) turned[i] = rippleSine[static_cast<std::uint8_t>(i + phase)];
 #if DEMO_X86_DISPATCH
-  const auto turn = HasAvx2() ? TurnRowAvx2 : TurnRow;
+  const auto turn = HasAvx512Vbmi() ? TurnRowVbmi : HasAvx2() ? TurnRowAvx2 : TurnRow;
 #else
   const auto turn = TurnRow;
 #endif

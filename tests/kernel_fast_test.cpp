@@ -323,6 +323,18 @@ TEST_F(FastForm, GlassKernelsMatchTheirPlainForms) {
   BuildGlassTables(SegView{field->data(), 0});
 }
 
+TEST_F(FastForm, RippleHeightsVbmiFormMatchesItsPlainForm) {
+  CompareVbmi(100, 256, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
+    for (auto& v : RippleSine()) v = static_cast<std::uint8_t>(rng.Next() >> 40);
+    const SegView from = View(b), to = View(b);
+    const auto phase = static_cast<std::uint8_t>(rng.Next());
+    args = Describe({from.base, to.base, phase});
+    (fastForm ? RippleHeights : RippleHeightsPlain)(from, to, phase);
+  });
+  std::unique_ptr<Block> field = std::make_unique<Block>();
+  BuildGlassTables(SegView{field->data(), 0});
+}
+
 TEST_F(FastForm, TunnelAndWarpedBlitMatchTheirPlainForms) {
   Compare(200, 256, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
     const SegView one = View(b), two = View(b), texture = View(b), to = View(b);
