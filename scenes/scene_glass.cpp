@@ -243,8 +243,9 @@ void RippleHeights(SegView field, SegView heights, std::uint8_t phase) {
 
 void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
              std::uint8_t vBase) {
-  // The texel coordinates of a row in byte lanes, the look-ups one by one, the row stored whole
-  // after its look-ups, as in the plain form.
+  // The texel coordinates of a row in byte lanes, the look-ups one by one, eight to a word. They
+  // go straight into dest where the row does not wrap at the block's end and dest is not the
+  // texture's block; the plain form stores a row after all its reads.
   const auto rowU = static_cast<std::uint8_t>(uBase + kRowBytes);
   std::uint8_t baseU[kRowBytes];
   for (int x = 0; x < kRowBytes; ++x) baseU[x] = static_cast<std::uint8_t>(rowU - x);
@@ -259,8 +260,14 @@ void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
     const std::uint8_t* below = g + 2 * kRowBytes;
     const auto rowV = static_cast<std::uint8_t>(vBase + kLastRefractedRow - y);
     SlopeTexelOffsets(baseU, above, here, below, rowV, texture.base, at, kRowBytes);
-    GatherTexels(texture.mem, at, out, kRowBytes);
-    WriteSpan(dest, static_cast<std::uint16_t>(y * kRowBytes), out, kRowBytes);
+    const auto to = static_cast<std::uint16_t>(y * kRowBytes);
+    if (dest.mem != texture.mem &&
+        static_cast<std::uint16_t>(dest.base + to) + unsigned{kRowBytes} <= 65536u) {
+      GatherTexels(texture.mem, at, At(dest, to), kRowBytes);
+    } else {
+      GatherTexels(texture.mem, at, out, kRowBytes);
+      WriteSpan(dest, to, out, kRowBytes);
+    }
   }
 }
 
