@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "kernels/warp.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -65,24 +64,12 @@ void GeneratePlain(SegView field, int rows, std::uint16_t a, std::uint16_t b, st
 template <unsigned ColumnStep>
 struct StrideRuns;
 
-// A run longer than the stride's cycle repeats it: the first cycle is made, the rest copied.
-inline void RepeatCycle(std::uint8_t* run, unsigned cycle, unsigned length) {
-  for (unsigned n = cycle; n < length; n += cycle)
-    std::memcpy(run + n, run, std::min(cycle, length - n));
-}
-
 template <>
 struct StrideRuns<4> {
-  static constexpr unsigned kCycle = 256;        // 6 x 256 = 3 x 512
-  std::uint8_t runs[2][kCycle + kRowBytes + 1];  // runs[e][n] = S[e + 6n]
-  StrideRuns() = default;  // for a form that makes the first cycles itself, then calls Repeat
+  std::uint8_t runs[2][256 + kRowBytes + 1];  // runs[e][n] = S[e + 6n]
   explicit StrideRuns(const std::uint8_t* s) {
     for (unsigned e = 0; e < 2; ++e)
-      for (unsigned n = 0; n < kCycle; ++n) runs[e][n] = s[(e + 6 * n) & kMask];
-    Repeat();
-  }
-  void Repeat() {
-    for (auto& run : runs) RepeatCycle(run, kCycle, sizeof run);
+      for (unsigned n = 0; n < sizeof runs[e]; ++n) runs[e][n] = s[(e + 6 * n) & kMask];
   }
   // The row's reads in column order, all 320 of them in one run: runs[Cycle(u)] from Start(u).
   static unsigned Cycle(unsigned u) { return (u >> 1) & 1; }
@@ -98,14 +85,10 @@ struct StrideRuns<4> {
 
 template <>
 struct StrideRuns<3> {
-  static constexpr unsigned kCycle = 512;
-  std::uint8_t runs[kCycle + kRowBytes / 2 + 1];  // runs[n] = S[9n]
-  StrideRuns() = default;  // for a form that makes the first cycle itself, then calls Repeat
+  std::uint8_t runs[512 + kRowBytes / 2 + 1];  // runs[n] = S[9n]
   explicit StrideRuns(const std::uint8_t* s) {
-    for (unsigned n = 0; n < kCycle; ++n) runs[n] = s[(9 * n) & kMask];
-    Repeat();
+    for (unsigned n = 0; n < sizeof runs; ++n) runs[n] = s[(9 * n) & kMask];
   }
-  void Repeat() { RepeatCycle(runs, kCycle, sizeof runs); }
   // A row's reads: to[2m] (column 2m + 1, counted from 1) is Odd(u)[m] and to[2m + 1]
   // (column 2m + 2) is Even(u)[m + 1].
   static unsigned EvenStart(unsigned u) { return ((u >> 1) * 57u) & kMask; }
