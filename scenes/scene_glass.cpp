@@ -232,12 +232,18 @@ void RippleHeights(SegView field, SegView heights, std::uint8_t phase) {
   const auto turn = TurnRow;
 #endif
   std::uint8_t copy[kRowBytes], row[kRowBytes];
-  // Row by row as in the plain form: a row is read whole before it is stored, which matters
-  // only where the two views share a block.
+  // Row by row as in the plain form: where the two views share a block, a row is read whole
+  // before it is stored; elsewhere it goes straight into heights unless it wraps there.
   for (int r = 0; r < kScreenHeight; ++r) {
     const auto at = static_cast<std::uint16_t>(r * kRowBytes);
-    turn(RowsAt(field, at, kRowBytes, copy), row, turned.data());
-    WriteSpan(heights, at, row, kRowBytes);
+    const std::uint8_t* from = RowsAt(field, at, kRowBytes, copy);
+    if (heights.mem != field.mem &&
+        static_cast<std::uint16_t>(heights.base + at) + unsigned{kRowBytes} <= 65536u) {
+      turn(from, At(heights, at), turned.data());
+    } else {
+      turn(from, row, turned.data());
+      WriteSpan(heights, at, row, kRowBytes);
+    }
   }
 }
 

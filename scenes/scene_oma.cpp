@@ -64,38 +64,65 @@ unsigned UnwrappedEntries(SegView base, SegView target, SegView dest, unsigned e
   return std::min({room(base), room(target), 65536u - static_cast<std::uint16_t>(dest.base + e)});
 }
 
-// A run of entries on plain pointers: the blends in 16-bit lanes (b (255 - t) + g t stays below
-// 65536), the texel offsets as words of column and row, the look-ups eight to a word, texel 0
-// kept out by a byte select.
+// The texel offsets of `count` entries: the blends in 16-bit lanes (b (255 - t) + g t stays
+// below 65536), each offset a word of column and row plus the texture's base.
+[[gnu::always_inline]] inline void MorphOffsets(const std::uint8_t* base,
+                                                const std::uint8_t* target, unsigned count,
+                                                unsigned t, unsigned du, unsigned dv,
+                                                std::uint16_t textureBase,
+                                                std::uint16_t* __restrict at) {
+  const auto keep = static_cast<std::uint16_t>(255 - t), take = static_cast<std::uint16_t>(t);
+  for (unsigned i = 0; i < count; ++i) {
+    std::uint16_t b, g;
+    std::memcpy(&b, base + 2 * i, 2);
+    std::memcpy(&g, target + 2 * i, 2);
+    const unsigned columnSum =
+        static_cast<std::uint16_t>(static_cast<std::uint16_t>((b & 0xFF) * keep) +
+                                   static_cast<std::uint16_t>((g & 0xFF) * take));
+    const unsigned rowSum = static_cast<std::uint16_t>(static_cast<std::uint16_t>((b >> 8) * keep) +
+                                                       static_cast<std::uint16_t>((g >> 8) * take));
+    // The row's byte stays where it is: (sum >> 8) << 8 is the sum's high byte.
+    const unsigned column = ((columnSum >> 8) + du) & 0xFF;
+    const unsigned row = (rowSum & 0xFF00) + (dv << 8);
+    at[i] = static_cast<std::uint16_t>((row | column) + textureBase);
+  }
+}
+
+// dest[i] = texel[i] unless it is 0.
+[[gnu::always_inline]] inline void KeepNonZero(const std::uint8_t* __restrict texel,
+                                               std::uint8_t* __restrict dest, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) dest[i] = texel[i] != 0 ? texel[i] : dest[i];
+}
+
+// A run of entries on plain pointers, in chunks: the offsets in vector lanes, the look-ups eight
+// to a word, texel 0 kept out by a byte select. Each chunk's offsets are made a chunk ahead of
+// its look-ups and its select comes a chunk after them, so that what the vector lanes store has
+// long reached memory when the look-ups read it, and the vector and the scalar work overlap.
+// (No lambdas here: their bodies would not be compiled for the form's instruction set.)
 [[gnu::always_inline]] inline void MorphRun(const std::uint8_t* texture, std::uint16_t textureBase,
                                             const std::uint8_t* base, const std::uint8_t* target,
                                             std::uint8_t* dest, unsigned count, unsigned t,
                                             unsigned du, unsigned dv) {
-  constexpr unsigned kChunk = 512;
-  std::uint16_t at[kChunk];
-  std::uint8_t texel[kChunk];
-  const auto keep = static_cast<std::uint16_t>(255 - t), take = static_cast<std::uint16_t>(t);
-  for (unsigned e = 0; e < count; e += kChunk) {
-    const unsigned len = std::min(count - e, kChunk);
-    const std::uint8_t* b = base + 2 * e;
-    const std::uint8_t* g = target + 2 * e;
-    for (unsigned i = 0; i < len; ++i) {
-      std::uint16_t wb, wg;
-      std::memcpy(&wb, b + 2 * i, 2);
-      std::memcpy(&wg, g + 2 * i, 2);
-      const auto blend = [&](unsigned x, unsigned y) {
-        return static_cast<std::uint16_t>(static_cast<std::uint16_t>(x * keep) +
-                                          static_cast<std::uint16_t>(y * take)) >>
-               8;
-      };
-      const unsigned column = (blend(wb & 0xFF, wg & 0xFF) + du) & 0xFF;
-      const unsigned row = blend(wb >> 8, wg >> 8) + dv;
-      at[i] = static_cast<std::uint16_t>((row << 8 | column) + textureBase);
-    }
-    GatherTexels(texture, at, texel, len);
-    std::uint8_t* d = dest + e;
-    for (unsigned i = 0; i < len; ++i) d[i] = texel[i] != 0 ? texel[i] : d[i];
+  constexpr unsigned kChunk = 256;
+  std::uint16_t at[2][kChunk];
+  std::uint8_t texel[2][kChunk];
+  const unsigned whole = count / kChunk;
+  // The whole chunks, with counts the compiler knows.
+  if (whole > 0) MorphOffsets(base, target, kChunk, t, du, dv, textureBase, at[0]);
+  for (unsigned k = 0; k < whole; ++k) {
+    const unsigned from = k * kChunk, next = from + kChunk;
+    if (k + 1 < whole)
+      MorphOffsets(base + 2 * next, target + 2 * next, kChunk, t, du, dv, textureBase,
+                   at[(k + 1) & 1]);
+    GatherTexels(texture, at[k & 1], texel[k & 1], kChunk);
+    if (k > 0) KeepNonZero(texel[(k - 1) & 1], dest + from - kChunk, kChunk);
   }
+  if (whole > 0) KeepNonZero(texel[(whole - 1) & 1], dest + (whole - 1) * kChunk, kChunk);
+  // The rest, fewer than a chunk.
+  const unsigned from = whole * kChunk, rest = count - from;
+  MorphOffsets(base + 2 * from, target + 2 * from, rest, t, du, dv, textureBase, at[0]);
+  GatherTexels(texture, at[0], texel[0], rest);
+  KeepNonZero(texel[0], dest + from, rest);
 }
 
 // The entries in runs over which no view wraps at its block's end, each through MorphRun in
