@@ -11,8 +11,6 @@
 
 #include <cstdint>
 
-#define DEMO_VBMI_TARGET gnu::target("avx512f,avx512bw,avx512vbmi")
-
 // A table's entries, 64 to a register.
 template <int Registers>
 struct PermuteTable {

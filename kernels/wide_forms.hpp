@@ -4,7 +4,8 @@
 // with AVX2 (32-byte lanes) and for those with AVX-512 VBMI (64-byte lanes), the widest form
 // the processor has chosen when the program runs; elsewhere compiled once. The body is a
 // function marked [[gnu::always_inline]] whose loops the compiler vectorizes for the instruction
-// set of the form it lands in.
+// set of the form it lands in; so are the [[gnu::always_inline]] functions it calls. A lambda's
+// body is a function of its own, compiled for the baseline: the loops stay out of lambdas.
 #include "machine/cpu_features.hpp"
 
 template <auto Body, typename... Args>
@@ -18,14 +19,8 @@ template <auto Body, typename... Args>
   Body(args...);
 }
 
-#if defined(__clang__)
-#define DEMO_WIDE_VBMI_TARGET gnu::target("avx512f,avx512bw,avx512vbmi")
-#else
-// GCC keeps to 32-byte vectors unless told otherwise.
-#define DEMO_WIDE_VBMI_TARGET gnu::target("avx512f,avx512bw,avx512vbmi,prefer-vector-width=512")
-#endif
 template <auto Body, typename... Args>
-[[DEMO_WIDE_VBMI_TARGET]] void Avx512Form(Args... args) {
+[[DEMO_VBMI_TARGET]] void Avx512Form(Args... args) {
   Body(args...);
 }
 #endif

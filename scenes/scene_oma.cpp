@@ -98,7 +98,6 @@ unsigned UnwrappedEntries(SegView base, SegView target, SegView dest, unsigned e
 // to a word, texel 0 kept out by a byte select. Each chunk's offsets are made a chunk ahead of
 // its look-ups and its select comes a chunk after them, so that what the vector lanes store has
 // long reached memory when the look-ups read it, and the vector and the scalar work overlap.
-// (No lambdas here: their bodies would not be compiled for the form's instruction set.)
 [[gnu::always_inline]] inline void MorphRun(const std::uint8_t* texture, std::uint16_t textureBase,
                                             const std::uint8_t* base, const std::uint8_t* target,
                                             std::uint8_t* dest, unsigned count, unsigned t,
