@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernels/seg_span.hpp"
+#include "machine/block.hpp"
+#include "machine/block_runs.hpp"
+
 // out[i] = block[at[i]] for i < n: eight look-ups to one 64-bit store, which takes fewer of
 // the processor's memory operations than a store a byte.
 inline void GatherTexels(const std::uint8_t* block, const std::uint16_t* at, std::uint8_t* out,
@@ -19,6 +23,20 @@ inline void GatherTexels(const std::uint8_t* block, const std::uint16_t* at, std
     std::memcpy(out + i, &word, 8);
   }
   for (; i < n; ++i) out[i] = block[at[i]];
+}
+
+// A row of N texels into dest from offset `to`: looked up straight into dest where dest is not
+// the texture's block and the row does not wrap at its end; else into a row of its own stored
+// whole afterwards, as the plain forms store a row after all its reads.
+template <unsigned N>
+void GatherRow(SegView texture, const std::uint16_t* at, SegView dest, std::uint16_t to) {
+  if (dest.mem != texture.mem && static_cast<std::uint16_t>(dest.base + to) + N <= 65536u) {
+    GatherTexels(texture.mem, at, At(dest, to), N);
+    return;
+  }
+  std::uint8_t row[N];
+  GatherTexels(texture.mem, at, row, N);
+  WriteSpan(dest, to, row, N);
 }
 
 // to[i] = texel[i] unless it is 0, in which case to[i] = keep[i]; for i < n, `to` apart from

@@ -71,7 +71,6 @@ void DrawHalfPlain(SegView dest, SegView half, SegView texture, std::uint8_t du,
                                                 std::uint8_t du, std::uint8_t dv) {
   std::uint8_t copy[2 * kRowBytes];
   std::uint16_t at[kRowBytes];
-  std::uint8_t out[kRowBytes];
   const auto shift = static_cast<std::uint16_t>(dv << 8 | du);
   for (int r = 0; r < kHalfRows; ++r) {
     const auto from = static_cast<std::uint16_t>(2 * kRowBytes * r);
@@ -87,14 +86,7 @@ void DrawHalfPlain(SegView dest, SegView half, SegView texture, std::uint8_t du,
       const auto depth = static_cast<std::uint16_t>((e & 0xFF00) + (shift & 0xFF00));
       at[c] = static_cast<std::uint16_t>((depth | angle) + texture.base);
     }
-    const auto to = static_cast<std::uint16_t>(kRowBytes * r);
-    if (dest.mem != texture.mem &&
-        static_cast<std::uint16_t>(dest.base + to) + unsigned{kRowBytes} <= 65536u) {
-      GatherTexels(texture.mem, at, At(dest, to), kRowBytes);
-    } else {
-      GatherTexels(texture.mem, at, out, kRowBytes);
-      WriteSpan(dest, to, out, kRowBytes);
-    }
+    GatherRow<kRowBytes>(texture, at, dest, static_cast<std::uint16_t>(kRowBytes * r));
   }
 }
 }  // namespace

@@ -18,14 +18,35 @@ constexpr int kFullRows = kScreenHeight;
 
 inline std::uint8_t S(unsigned index) { return Shared.SineScaled[index & kMask]; }
 
+// The terms of a call, and of its row j (from 1): y = RowStep j, U = a + c + y,
+// W = a + b + c - y, and the row's reads A = S[a + b - y - c / 8] and B = S[2y + b - a].
+template <unsigned RowStep>
+struct Phases {
+  std::uint16_t a, b, u0, w0;
+  unsigned c8;
+  Phases(std::uint16_t pa, std::uint16_t pb, std::uint16_t c)
+      : a(pa),
+        b(pb),
+        u0(static_cast<std::uint16_t>(pa + c)),
+        w0(static_cast<std::uint16_t>(pa + pb + c)),
+        c8(c >> 3u) {}
+  struct Row {
+    std::uint16_t u, w;
+    unsigned a, b;
+  };
+  Row TermsOf(int j) const {
+    const unsigned y = RowStep * static_cast<unsigned>(j);
+    return {static_cast<std::uint16_t>(u0 + y), static_cast<std::uint16_t>(w0 - y),
+            S(a + b - y - c8), S(2u * y + b - a)};
+  }
+};
+
 // Both generators: the same interference pattern with different steps, row counts and value
 // ranges. Since 512 divides 65536, a masked index may be summed in plain int; only p needs the
 // 16-bit wrap, because it is halved after the carry is lost.
 template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
 void GeneratePlain(SegView field, int rows, std::uint16_t a, std::uint16_t b, std::uint16_t c) {
-  const std::uint16_t u0 = static_cast<std::uint16_t>(a + c);
-  const std::uint16_t w0 = static_cast<std::uint16_t>(a + b + c);
-  const unsigned c8 = c >> 3;
+  const Phases<RowStep> phases(a, b, c);
 
   // The terms that depend on the column only.
   std::uint16_t xs[kRowBytes];
@@ -37,11 +58,7 @@ void GeneratePlain(SegView field, int rows, std::uint16_t a, std::uint16_t b, st
 
   std::uint8_t row[kRowBytes];
   for (int j = 1; j <= rows; ++j) {
-    const unsigned y = RowStep * static_cast<unsigned>(j);
-    const std::uint16_t u = static_cast<std::uint16_t>(u0 + y);
-    const std::uint16_t w = static_cast<std::uint16_t>(w0 - y);
-    const unsigned rowA = S(a + b - y - c8);
-    const unsigned rowB = S(2u * y + b - a);
+    const auto [u, w, rowA, rowB] = phases.TermsOf(j);
     for (int i = 0; i < kRowBytes; ++i) {
       const unsigned x = xs[i];
       const unsigned p = static_cast<std::uint16_t>(x + u) >> 1;
@@ -112,9 +129,7 @@ template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
 [[gnu::always_inline]] inline void GenerateRows(SegView field, int rows, std::uint16_t a,
                                                 std::uint16_t b, std::uint16_t c) {
   const std::uint8_t* s = Shared.SineScaled.data();
-  const std::uint16_t u0 = static_cast<std::uint16_t>(a + c);
-  const std::uint16_t w0 = static_cast<std::uint16_t>(a + b + c);
-  const unsigned c8 = c >> 3;
+  const Phases<RowStep> phases(a, b, c);
   const StrideRuns<ColumnStep> strides(s);
   // The table twice over: c1 + c2 + c3 is at most 765, so the last read needs no mask.
   std::uint8_t twice[1024];
@@ -132,11 +147,10 @@ template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
   std::uint16_t terms[kRowBytes];  // c1 + c3
   std::uint8_t row[kRowBytes];
   for (int j = 1; j <= rows; ++j) {
-    const unsigned y = RowStep * static_cast<unsigned>(j);
-    const std::uint16_t u = static_cast<std::uint16_t>(u0 + y);
-    const std::uint16_t w = static_cast<std::uint16_t>(w0 - y);
-    const std::uint16_t rowA = S(a + b - y - c8);
-    const std::uint16_t rowB = S(2u * y + b - a);
+    const auto rowTerms = phases.TermsOf(j);
+    const std::uint16_t u = rowTerms.u, w = rowTerms.w;
+    const auto rowA = static_cast<std::uint16_t>(rowTerms.a);
+    const auto rowB = static_cast<std::uint16_t>(rowTerms.b);
     strides.Row(u, first);
     for (int i = 0; i < kRowBytes; ++i) {
       // Byte times byte fits 16 bits: the products stay in 16-bit lanes.
@@ -270,9 +284,7 @@ template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
   constexpr int kVectors = kRowBytes / 64;
   static_assert(kRowBytes % 64 == 0);
   const std::uint8_t* s = Shared.SineScaled.data();
-  const std::uint16_t u0 = static_cast<std::uint16_t>(a + c);
-  const std::uint16_t w0 = static_cast<std::uint16_t>(a + b + c);
-  const unsigned c8 = c >> 3;
+  const Phases<RowStep> phases(a, b, c);
   alignas(64) std::uint8_t twice[1024];
   std::memcpy(twice, s, 512);
   std::memcpy(twice + 512, s, 512);
@@ -293,11 +305,7 @@ template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
 
   alignas(64) std::uint8_t copy[kRowBytes];
   for (int j = 1; j <= rows; ++j) {
-    const unsigned y = RowStep * static_cast<unsigned>(j);
-    const std::uint16_t u = static_cast<std::uint16_t>(u0 + y);
-    const std::uint16_t w = static_cast<std::uint16_t>(w0 - y);
-    const unsigned rowA = S(a + b - y - c8);
-    const unsigned rowB = S(2u * y + b - a);
+    const auto [u, w, rowA, rowB] = phases.TermsOf(j);
     // The first data-dependent read is S[c1 + x + W]: the table turned by W once a row leaves
     // c1 + x as its index.
     turned.Load(twice + (w & kMask));

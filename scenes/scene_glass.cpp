@@ -257,7 +257,6 @@ void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
   for (int x = 0; x < kRowBytes; ++x) baseU[x] = static_cast<std::uint8_t>(rowU - x);
   std::uint8_t copy[3 * kRowBytes];
   std::uint16_t at[kRowBytes];
-  std::uint8_t out[kRowBytes];
   for (int y = 1; y <= kLastRefractedRow; ++y) {
     const std::uint8_t* g =
         RowsAt(heights, static_cast<std::uint16_t>((y - 1) * kRowBytes), 3 * kRowBytes, copy);
@@ -266,14 +265,7 @@ void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
     const std::uint8_t* below = g + 2 * kRowBytes;
     const auto rowV = static_cast<std::uint8_t>(vBase + kLastRefractedRow - y);
     SlopeTexelOffsets(baseU, above, here, below, rowV, texture.base, at, kRowBytes);
-    const auto to = static_cast<std::uint16_t>(y * kRowBytes);
-    if (dest.mem != texture.mem &&
-        static_cast<std::uint16_t>(dest.base + to) + unsigned{kRowBytes} <= 65536u) {
-      GatherTexels(texture.mem, at, At(dest, to), kRowBytes);
-    } else {
-      GatherTexels(texture.mem, at, out, kRowBytes);
-      WriteSpan(dest, to, out, kRowBytes);
-    }
+    GatherRow<kRowBytes>(texture, at, dest, static_cast<std::uint16_t>(y * kRowBytes));
   }
 }
 
