@@ -4,18 +4,6 @@
 #include "kernels/wide_forms.hpp"
 
 namespace {
-[[gnu::always_inline]] inline void SlopeOffsets(const std::uint8_t* baseU,
-                                                const std::uint8_t* above, const std::uint8_t* here,
-                                                const std::uint8_t* below, std::uint8_t vBase,
-                                                std::uint16_t textureBase,
-                                                std::uint16_t* __restrict at, int n) {
-  for (int i = 0; i < n; ++i) {
-    const auto u = static_cast<std::uint8_t>(baseU[i] + here[i - 1] - here[i + 1]);
-    const auto v = static_cast<std::uint8_t>(vBase + above[i] - below[i]);
-    at[i] = static_cast<std::uint16_t>((v << 8 | u) + textureBase);
-  }
-}
-
 [[gnu::always_inline]] inline void Select(const std::uint8_t* texel, const std::uint8_t* keep,
                                           std::uint8_t* __restrict to, unsigned n) {
   // Both bytes read whatever the texel, so the loop needs no branch.

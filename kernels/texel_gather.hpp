@@ -47,8 +47,21 @@ void SelectNonZero(const std::uint8_t* texel, const std::uint8_t* keep, std::uin
 // Texel offsets of a row displaced by the slopes of a height field, as the refraction and the
 // warped blit take them: column u = baseU[i] + here[i - 1] - here[i + 1] and row
 // v = vBase + above[i] - below[i], both wrapping at 256; at[i] = v x 256 + u + textureBase, with
-// the 16-bit wrap of the texture's view. here[-1] and here[n] are read. In the widest form the
-// processor has.
+// the 16-bit wrap of the texture's view. here[-1] and here[n] are read. For the body of a kernel
+// compiled in several forms (kernels/wide_forms.hpp).
+[[gnu::always_inline]] inline void SlopeOffsets(const std::uint8_t* baseU,
+                                                const std::uint8_t* above, const std::uint8_t* here,
+                                                const std::uint8_t* below, std::uint8_t vBase,
+                                                std::uint16_t textureBase,
+                                                std::uint16_t* __restrict at, int n) {
+  for (int i = 0; i < n; ++i) {
+    const auto u = static_cast<std::uint8_t>(baseU[i] + here[i - 1] - here[i + 1]);
+    const auto v = static_cast<std::uint8_t>(vBase + above[i] - below[i]);
+    at[i] = static_cast<std::uint16_t>((v << 8 | u) + textureBase);
+  }
+}
+
+// The same in the widest form the processor has.
 void SlopeTexelOffsets(const std::uint8_t* baseU, const std::uint8_t* above,
                        const std::uint8_t* here, const std::uint8_t* below, std::uint8_t vBase,
                        std::uint16_t textureBase, std::uint16_t* at, int n);

@@ -16,6 +16,7 @@
 #include "kernels/seg_span.hpp"
 #include "kernels/sway.hpp"
 #include "kernels/texel_gather.hpp"
+#include "kernels/wide_forms.hpp"
 #include "machine/block_runs.hpp"
 #include "machine/display.hpp"
 #include "machine/keyboard.hpp"
@@ -247,11 +248,12 @@ void RippleHeights(SegView field, SegView heights, std::uint8_t phase) {
   }
 }
 
-void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
-             std::uint8_t vBase) {
-  // The texel coordinates of a row in byte lanes, the look-ups one by one, eight to a word. They
-  // go straight into dest where the row does not wrap at the block's end and dest is not the
-  // texture's block; the plain form stores a row after all its reads.
+namespace {
+// The refraction's rows: the texel coordinates of a row in byte lanes, the look-ups one by one,
+// eight to a word, the row stored as GatherRow stores it (straight into dest unless dest shares
+// the texture's block or wraps there).
+[[gnu::always_inline]] inline void RefractRows(SegView heights, SegView texture, SegView dest,
+                                               std::uint8_t uBase, std::uint8_t vBase) {
   const auto rowU = static_cast<std::uint8_t>(uBase + kRowBytes);
   std::uint8_t baseU[kRowBytes];
   for (int x = 0; x < kRowBytes; ++x) baseU[x] = static_cast<std::uint8_t>(rowU - x);
@@ -260,13 +262,16 @@ void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
   for (int y = 1; y <= kLastRefractedRow; ++y) {
     const std::uint8_t* g =
         RowsAt(heights, static_cast<std::uint16_t>((y - 1) * kRowBytes), 3 * kRowBytes, copy);
-    const std::uint8_t* above = g;
-    const std::uint8_t* here = g + kRowBytes;
-    const std::uint8_t* below = g + 2 * kRowBytes;
     const auto rowV = static_cast<std::uint8_t>(vBase + kLastRefractedRow - y);
-    SlopeTexelOffsets(baseU, above, here, below, rowV, texture.base, at, kRowBytes);
+    SlopeOffsets(baseU, g, g + kRowBytes, g + 2 * kRowBytes, rowV, texture.base, at, kRowBytes);
     GatherRow<kRowBytes>(texture, at, dest, static_cast<std::uint16_t>(y * kRowBytes));
   }
+}
+}  // namespace
+
+void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
+             std::uint8_t vBase) {
+  WidestForm<RefractRows>(heights, texture, dest, uBase, vBase);
 }
 
 GlassStep GlassStepAt(std::uint16_t t) {
