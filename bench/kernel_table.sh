@@ -6,14 +6,14 @@
 # time. The repetitions of all of them are interleaved in random order, so that a change in what
 # else the machine does falls on kernels and floors alike, and each figure is the best of them:
 # other work on the machine only ever adds time.
-# usage: bench/kernel_table.sh [build dir, default build] [core, default 2] [repetitions, default 9]
+# usage: bench/kernel_table.sh [build dir, default build] [core, default 2] [repetitions, default 15]
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/scripts/prepare.sh"
 prepare_packages jq
 DIR=${1:-$ROOT/build}
 CORE=${2:-2}
-REPETITIONS=${3:-9}
+REPETITIONS=${3:-15}
 cmake -S "$ROOT" -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$DIR" --target demo_bench >/dev/null
 OUT=$(mktemp)

@@ -81,9 +81,9 @@ unsigned UnwrappedEntries(SegView base, SegView target, SegView dest, unsigned e
                                    static_cast<std::uint16_t>((g & 0xFF) * take));
     const unsigned rowSum = static_cast<std::uint16_t>(static_cast<std::uint16_t>((b >> 8) * keep) +
                                                        static_cast<std::uint16_t>((g >> 8) * take));
-    // The row's byte stays where it is: (sum >> 8) << 8 is the sum's high byte.
-    const unsigned column = ((columnSum >> 8) + du) & 0xFF;
-    const unsigned row = (rowSum & 0xFF00) + (dv << 8);
+    // The shifts added to the sums' high bytes, where a carry out of 16 bits is the wrap at 256.
+    const unsigned column = static_cast<std::uint16_t>(columnSum + (du << 8)) >> 8;
+    const unsigned row = (rowSum + (dv << 8)) & 0xFF00;
     at[i] = static_cast<std::uint16_t>((row | column) + textureBase);
   }
 }
