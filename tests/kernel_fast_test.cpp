@@ -87,10 +87,15 @@ const char* FormName(Form f) {
   }
 }
 
-// Turns off every form wider than `f`; false when the processor lacks `f`.
-bool Use(Form f) {
+// Every form the processor has, as the program runs.
+void UseWidest() {
   Avx2TurnedOff() = false;
   Avx512VbmiTurnedOff() = false;
+}
+
+// Turns off every form wider than `f`; false when the processor lacks `f`.
+bool Use(Form f) {
+  UseWidest();
   const bool has = f == Form::Baseline || (f == Form::Avx2 ? HasAvx2() : HasAvx512Vbmi());
   Avx512VbmiTurnedOff() = f != Form::Vbmi;
   Avx2TurnedOff() = f == Form::Baseline;
@@ -121,7 +126,7 @@ class FastForm : public ::testing::Test {
       SCOPED_TRACE(FormName(f));
       CompareTrials(trials, alphabet, form);
     }
-    Use(Form::Vbmi);
+    UseWidest();
 #else
     (void)forms;
     ran = "the one form of this build";
@@ -135,10 +140,9 @@ class FastForm : public ::testing::Test {
   template <typename Run>
   void CompareVbmi(int trials, unsigned alphabet, Run form) {
 #if DEMO_X86_DISPATCH
-    if (!Use(Form::Vbmi)) {
-      Use(Form::Vbmi);
-      GTEST_SKIP() << "the processor has no AVX-512 VBMI";
-    }
+    const bool has = Use(Form::Vbmi);
+    UseWidest();
+    if (!has) GTEST_SKIP() << "the processor has no AVX-512 VBMI";
     Compare(trials, alphabet, form, {Form::Vbmi});
 #else
     (void)trials, (void)alphabet, (void)form;
