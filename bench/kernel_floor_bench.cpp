@@ -1,55 +1,76 @@
 // SPDX-License-Identifier: MIT
-// Every per-pixel kernel beside a floor measured in the same run: what the machine does at best
-// with the same bytes. Copies and fills are held against memcpy/memset of the same bytes. A
-// table-driven kernel is held against a plain loop that makes the same number of independent
-// reads per pixel from tables of the same sizes and one store. A kernel of byte arithmetic only
-// is held against the cheapest table form such a kernel could take: its source streams read,
-// one read of a 256-byte table, one store.
+// Every per-pixel kernel beside its floor, measured in the same run: the least work that makes
+// the kernel's reads and stores on this machine, done the fastest way the processor allows.
+//   - Copies and fills: memcpy and memset of the same bytes.
+//   - Byte arithmetic (strip, cross-fade, blur, shading, the palette fades): the source streams
+//     read and the result stored, in the widest vectors the processor has.
+//   - Look-ups in a table that fits registers (the warp fields' 512 bytes, the ripple profile's
+//     256): byte permutes of the table held in registers, where the processor has AVX-512 VBMI
+//     (elsewhere, as the larger tables), with the warp fields' second read depending on the
+//     first as the kernel's does.
+//   - Look-ups in a larger table: a plain scalar loop over indices made beforehand, eight
+//     look-ups to one 64-bit store (faster here than a store a byte). For the 64 KiB textures
+//     (refraction, tunnel, morph, warped blit, band) the indices are the kernel's own, read back
+//     from a run of it over textures that hold their own coordinates, so the floor meets the
+//     texture's cache lines in the kernel's order; for the caption's, the picture's and the
+//     translucency table's, which fit the first-level cache, they are random.
 //
 // Each kernel is one line of kKernels below; bench/kernel_table.sh prints the run as a table.
-// Kernels that choose a wider form at run time (AVX2) are also timed held to the baseline one.
+// Kernels that choose a wider form at run time are also timed held to the AVX2 forms (no
+// AVX-512) and to the baseline ones (SSE2).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <utility>
+#include <string>
 #include <vector>
 
-#include "machine/cpu_features.hpp"
+#include "kernels/byte_permute.hpp"
 #include "kernels/caption.hpp"
 #include "kernels/keyed_blit.hpp"
+#include "kernels/palette.hpp"
+#include "kernels/stretch_blit.hpp"
 #include "kernels/tunnel.hpp"
 #include "kernels/warp.hpp"
+#include "machine/cpu_features.hpp"
 #include "machine/display.hpp"
 #include "machine/frame_rgb.hpp"
-#include "kernels/palette.hpp"
 #include "scenes/scene_fx.hpp"
 #include "scenes/scene_glass.hpp"
 #include "scenes/scene_mix.hpp"
 #include "scenes/scene_oma.hpp"
 #include "scenes/scene_oma_warp.hpp"
-#include "kernels/stretch_blit.hpp"
 #include "services/segment_pool.hpp"
 
 namespace {
+struct Fixture;
+
 // What a floor does per pixel.
-enum class FloorKind { Memset, Memcpy, Table };
+enum class FloorKind { Memset, Memcpy, Streams, Lookups };
 
 struct Floor {
   FloorKind kind;
-  int reads = 0;            // Table: independent table reads per pixel
-  unsigned tableBytes = 0;  // Table: size of each table (a power of two)
-  int streams = 1;          // Table: source bytes read per pixel
-  int storeBytes = 1;       // bytes stored per pixel
+  int count = 1;            // Streams: source bytes a pixel; Lookups: reads a pixel, each
+                            // depending on the one before
+  unsigned tableBytes = 0;  // Lookups: the table's size
+  int entryBytes = 1;       // Lookups: bytes of a table entry, stored whole
+  // Lookups in a 64 KiB texture: the fixture's block the kernel reads its texels from.
+  std::unique_ptr<Block> Fixture::*texture = nullptr;
 };
 
 constexpr Floor Fill() { return {FloorKind::Memset}; }
 constexpr Floor Copy() { return {FloorKind::Memcpy}; }
-constexpr Floor Table(int reads, unsigned bytes, int streams = 1, int store = 1) {
-  return {FloorKind::Table, reads, bytes, streams, store};
+constexpr Floor Streams(int n) { return {FloorKind::Streams, n}; }
+constexpr Floor Lookups(int reads, unsigned bytes, int entryBytes = 1) {
+  return {FloorKind::Lookups, reads, bytes, entryBytes};
+}
+constexpr Floor TexelLookups(std::unique_ptr<Block> Fixture::*texture) {
+  return {FloorKind::Lookups, 1, 65536, 1, texture};
 }
 
 // The buffers every kernel draws from: realistic contents, allocated once.
@@ -125,38 +146,38 @@ struct Kernel {
 
 // One line per kernel: its name, the pixels one call writes, its floor, and one call.
 const Kernel kKernels[] = {
-    {"WarpField", 61 * 320, Table(5, 512),
+    {"WarpField", 61 * 320, Lookups(2, 512),
      [](Fixture& f) {
        WarpField(Fixture::View(*f.dest), Shared.WarpPhaseA, Shared.WarpPhaseB, Shared.WarpPhaseC);
        AdvanceWarp();
      }},
-    {"WarpFieldFull", 200 * 320, Table(5, 512),
+    {"WarpFieldFull", 200 * 320, Lookups(2, 512),
      [](Fixture& f) {
        WarpFieldFull(Fixture::View(*f.dest), Shared.WarpPhaseA, Shared.WarpPhaseB,
                      Shared.WarpPhaseC);
        AdvanceWarp();
      }},
-    {"DisplaceBand", 59 * 320, Table(1, 65536, 4),
+    {"DisplaceBand", 59 * 320, TexelLookups(&Fixture::texture),
      [](Fixture& f) {
        DisplaceBand(Fixture::View(*f.field61), Fixture::View(*f.texture),
                     Fixture::View(*f.dest, 20800), 224, 210);
      }},
-    {"DimStrip", 23 * 256, Table(1, 256),
+    {"DimStrip", 23 * 256, Streams(1),
      [](Fixture& f) {
        DimStrip(Fixture::View(*f.texture), Fixture::View(*f.dest, 118 * 320), 132, 23,
                 static_cast<std::uint8_t>(f.frame++));
      }},
-    {"SubtractCrossFade", 64000, Table(1, 256, 2),
+    {"SubtractCrossFade", 64000, Streams(2),
      [](Fixture& f) {
        SubtractCrossFade(Fixture::View(*f.other), Fixture::View(*f.picture), Fixture::View(*f.dest),
                          64000, static_cast<std::uint8_t>(f.frame++));
      }},
-    {"BlurDim", 63999 - 128, Table(1, 256),
+    {"BlurDim", 63999 - 128, Streams(1),
      [](Fixture& f) {
        BlurDim(Fixture::View(*f.picture), Fixture::View(*f.dest), 129,
                static_cast<std::uint8_t>(f.frame++ & 127));
      }},
-    {"BumpTwoLights", 198 * 318, Table(1, 256),
+    {"BumpTwoLights", 198 * 318, Streams(1),
      [](Fixture& f) {
        const MixLights& l = f.lights[f.frame++ % 401];
        BumpTwoLights(Fixture::View(*f.field), Fixture::View(*f.dest), l.x1, l.y1, l.x2, l.y2);
@@ -166,18 +187,18 @@ const Kernel kKernels[] = {
        KeyedBlit(Fixture::View(*f.sprite), Fixture::View(*f.dest),
                  static_cast<std::uint16_t>(35 * 320 + 1 + f.frame++ % 181), 131, 14934, 320, 255);
      }},
-    {"RippleHeights", 64000, Table(1, 256),
+    {"RippleHeights", 64000, Lookups(1, 256),
      [](Fixture& f) {
        RippleHeights(Fixture::View(*f.rings), Fixture::View(*f.dest),
                      static_cast<std::uint8_t>(f.frame++ * 8));
      }},
-    {"Refract", 198 * 320, Table(1, 65536, 3),
+    {"Refract", 198 * 320, TexelLookups(&Fixture::texture),
      [](Fixture& f) {
        const auto t = static_cast<std::uint8_t>(f.frame++);
        Refract(Fixture::View(*f.heights), Fixture::View(*f.texture), Fixture::View(*f.dest), t,
                static_cast<std::uint8_t>(t + 42));
      }},
-    {"ZoomRows", kCaptionBytes, Table(1, 8192),
+    {"ZoomRows", kCaptionBytes, Lookups(1, 8192),
      [](Fixture& f) {
        const auto z = static_cast<std::uint16_t>(9597 + 977 * (f.frame++ & 31));
        const std::uint32_t start = (65535u - z) * 160u;
@@ -185,45 +206,45 @@ const Kernel kKernels[] = {
                 static_cast<std::uint16_t>(start >> 16), static_cast<std::uint16_t>(start), z,
                 CaptionRows);
      }},
-    {"BlurBlend", kCaptionBytes - 21, Table(1, 16384, 2),
+    {"BlurBlend", kCaptionBytes - 21, Lookups(1, 16384),
      [](Fixture& f) {
        BlurBlend(Fixture::View(*f.caption), Fixture::View(*f.dest, 25600), Fixture::View(*f.table),
                  21, kCaptionBytes, 32, static_cast<std::uint8_t>(f.frame++ & 31));
      }},
-    {"DrawTunnel", 64000, Table(1, 65536, 2),
+    {"DrawTunnel", 64000, TexelLookups(&Fixture::texture),
      [](Fixture& f) {
        const auto t = static_cast<std::uint8_t>(f.frame++);
        const TunnelMap map{Fixture::View(*f.tunnelTop), Fixture::View(*f.tunnelBottom)};
        DrawTunnel(Fixture::View(*f.dest), map, Fixture::View(*f.texture), t,
                   static_cast<std::uint8_t>(3 * t));
      }},
-    {"StretchBlit", 108 * 75, Table(1, 8192, 2),
+    {"StretchBlit", 108 * 75, Lookups(1, 8192),
      [](Fixture& f) {
        StretchBlit(Fixture::View(*f.sprite), Fixture::View(*f.dest),
                    static_cast<std::uint16_t>(60 * 320 + 100 + f.frame++ % 64), 108, 8100, 320, 256,
                    256, 255);
      }},
-    {"MorphBlit", kMorphBytes, Table(1, 65536, 4),
+    {"MorphBlit", kMorphBytes, TexelLookups(&Fixture::sprite),
      [](Fixture& f) {
        MorphBlit(Fixture::View(*f.sprite), Fixture::View(*f.mapBase),
                  Fixture::View(*f.mapBase, 64000), Fixture::View(*f.mapTarget),
                  Fixture::View(*f.mapTarget, 64000), Fixture::View(*f.dest),
                  static_cast<std::uint8_t>(f.frame++), 4, 2);
      }},
-    {"WarpBlit", 198 * 256, Table(1, 65536, 4),
+    {"WarpBlit", 198 * 256, TexelLookups(&Fixture::sprite),
      [](Fixture& f) {
        WarpBlit(Fixture::View(*f.field), Fixture::View(*f.sprite), Fixture::View(*f.picture),
                 Fixture::View(*f.dest), static_cast<std::uint8_t>(f.frame++), 36);
      }},
-    {"FadePalette", 768, Table(1, 256),
+    {"FadePalette", 768, Streams(1),
      [](Fixture& f) { FadePalette(static_cast<std::uint16_t>(f.frame++)); }},
-    {"WhitenPalette", 768, Table(1, 256),
+    {"WhitenPalette", 768, Streams(1),
      [](Fixture& f) { WhitenPalette(static_cast<std::uint16_t>(f.frame++)); }},
     // The palette upload that both fades end in, alone: most of their time.
     {"SendPalette", 768, Copy(), [](Fixture& f) { SendPalette(f.palette); }},
     {"FillSeg", 64000, Fill(), [](Fixture& f) { FillSeg(f.poolA, 64000, 0); }},
     {"CopySeg", 64000, Copy(), [](Fixture& f) { CopySeg(f.poolA, f.poolB, 16000); }},
-    {"FrameToRgb", 64000, Table(1, 1024, 1, 4),
+    {"FrameToRgb", 64000, Lookups(1, 1024, 4),
      [](Fixture& f) { FrameToRgb(f.picture->data(), f.palette, f.rgb.data(), 320 * 4); }},
 };
 
@@ -233,12 +254,20 @@ void Count(benchmark::State& state, std::int64_t pixels) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void RunKernel(benchmark::State& state, const Kernel* k, bool baseline) {
+// The forms a kernel is timed in: the widest the processor has, and held to narrower ones.
+enum class Form { Widest, Avx2, Baseline };
+
+void Hold(Form form) {
 #if DEMO_X86_DISPATCH
-  Avx2TurnedOff() = baseline;
+  Avx512VbmiTurnedOff() = form != Form::Widest;
+  Avx2TurnedOff() = form == Form::Baseline;
 #else
-  (void)baseline;
+  (void)form;
 #endif
+}
+
+void RunKernel(benchmark::State& state, const Kernel* k, Form form) {
+  Hold(form);
   Fixture& f = Fix();
   BuildSineTables();
   Shared.WarpPhaseA = 1718, Shared.WarpPhaseB = 63549, Shared.WarpPhaseC = 2100;
@@ -247,64 +276,190 @@ void RunKernel(benchmark::State& state, const Kernel* k, bool baseline) {
     benchmark::ClobberMemory();
   }
   Count(state, k->pixels);
-#if DEMO_X86_DISPATCH
-  Avx2TurnedOff() = false;
-#endif
+  Hold(Form::Widest);
 }
 
-// Independent reads per pixel: each index comes from the pixel's source bytes and the read
-// number, never from an earlier read. The loop is kept from turning into vector code only by the
-// reads themselves, as in the kernels.
-template <int Reads, int Streams, typename Out>
-__attribute__((noinline)) void TableLoop(const std::uint8_t* const* src,
-                                         const Out* __restrict table, unsigned mask,
-                                         Out* __restrict out, std::int64_t n) {
+// --- The floors ---
+
+#if DEMO_X86_DISPATCH
+#define DEMO_STREAM_TARGET [[gnu::target("avx2")]]
+#else
+#define DEMO_STREAM_TARGET
+#endif
+
+// Byte arithmetic at its least: every source byte read, one byte stored, in vector lanes.
+template <int Streams>
+DEMO_STREAM_TARGET __attribute__((noinline)) void StreamLoop(const std::uint8_t* const* src,
+                                                             std::uint8_t* __restrict out,
+                                                             std::int64_t n) {
   const std::uint8_t* __restrict s0 = src[0];
   const std::uint8_t* __restrict s1 = src[1];
-  const std::uint8_t* __restrict s2 = src[2];
-  const std::uint8_t* __restrict s3 = src[3];
-  for (std::int64_t i = 0; i < n; ++i) {
-    unsigned base = s0[i];
-    if constexpr (Streams >= 2) base |= static_cast<unsigned>(s1[i]) << 8;
-    if constexpr (Streams >= 3) base ^= s2[i];
-    if constexpr (Streams >= 4) base ^= static_cast<unsigned>(s3[i]) << 8;
-    Out acc = 0;
-    for (int r = 0; r < Reads; ++r) acc ^= table[(base + 97u * r) & mask];
-    out[i] = acc;
+  for (std::int64_t i = 0; i < n; ++i) out[i] = Streams == 1 ? s0[i] : s0[i] ^ s1[i];
+}
+
+// Eight look-ups to one 64-bit store; with two reads a pixel, the second index is the first
+// read's value plus the pixel's second index.
+template <int Reads>
+__attribute__((noinline)) void LookupLoop(const std::uint8_t* table, unsigned mask,
+                                          const std::uint16_t* __restrict first,
+                                          const std::uint16_t* __restrict second,
+                                          std::uint8_t* __restrict out, std::int64_t n) {
+  static_assert(std::endian::native == std::endian::little);
+  std::int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word = 0;
+    for (int j = 0; j < 8; ++j) {
+      unsigned v = table[first[i + j]];
+      if constexpr (Reads == 2) v = table[(v + second[i + j]) & mask];
+      word |= std::uint64_t{v} << (8 * j);
+    }
+    std::memcpy(out + i, &word, 8);
+  }
+  for (; i < n; ++i) {
+    unsigned v = table[first[i]];
+    if constexpr (Reads == 2) v = table[(v + second[i]) & mask];
+    out[i] = static_cast<std::uint8_t>(v);
   }
 }
 
-// Every floor shape up to eight reads and four source streams, so a new kernel's line needs
-// no other change here.
-constexpr int kMaxReads = 8, kMaxStreams = 4;
-
-template <typename Out, int... I>
-constexpr auto TableLoops(std::integer_sequence<int, I...>) {
-  using Loop = void (*)(const std::uint8_t* const*, const Out*, unsigned, Out*, std::int64_t);
-  return std::array<Loop, sizeof...(I)>{
-      &TableLoop<I / kMaxStreams + 1, I % kMaxStreams + 1, Out>...};
+__attribute__((noinline)) void WordLookupLoop(const std::uint32_t* table,
+                                              const std::uint16_t* __restrict at,
+                                              std::uint32_t* __restrict out, std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) out[i] = table[at[i]];
 }
 
-template <typename Out>
-void DispatchTable(const Floor& fl, const std::uint8_t* const* src, const Out* table, Out* out,
-                   std::int64_t n) {
-  static constexpr auto loops =
-      TableLoops<Out>(std::make_integer_sequence<int, kMaxReads * kMaxStreams>{});
-  if (fl.reads < 1 || fl.reads > kMaxReads || fl.streams < 1 || fl.streams > kMaxStreams)
-    std::abort();
-  loops[(fl.reads - 1) * kMaxStreams + (fl.streams - 1)](src, table,
-                                                         fl.tableBytes / sizeof(Out) - 1, out, n);
+#if DEMO_X86_DISPATCH
+// The same reads of a 256- or 512-byte table as byte permutes, 64 pixels at a time: the low
+// bytes of the indices from one stream, bit 8 from a mask made beforehand.
+template <int Reads>
+[[DEMO_VBMI_TARGET]] __attribute__((noinline)) void PermuteLoop(
+    const std::uint8_t* table, unsigned tableBytes, const std::uint8_t* first,
+    const __mmask64* firstHigh, const __mmask64* secondHigh, std::uint8_t* out, std::int64_t n) {
+  if (tableBytes == 256) {
+    PermuteTable<4> t;
+    t.Load(table);
+    for (std::int64_t i = 0; i < n; i += 64)
+      _mm512_storeu_si512(out + i, Look256(t, _mm512_loadu_si512(first + i)));
+    return;
+  }
+  PermuteTable<8> t;
+  t.Load(table);
+  for (std::int64_t i = 0, v = 0; i < n; i += 64, ++v) {
+    __m512i r = Look512(t, _mm512_loadu_si512(first + i), firstHigh[v]);
+    if constexpr (Reads == 2) r = Look512(t, r, secondHigh[v]);
+    _mm512_storeu_si512(out + i, r);
+  }
+}
+#endif
+
+// A kernel's texel offsets in a 64 KiB texture, in the order of the pixels it stores, read back
+// from runs of the kernel over textures that hold their own column and row (never 0, so a
+// keyed kernel stores every texel it reads; columns and rows 0 read as 1, the same cache line
+// and the next). Pixels it stores without a read (the band's black edges) have none.
+std::vector<std::uint16_t> KernelTexelOffsets(const Kernel& k, Fixture& f) {
+  Block& texture = *(f.*(k.floor.texture));
+  const auto keptTexture = std::make_unique<Block>(texture),
+             keptDest = std::make_unique<Block>(*f.dest);
+  const unsigned keptFrame = f.frame;
+  const auto column = std::make_unique<Block>(), row = std::make_unique<Block>();
+  for (Block* coordinate : {column.get(), row.get()}) {
+    for (unsigned o = 0; o < 65536; ++o)
+      texture[o] =
+          static_cast<std::uint8_t>(std::max(1u, coordinate == column.get() ? o & 255 : o >> 8));
+    f.dest->fill(0);
+    f.frame = keptFrame;
+    k.run(f);
+    *coordinate = *f.dest;
+  }
+  texture = *keptTexture;
+  *f.dest = *keptDest;
+  f.frame = keptFrame;
+  std::vector<std::uint16_t> at;
+  for (unsigned o = 0; o < 65536; ++o)
+    if ((*column)[o] != 0) at.push_back(static_cast<std::uint16_t>((*row)[o] << 8 | (*column)[o]));
+  return at;
+}
+
+// What a floor reads, made once a kernel: the table and the indices of its look-ups (random
+// ones, or a texture kernel's own), and for the permutes the indices' low bytes and bit 8.
+struct FloorData {
+  std::vector<std::uint8_t> ownTable;
+  const std::uint8_t* table = nullptr;
+  std::vector<std::uint16_t> first, second;
+  std::int64_t reads = 0;  // look-ups a call; the kernel's other pixels are stored without one
+  bool permute = false;
+  std::string label;
+#if DEMO_X86_DISPATCH
+  std::vector<std::uint8_t> low;
+  std::vector<__mmask64> firstHigh, secondHigh;
+#endif
+};
+
+FloorData MakeFloorData(const Kernel& k, Fixture& f) {
+  const Floor& fl = k.floor;
+  FloorData d;
+  d.reads = k.pixels;
+  switch (fl.kind) {
+    case FloorKind::Memset:
+      d.label = "memset";
+      return d;
+    case FloorKind::Memcpy:
+      d.label = "memcpy";
+      return d;
+    case FloorKind::Streams:
+      d.label = std::to_string(fl.count) + (fl.count == 1 ? " stream" : " streams");
+      return d;
+    case FloorKind::Lookups:
+      break;
+  }
+  std::uint32_t x = 99;
+  const unsigned entries = fl.tableBytes / static_cast<unsigned>(fl.entryBytes);
+  const auto next = [&] { return x = x * 1103515245u + 12345u, (x >> 8) & (entries - 1); };
+  if (fl.texture) {
+    d.first = KernelTexelOffsets(k, f);
+    d.reads = static_cast<std::int64_t>(d.first.size());
+    d.table = (f.*(fl.texture))->data();
+  } else {
+    d.ownTable.resize(fl.tableBytes);
+    for (std::size_t i = 0; i < d.ownTable.size(); ++i)
+      d.ownTable[i] = static_cast<std::uint8_t>(i * 7);
+    d.table = d.ownTable.data();
+    for (std::int64_t i = 0; i < k.pixels + 64; ++i) d.first.push_back(next());
+  }
+  for (std::int64_t i = 0; i < k.pixels + 64; ++i) d.second.push_back(next());
+#if DEMO_X86_DISPATCH
+  d.permute = HasAvx512Vbmi() && fl.tableBytes <= 512;
+  if (d.permute) {
+    d.low.resize(d.first.size());
+    d.firstHigh.resize(d.first.size() / 64 + 1);
+    d.secondHigh.resize(d.first.size() / 64 + 1);
+    for (std::size_t i = 0; i < d.first.size(); ++i) {
+      d.low[i] = static_cast<std::uint8_t>(d.first[i]);
+      d.firstHigh[i / 64] |= std::uint64_t{d.first[i] >> 8 & 1u} << (i % 64);
+      d.secondHigh[i / 64] |= std::uint64_t{d.second[i] >> 8 & 1u} << (i % 64);
+    }
+  }
+#endif
+  const unsigned kib = fl.tableBytes / 1024;
+  d.label = std::to_string(fl.count) + (fl.count == 1 ? " read, " : " reads, ") +
+            (kib ? std::to_string(kib) + " KiB" : std::to_string(fl.tableBytes) + " B") +
+            (d.permute    ? ", permutes"
+             : fl.texture ? ", its own offsets"
+                          : "");
+  return d;
 }
 
 void RunFloor(benchmark::State& state, const Kernel* k) {
   Fixture& f = Fix();
   const Floor& fl = k->floor;
   const auto n = k->pixels;
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(n) * 4);
-  std::vector<std::uint8_t> table(fl.tableBytes ? fl.tableBytes : 1);
-  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(i * 7);
-  const std::uint8_t* src[4] = {f.texture->data(), f.picture->data(), f.other->data(),
-                                f.field->data()};
+  static std::vector<std::unique_ptr<FloorData>> made(std::size(kKernels));
+  auto& data = made[static_cast<std::size_t>(k - kKernels)];
+  if (!data) data = std::make_unique<FloorData>(MakeFloorData(*k, f));
+  const FloorData& d = *data;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(n) * 4 + 64);
+  const std::uint8_t* src[2] = {f.texture->data(), f.picture->data()};
+  state.SetLabel(d.label);
   for (auto _ : state) {
     switch (fl.kind) {
       case FloorKind::Memset:
@@ -313,12 +468,26 @@ void RunFloor(benchmark::State& state, const Kernel* k) {
       case FloorKind::Memcpy:
         std::memcpy(f.dest->data(), f.picture->data(), n);
         break;
-      case FloorKind::Table:
-        if (fl.storeBytes == 4)
-          DispatchTable(fl, src, reinterpret_cast<const std::uint32_t*>(table.data()),
-                        reinterpret_cast<std::uint32_t*>(out.data()), n);
-        else
-          DispatchTable(fl, src, table.data(), out.data(), n);
+      case FloorKind::Streams:
+        (fl.count == 1 ? StreamLoop<1> : StreamLoop<2>)(src, out.data(), n);
+        break;
+      case FloorKind::Lookups:
+#if DEMO_X86_DISPATCH
+        if (d.permute) {
+          (fl.count == 1 ? PermuteLoop<1> : PermuteLoop<2>)(d.table, fl.tableBytes, d.low.data(),
+                                                            d.firstHigh.data(), d.secondHigh.data(),
+                                                            out.data(), n);
+          break;
+        }
+#endif
+        if (fl.entryBytes == 4) {
+          WordLookupLoop(reinterpret_cast<const std::uint32_t*>(d.table), d.first.data(),
+                         reinterpret_cast<std::uint32_t*>(out.data()), n);
+          break;
+        }
+        (fl.count == 1 ? LookupLoop<1> : LookupLoop<2>)(d.table, fl.tableBytes - 1, d.first.data(),
+                                                        d.second.data(), out.data(), d.reads);
+        std::memset(out.data() + d.reads, 0, static_cast<std::size_t>(n - d.reads));
         break;
     }
     benchmark::DoNotOptimize(out.data());
@@ -329,13 +498,14 @@ void RunFloor(benchmark::State& state, const Kernel* k) {
 
 const bool registered = [] {
   for (const Kernel& k : kKernels) {
-    benchmark::RegisterBenchmark((std::string("KernelFloor/kernel/") + k.name).c_str(), RunKernel,
-                                 &k, false);
-    // The same kernel held to the forms every x86-64 has, where the program picks wider ones.
-    benchmark::RegisterBenchmark((std::string("KernelFloor/baseline/") + k.name).c_str(), RunKernel,
-                                 &k, true);
-    benchmark::RegisterBenchmark((std::string("KernelFloor/floor/") + k.name).c_str(), RunFloor,
-                                 &k);
+    const std::string name = k.name;
+    benchmark::RegisterBenchmark(("KernelFloor/kernel/" + name).c_str(), RunKernel, &k,
+                                 Form::Widest);
+    // The same kernel held to narrower forms, where the program picks wider ones.
+    benchmark::RegisterBenchmark(("KernelFloor/avx2/" + name).c_str(), RunKernel, &k, Form::Avx2);
+    benchmark::RegisterBenchmark(("KernelFloor/baseline/" + name).c_str(), RunKernel, &k,
+                                 Form::Baseline);
+    benchmark::RegisterBenchmark(("KernelFloor/floor/" + name).c_str(), RunFloor, &k);
   }
   return true;
 }();

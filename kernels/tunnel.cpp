@@ -2,11 +2,13 @@
 #include "kernels/tunnel.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/texel_gather.hpp"
+#include "kernels/wide_forms.hpp"
 #include "machine/block_runs.hpp"
 #include "machine/display.hpp"
 
@@ -61,12 +63,15 @@ void DrawHalfPlain(SegView dest, SegView half, SegView texture, std::uint8_t du,
 }
 
 // The same half, the texel offsets of a row computed in vector lanes: an entry read as a 16-bit
-// word is angle + 256 x depth, so a byte-wise add of (du, dv) and a word add of the texture's
-// base give the texel's place in its block.
-void DrawHalf(SegView dest, SegView half, SegView texture, std::uint8_t du, std::uint8_t dv) {
+// word is angle + 256 x depth, so adding (du, dv) byte by byte and then the texture's base as a
+// word gives the texel's place in its block. The row's look-ups go straight into dest where the
+// row does not wrap at the block's end and dest is not the texture's block; the plain form
+// stores a row after all its reads.
+[[gnu::always_inline]] inline void DrawHalfBody(SegView dest, SegView half, SegView texture,
+                                                std::uint8_t du, std::uint8_t dv) {
   std::uint8_t copy[2 * kRowBytes];
   std::uint16_t at[kRowBytes];
-  std::uint8_t out[kRowBytes];
+  const auto shift = static_cast<std::uint16_t>(dv << 8 | du);
   for (int r = 0; r < kHalfRows; ++r) {
     const auto from = static_cast<std::uint16_t>(2 * kRowBytes * r);
     const std::uint8_t* entries = At(half, from);
@@ -74,22 +79,14 @@ void DrawHalf(SegView dest, SegView half, SegView texture, std::uint8_t du, std:
       ReadSpan(half, from, copy, 2 * kRowBytes);
       entries = copy;
     }
-    int c = 0;
-#if defined(__SSE2__)
-    const __m128i shift = _mm_set1_epi16(static_cast<short>(dv << 8 | du));
-    const __m128i base = _mm_set1_epi16(static_cast<short>(texture.base));
-    for (; c < kRowBytes; c += 8) {
-      const __m128i e = _mm_add_epi8(Load16(entries + 2 * c), shift);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + c), _mm_add_epi16(e, base));
+    for (int c = 0; c < kRowBytes; ++c) {
+      std::uint16_t e;
+      std::memcpy(&e, entries + 2 * c, 2);
+      const auto angle = static_cast<std::uint16_t>((e + shift) & 0x00FF);
+      const auto depth = static_cast<std::uint16_t>((e & 0xFF00) + (shift & 0xFF00));
+      at[c] = static_cast<std::uint16_t>((depth | angle) + texture.base);
     }
-#endif
-    for (; c < kRowBytes; ++c) {
-      const auto u = static_cast<std::uint8_t>(entries[2 * c] + du);
-      const auto v = static_cast<std::uint8_t>(entries[2 * c + 1] + dv);
-      at[c] = static_cast<std::uint16_t>((v << 8 | u) + texture.base);
-    }
-    GatherTexels(texture.mem, at, out, kRowBytes);
-    WriteSpan(dest, static_cast<std::uint16_t>(kRowBytes * r), out, kRowBytes);
+    GatherRow<kRowBytes>(texture, at, dest, static_cast<std::uint16_t>(kRowBytes * r));
   }
 }
 }  // namespace
@@ -119,8 +116,9 @@ void BuildTunnelTables(const TunnelMap& map) {
 
 void DrawTunnel(SegView dest, const TunnelMap& map, SegView texture, std::uint8_t du,
                 std::uint8_t dv) {
-  DrawHalf(dest, map.top, texture, du, dv);
-  DrawHalf(dest + static_cast<std::uint16_t>(kHalfRows * kRowBytes), map.bottom, texture, du, dv);
+  WidestForm<DrawHalfBody>(dest, map.top, texture, du, dv);
+  WidestForm<DrawHalfBody>(dest + static_cast<std::uint16_t>(kHalfRows * kRowBytes), map.bottom,
+                           texture, du, dv);
 }
 
 void DrawTunnelPlain(SegView dest, const TunnelMap& map, SegView texture, std::uint8_t du,

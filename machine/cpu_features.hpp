@@ -18,6 +18,13 @@ bool& Avx512VbmiTurnedOff();
 // Byte permutes across whole 64-byte registers (AVX-512 VBMI, with BW), beside AVX2: off
 // whenever the AVX2 forms are.
 bool HasAvx512Vbmi();
+// What a form chosen by HasAvx512Vbmi() is compiled for: GCC keeps its own vectorized loops to
+// 32-byte lanes unless told to use the whole registers.
+#if defined(__clang__)
+#define DEMO_VBMI_TARGET gnu::target("avx512f,avx512bw,avx512vbmi")
+#else
+#define DEMO_VBMI_TARGET gnu::target("avx512f,avx512bw,avx512vbmi,prefer-vector-width=512")
+#endif
 
 // Carry-less multiplication of 64-bit halves in 32-byte lanes, with AVX2.
 bool HasWidePclmul();

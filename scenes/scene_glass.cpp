@@ -8,12 +8,14 @@
 #include <immintrin.h>
 #endif
 
+#include "kernels/byte_permute.hpp"
 #include "kernels/caption.hpp"
 #include "kernels/keyed_blit.hpp"
 #include "kernels/real_math.hpp"
 #include "kernels/seg_span.hpp"
 #include "kernels/sway.hpp"
 #include "kernels/texel_gather.hpp"
+#include "kernels/wide_forms.hpp"
 #include "machine/block_runs.hpp"
 #include "machine/display.hpp"
 #include "machine/display_events.hpp"
@@ -223,6 +225,16 @@ void TurnRow(const std::uint8_t* from, std::uint8_t* to, const std::uint8_t* tur
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), r);
   }
 }
+
+// With AVX-512 VBMI the profile is four registers and a look-up is two byte permutes.
+[[DEMO_VBMI_TARGET]] void TurnRowVbmi(const std::uint8_t* from, std::uint8_t* to,
+                                      const std::uint8_t* turned) {
+  PermuteTable<4> profile;
+  profile.Load(turned);
+  static_assert(kRowBytes % 64 == 0);
+  for (int x = 0; x < kRowBytes; x += 64)
+    _mm512_storeu_si512(to + x, Look256(profile, _mm512_loadu_si512(from + x)));
+}
 #endif
 }  // namespace
 
@@ -230,41 +242,50 @@ void RippleHeights(SegView field, SegView heights, std::uint8_t phase) {
   std::array<std::uint8_t, 256> turned;
   for (int i = 0; i < 256; ++i) turned[i] = rippleSine[static_cast<std::uint8_t>(i + phase)];
 #if DEMO_X86_DISPATCH
-  const auto turn = HasAvx2() ? TurnRowAvx2 : TurnRow;
+  const auto turn = HasAvx512Vbmi() ? TurnRowVbmi : HasAvx2() ? TurnRowAvx2 : TurnRow;
 #else
   const auto turn = TurnRow;
 #endif
   std::uint8_t copy[kRowBytes], row[kRowBytes];
-  // Row by row as in the plain form: a row is read whole before it is stored, which matters
-  // only where the two views share a block.
+  // Row by row as in the plain form: where the two views share a block, a row is read whole
+  // before it is stored; elsewhere it goes straight into heights unless it wraps there.
   for (int r = 0; r < kScreenHeight; ++r) {
     const auto at = static_cast<std::uint16_t>(r * kRowBytes);
-    turn(RowsAt(field, at, kRowBytes, copy), row, turned.data());
-    WriteSpan(heights, at, row, kRowBytes);
+    const std::uint8_t* from = RowsAt(field, at, kRowBytes, copy);
+    if (heights.mem != field.mem &&
+        static_cast<std::uint16_t>(heights.base + at) + unsigned{kRowBytes} <= 65536u) {
+      turn(from, At(heights, at), turned.data());
+    } else {
+      turn(from, row, turned.data());
+      WriteSpan(heights, at, row, kRowBytes);
+    }
   }
 }
 
-void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
-             std::uint8_t vBase) {
-  // The texel coordinates of a row in byte lanes, the look-ups one by one, the row stored whole
-  // after its look-ups, as in the plain form.
+namespace {
+// The refraction's rows: the texel coordinates of a row in byte lanes, the look-ups one by one,
+// eight to a word, the row stored as GatherRow stores it (straight into dest unless dest shares
+// the texture's block or wraps there).
+[[gnu::always_inline]] inline void RefractRows(SegView heights, SegView texture, SegView dest,
+                                               std::uint8_t uBase, std::uint8_t vBase) {
   const auto rowU = static_cast<std::uint8_t>(uBase + kRowBytes);
   std::uint8_t baseU[kRowBytes];
   for (int x = 0; x < kRowBytes; ++x) baseU[x] = static_cast<std::uint8_t>(rowU - x);
   std::uint8_t copy[3 * kRowBytes];
   std::uint16_t at[kRowBytes];
-  std::uint8_t out[kRowBytes];
   for (int y = 1; y <= kLastRefractedRow; ++y) {
     const std::uint8_t* g =
         RowsAt(heights, static_cast<std::uint16_t>((y - 1) * kRowBytes), 3 * kRowBytes, copy);
-    const std::uint8_t* above = g;
-    const std::uint8_t* here = g + kRowBytes;
-    const std::uint8_t* below = g + 2 * kRowBytes;
     const auto rowV = static_cast<std::uint8_t>(vBase + kLastRefractedRow - y);
-    SlopeTexelOffsets(baseU, above, here, below, rowV, texture.base, at, kRowBytes);
-    GatherTexels(texture.mem, at, out, kRowBytes);
-    WriteSpan(dest, static_cast<std::uint16_t>(y * kRowBytes), out, kRowBytes);
+    SlopeOffsets(baseU, g, g + kRowBytes, g + 2 * kRowBytes, rowV, texture.base, at, kRowBytes);
+    GatherRow<kRowBytes>(texture, at, dest, static_cast<std::uint16_t>(y * kRowBytes));
   }
+}
+}  // namespace
+
+void Refract(SegView heights, SegView texture, SegView dest, std::uint8_t uBase,
+             std::uint8_t vBase) {
+  WidestForm<RefractRows>(heights, texture, dest, uBase, vBase);
 }
 
 GlassStep GlassStepAt(std::uint16_t t) {

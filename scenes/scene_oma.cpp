@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <string>
 
 #include "kernels/palette_cycle.hpp"
 #include "kernels/real_math.hpp"
 #include "kernels/texel_gather.hpp"
+#include "kernels/wide_forms.hpp"
 #include "kernels/warp.hpp"
 #include "machine/block_runs.hpp"
 #include "machine/display.hpp"
@@ -88,57 +91,87 @@ unsigned UnwrappedEntries(SegView base, SegView target, SegView dest, unsigned e
   return std::min({room(base), room(target), 65536u - static_cast<std::uint16_t>(dest.base + e)});
 }
 
-// Entries in runs of plain pointers: the blends in 16-bit lanes (b (255 - t) + g t stays below
-// 65536), the texel offsets as words of column and row, the look-ups one by one, texel 0 kept
-// out by a byte select. The plain form stores as it goes; where dest shares a block with
-// anything it reads, the entries go through it.
+// The texel offsets of `count` entries: the blends in 16-bit lanes (b (255 - t) + g t stays
+// below 65536), each offset a word of column and row plus the texture's base.
+[[gnu::always_inline]] inline void MorphOffsets(const std::uint8_t* base,
+                                                const std::uint8_t* target, unsigned count,
+                                                unsigned t, unsigned du, unsigned dv,
+                                                std::uint16_t textureBase,
+                                                std::uint16_t* __restrict at) {
+  const auto keep = static_cast<std::uint16_t>(255 - t), take = static_cast<std::uint16_t>(t);
+  for (unsigned i = 0; i < count; ++i) {
+    std::uint16_t b, g;
+    std::memcpy(&b, base + 2 * i, 2);
+    std::memcpy(&g, target + 2 * i, 2);
+    const unsigned columnSum =
+        static_cast<std::uint16_t>(static_cast<std::uint16_t>((b & 0xFF) * keep) +
+                                   static_cast<std::uint16_t>((g & 0xFF) * take));
+    const unsigned rowSum = static_cast<std::uint16_t>(static_cast<std::uint16_t>((b >> 8) * keep) +
+                                                       static_cast<std::uint16_t>((g >> 8) * take));
+    // The shifts added to the sums' high bytes, where a carry out of 16 bits is the wrap at 256.
+    const unsigned column = static_cast<std::uint16_t>(columnSum + (du << 8)) >> 8;
+    const unsigned row = (rowSum + (dv << 8)) & 0xFF00;
+    at[i] = static_cast<std::uint16_t>((row | column) + textureBase);
+  }
+}
+
+// dest[i] = texel[i] unless it is 0.
+[[gnu::always_inline]] inline void KeepNonZero(const std::uint8_t* __restrict texel,
+                                               std::uint8_t* __restrict dest, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) dest[i] = texel[i] != 0 ? texel[i] : dest[i];
+}
+
+// A run of entries on plain pointers, in chunks: the offsets in vector lanes, the look-ups eight
+// to a word, texel 0 kept out by a byte select. Each chunk's offsets are made a chunk ahead of
+// its look-ups and its select comes a chunk after them, so that what the vector lanes store has
+// long reached memory when the look-ups read it, and the vector and the scalar work overlap.
+[[gnu::always_inline]] inline void MorphRun(const std::uint8_t* texture, std::uint16_t textureBase,
+                                            const std::uint8_t* base, const std::uint8_t* target,
+                                            std::uint8_t* dest, unsigned count, unsigned t,
+                                            unsigned du, unsigned dv) {
+  constexpr unsigned kChunk = 256;
+  std::uint16_t at[2][kChunk];
+  std::uint8_t texel[2][kChunk];
+  const unsigned whole = count / kChunk;
+  // The whole chunks, with counts the compiler knows.
+  if (whole > 0) MorphOffsets(base, target, kChunk, t, du, dv, textureBase, at[0]);
+  for (unsigned k = 0; k < whole; ++k) {
+    const unsigned from = k * kChunk, next = from + kChunk;
+    if (k + 1 < whole)
+      MorphOffsets(base + 2 * next, target + 2 * next, kChunk, t, du, dv, textureBase,
+                   at[(k + 1) & 1]);
+    GatherTexels(texture, at[k & 1], texel[k & 1], kChunk);
+    if (k > 0) KeepNonZero(texel[(k - 1) & 1], dest + from - kChunk, kChunk);
+  }
+  if (whole > 0) KeepNonZero(texel[(whole - 1) & 1], dest + (whole - 1) * kChunk, kChunk);
+  // The rest, fewer than a chunk.
+  const unsigned from = whole * kChunk, rest = count - from;
+  MorphOffsets(base + 2 * from, target + 2 * from, rest, t, du, dv, textureBase, at[0]);
+  GatherTexels(texture, at[0], texel[0], rest);
+  KeepNonZero(texel[0], dest + from, rest);
+}
+
+// The entries in runs over which no view wraps at its block's end, each through MorphRun in
+// the widest form the processor has; an entry of a map that straddles its block's end goes by
+// itself. The plain form stores as it goes: where dest shares a block with anything it reads,
+// the entries go through it.
 void MorphEntriesFast(SegView texture, SegView base, SegView target, SegView dest, unsigned first,
                       unsigned count, unsigned t, unsigned du, unsigned dv) {
   if (dest.mem == texture.mem || dest.mem == base.mem || dest.mem == target.mem)
     return MorphEntries(texture, base, target, dest, first, count, t, du, dv);
-  constexpr unsigned kChunk = 512;
-  std::uint16_t at[kChunk];
-  std::uint8_t texel[kChunk];
   const SegView to = dest + static_cast<std::uint16_t>(first);
   for (unsigned e = 0; e < count;) {
-    const unsigned len = std::min({count - e, kChunk, UnwrappedEntries(base, target, to, e)});
+    const unsigned len = std::min(count - e, UnwrappedEntries(base, target, to, e));
     if (len == 0) {
       MorphEntries(texture, base + static_cast<std::uint16_t>(2 * e),
                    target + static_cast<std::uint16_t>(2 * e), dest, first + e, 1, t, du, dv);
       ++e;
       continue;
     }
-    const std::uint8_t* b = At(base, 2 * e);
-    const std::uint8_t* g = At(target, 2 * e);
-    unsigned i = 0;
-#if defined(__SSE2__)
-    const __m128i low = _mm_set1_epi16(0x00FF);
-    const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - t));
-    const __m128i take = _mm_set1_epi16(static_cast<short>(t));
-    const __m128i shiftU = _mm_set1_epi16(static_cast<short>(du));
-    const __m128i shiftV = _mm_set1_epi16(static_cast<short>(dv));
-    const __m128i tb = _mm_set1_epi16(static_cast<short>(texture.base));
-    for (; i + 8 <= len; i += 8) {
-      const __m128i wb = Load16(b + 2 * i), wg = Load16(g + 2 * i);
-      const auto blend = [&](__m128i x, __m128i y) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, keep), _mm_mullo_epi16(y, take)), 8);
-      };
-      const __m128i column = _mm_and_si128(
-          _mm_add_epi16(blend(_mm_and_si128(wb, low), _mm_and_si128(wg, low)), shiftU), low);
-      const __m128i row =
-          _mm_add_epi16(blend(_mm_srli_epi16(wb, 8), _mm_srli_epi16(wg, 8)), shiftV);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i),
-                       _mm_add_epi16(_mm_or_si128(_mm_slli_epi16(row, 8), column), tb));
-    }
-#endif
-    for (; i < len; ++i) {
-      const unsigned column = Blend(b[2 * i], g[2 * i], t, du) & 255;
-      const unsigned row = Blend(b[2 * i + 1], g[2 * i + 1], t, dv) & 255;
-      at[i] = static_cast<std::uint16_t>((row << 8 | column) + texture.base);
-    }
-    GatherTexels(texture.mem, at, texel, len);
-    std::uint8_t* d = At(to, e);
-    SelectNonZero(texel, d, d, len);
+    WidestForm<MorphRun>(static_cast<const std::uint8_t*>(texture.mem), texture.base,
+                         static_cast<const std::uint8_t*>(At(base, 2 * e)),
+                         static_cast<const std::uint8_t*>(At(target, 2 * e)), At(to, e), len, t, du,
+                         dv);
     e += len;
   }
 }

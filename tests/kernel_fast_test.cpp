@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,23 +61,92 @@ struct Random {
 
 constexpr int kBlocks = 3;  // views pick their block among these, so they often share one
 
+// A trial's arguments, for the message of a failure.
+std::string Describe(std::initializer_list<long> values) {
+  std::string s;
+  for (long v : values) {
+    if (!s.empty()) s += ' ';
+    s += std::to_string(v);
+  }
+  return s;
+}
+
+// The forms a fast kernel may take on x86-64, each chosen at run time where the processor has
+// it; elsewhere there is one.
+enum class Form { Vbmi, Avx2, Baseline };
+
+#if DEMO_X86_DISPATCH
+const char* FormName(Form f) {
+  switch (f) {
+    case Form::Vbmi:
+      return "AVX-512 VBMI";
+    case Form::Avx2:
+      return "AVX2";
+    default:
+      return "baseline";
+  }
+}
+
+// Every form the processor has, as the program runs.
+void UseWidest() {
+  Avx2TurnedOff() = false;
+  Avx512VbmiTurnedOff() = false;
+}
+
+// Turns off every form wider than `f`; false when the processor lacks `f`.
+bool Use(Form f) {
+  UseWidest();
+  const bool has = f == Form::Baseline || (f == Form::Avx2 ? HasAvx2() : HasAvx512Vbmi());
+  Avx512VbmiTurnedOff() = f != Form::Vbmi;
+  Avx2TurnedOff() = f == Form::Baseline;
+  return has;
+}
+#endif
+
+// Any byte table, not only a scaled sine: the fast forms may assume nothing of its values.
+void RandomSineScaled(Random& rng) {
+  for (auto& v : Shared.SineScaled) v = static_cast<std::uint8_t>(rng.Next() >> 32);
+}
+
 // Two identical sets of random blocks; `form` runs the kernel once on each, the plain form on
 // the first, and every block must then be equal.
 class FastForm : public ::testing::Test {
  protected:
-  // Every trial runs twice where the machine has wider forms: once with them, once with the
-  // baseline ones.
+  // Every trial runs under each of `forms` the processor has, and the test says which ran.
   template <typename Run>
-  void Compare(int trials, unsigned alphabet, Run form) {
+  void Compare(int trials, unsigned alphabet, Run form,
+               std::initializer_list<Form> forms = {Form::Avx2, Form::Baseline}) {
+    std::string ran;
 #if DEMO_X86_DISPATCH
-    for (bool baseline : {false, true}) {
-      Avx2TurnedOff() = baseline;
-      SCOPED_TRACE(baseline ? "baseline forms" : "widest forms");
+    for (Form f : forms) {
+      const bool has = Use(f);
+      ran += std::string(ran.empty() ? "" : ", ") + FormName(f) +
+             (has ? "" : " SKIPPED (not on this processor)");
+      if (!has) continue;
+      SCOPED_TRACE(FormName(f));
       CompareTrials(trials, alphabet, form);
     }
-    Avx2TurnedOff() = false;
+    UseWidest();
 #else
+    (void)forms;
+    ran = "the one form of this build";
     CompareTrials(trials, alphabet, form);
+#endif
+    RecordProperty("forms", ran);
+    std::printf("[ forms    ] %s\n", ran.c_str());
+  }
+
+  // The AVX-512 VBMI forms alone, skipped with the reason where they cannot run.
+  template <typename Run>
+  void CompareVbmi(int trials, unsigned alphabet, Run form) {
+#if DEMO_X86_DISPATCH
+    const bool has = Use(Form::Vbmi);
+    UseWidest();
+    if (!has) GTEST_SKIP() << "the processor has no AVX-512 VBMI";
+    Compare(trials, alphabet, form, {Form::Vbmi});
+#else
+    (void)trials, (void)alphabet, (void)form;
+    GTEST_SKIP() << "AVX-512 VBMI forms exist only in x86-64 builds";
 #endif
   }
 
@@ -117,13 +189,73 @@ class FastForm : public ::testing::Test {
     return ViewIn(blocks, 1 + static_cast<int>(rng.Below(kBlocks - 1)));
   }
 
-  static std::string Describe(std::initializer_list<long> values) {
-    std::string s;
-    for (long v : values) {
-      if (!s.empty()) s += ' ';
-      s += std::to_string(v);
-    }
-    return s;
+  // The trials of the kernels that also have AVX-512 forms, each run by two tests: one of the
+  // AVX2 and baseline forms, one of the AVX-512 forms alone.
+  using Trial = std::function<void(bool, std::unique_ptr<Block>*, std::string&)>;
+
+  // Any table, cut, phases and place of the field, so rows wrap at the block's end.
+  Trial WarpTrial() {
+    return [this](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
+      RandomSineScaled(rng);
+      Shared.WarpCut = static_cast<std::uint16_t>(1 + rng.Below(200));
+      const SegView field = View(b);
+      const auto a = static_cast<std::uint16_t>(rng.Next()),
+                 bb = static_cast<std::uint16_t>(rng.Next()),
+                 c = static_cast<std::uint16_t>(rng.Next());
+      args = Describe({field.base, Shared.WarpCut, a, bb, c});
+      if (rng.OneIn(2))
+        (fastForm ? WarpField : WarpFieldPlain)(field, a, bb, c);
+      else
+        (fastForm ? WarpFieldFull : WarpFieldFullPlain)(field, a, bb, c);
+      Shared.WarpCut = 140;
+    };
+  }
+
+  Trial GlassTrial() {
+    return [this](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
+      for (auto& v : RippleSine()) v = static_cast<std::uint8_t>(rng.Next() >> 40);
+      const SegView from = View(b), texture = View(b), to = View(b);
+      const auto x = static_cast<std::uint8_t>(rng.Next()),
+                 y = static_cast<std::uint8_t>(rng.Next());
+      if (rng.OneIn(2)) {
+        args = Describe({0, from.base, to.base, x});
+        (fastForm ? RippleHeights : RippleHeightsPlain)(from, to, x);
+      } else {
+        args = Describe({1, from.base, texture.base, to.base, x, y});
+        (fastForm ? Refract : RefractPlain)(from, texture, to, x, y);
+      }
+    };
+  }
+
+  Trial TunnelTrial() {
+    return [this](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
+      const SegView one = View(b), two = View(b), texture = View(b), to = View(b);
+      const auto x = static_cast<std::uint8_t>(rng.Next()),
+                 y = static_cast<std::uint8_t>(rng.Next());
+      if (rng.OneIn(2)) {
+        args = Describe({0, one.base, two.base, texture.base, to.base, x, y});
+        (fastForm ? DrawTunnel : DrawTunnelPlain)(to, TunnelMap{one, two}, texture, x, y);
+      } else {
+        args = Describe({1, one.base, texture.base, two.base, to.base, x, y});
+        (fastForm ? WarpBlit : WarpBlitPlain)(one, texture, two, to, x, y);
+      }
+    };
+  }
+
+  // Best run over few byte values, so texel 0 (dest kept) turns up often.
+  Trial MorphTrial() {
+    return [this](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
+      const SegView to = ViewIn(b, 0);
+      const SegView texture = SourceView(b), baseUp = SourceView(b), baseDown = SourceView(b),
+                    targetUp = SourceView(b), targetDown = SourceView(b);
+      const auto t = static_cast<std::uint8_t>(rng.Next());
+      const auto du = static_cast<std::uint8_t>(rng.Next()),
+                 dv = static_cast<std::uint8_t>(rng.Next());
+      args = Describe({texture.base, baseUp.base, baseDown.base, targetUp.base, targetDown.base,
+                       to.base, t, du, dv});
+      (fastForm ? MorphBlit : MorphBlitPlain)(texture, baseUp, baseDown, targetUp, targetDown, to,
+                                              t, du, dv);
+    };
   }
 
   void TearDown() override { BuildSineTables(); }
@@ -136,27 +268,9 @@ class FastForm : public ::testing::Test {
                                           std::make_unique<Block>()};
 };
 
-// Any byte table, not only a scaled sine: the fast forms may assume nothing of its values.
-void RandomSineScaled(Random& rng) {
-  for (auto& v : Shared.SineScaled) v = static_cast<std::uint8_t>(rng.Next() >> 32);
-}
+TEST_F(FastForm, WarpFieldsMatchTheirPlainForms) { Compare(120, 256, WarpTrial()); }
 
-TEST_F(FastForm, WarpFieldsMatchTheirPlainForms) {
-  Compare(120, 256, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
-    RandomSineScaled(rng);
-    Shared.WarpCut = static_cast<std::uint16_t>(1 + rng.Below(200));
-    const SegView field = View(b);
-    const auto a = static_cast<std::uint16_t>(rng.Next()),
-               bb = static_cast<std::uint16_t>(rng.Next()),
-               c = static_cast<std::uint16_t>(rng.Next());
-    args = Describe({field.base, Shared.WarpCut, a, bb, c});
-    if (rng.OneIn(2))
-      (fastForm ? WarpField : WarpFieldPlain)(field, a, bb, c);
-    else
-      (fastForm ? WarpFieldFull : WarpFieldFullPlain)(field, a, bb, c);
-  });
-  Shared.WarpCut = 140;
-}
+TEST_F(FastForm, WarpFieldsVbmiFormsMatchTheirPlainForms) { CompareVbmi(120, 256, WarpTrial()); }
 
 TEST_F(FastForm, DisplaceBandMatchesItsPlainForm) {
   Compare(300, 256, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
@@ -245,51 +359,26 @@ TEST_F(FastForm, KeyedBlitMatchesItsPlainForm) {
 }
 
 TEST_F(FastForm, GlassKernelsMatchTheirPlainForms) {
-  Compare(200, 256, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
-    for (auto& v : RippleSine()) v = static_cast<std::uint8_t>(rng.Next() >> 40);
-    const SegView from = View(b), texture = View(b), to = View(b);
-    const auto x = static_cast<std::uint8_t>(rng.Next()), y = static_cast<std::uint8_t>(rng.Next());
-    if (rng.OneIn(2)) {
-      args = Describe({0, from.base, to.base, x});
-      (fastForm ? RippleHeights : RippleHeightsPlain)(from, to, x);
-    } else {
-      args = Describe({1, from.base, texture.base, to.base, x, y});
-      (fastForm ? Refract : RefractPlain)(from, texture, to, x, y);
-    }
-  });
+  Compare(200, 256, GlassTrial());
   std::unique_ptr<Block> field = std::make_unique<Block>();
   BuildGlassTables(SegView{field->data(), 0});
 }
 
-TEST_F(FastForm, TunnelAndWarpedBlitMatchTheirPlainForms) {
-  Compare(200, 256, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
-    const SegView one = View(b), two = View(b), texture = View(b), to = View(b);
-    const auto x = static_cast<std::uint8_t>(rng.Next()), y = static_cast<std::uint8_t>(rng.Next());
-    if (rng.OneIn(2)) {
-      args = Describe({0, one.base, two.base, texture.base, to.base, x, y});
-      (fastForm ? DrawTunnel : DrawTunnelPlain)(to, TunnelMap{one, two}, texture, x, y);
-    } else {
-      args = Describe({1, one.base, texture.base, two.base, to.base, x, y});
-      (fastForm ? WarpBlit : WarpBlitPlain)(one, texture, two, to, x, y);
-    }
-  });
+TEST_F(FastForm, GlassKernelsVbmiFormsMatchTheirPlainForms) {
+  CompareVbmi(100, 256, GlassTrial());
+  std::unique_ptr<Block> field = std::make_unique<Block>();
+  BuildGlassTables(SegView{field->data(), 0});
 }
 
-TEST_F(FastForm, MorphBlitMatchesItsPlainForm) {
-  // Few byte values, so texel 0 (dest kept) turns up often.
-  Compare(200, 5, [&](bool fastForm, std::unique_ptr<Block>* b, std::string& args) {
-    const SegView to = ViewIn(b, 0);
-    const SegView texture = SourceView(b), baseUp = SourceView(b), baseDown = SourceView(b),
-                  targetUp = SourceView(b), targetDown = SourceView(b);
-    const auto t = static_cast<std::uint8_t>(rng.Next());
-    const auto du = static_cast<std::uint8_t>(rng.Next()),
-               dv = static_cast<std::uint8_t>(rng.Next());
-    args = Describe({texture.base, baseUp.base, baseDown.base, targetUp.base, targetDown.base,
-                     to.base, t, du, dv});
-    (fastForm ? MorphBlit : MorphBlitPlain)(texture, baseUp, baseDown, targetUp, targetDown, to, t,
-                                            du, dv);
-  });
+TEST_F(FastForm, TunnelAndWarpedBlitMatchTheirPlainForms) { Compare(200, 256, TunnelTrial()); }
+
+TEST_F(FastForm, TunnelAndWarpedBlitVbmiFormsMatchTheirPlainForms) {
+  CompareVbmi(100, 256, TunnelTrial());
 }
+
+TEST_F(FastForm, MorphBlitMatchesItsPlainForm) { Compare(200, 5, MorphTrial()); }
+
+TEST_F(FastForm, MorphBlitVbmiFormMatchesItsPlainForm) { CompareVbmi(100, 5, MorphTrial()); }
 
 TEST_F(FastForm, CaptionKernelsMatchTheirPlainFormsOnAnyData) {
   // Any bytes, not only the caption's intensities: levels above 255 and rows past the table.
