@@ -53,7 +53,7 @@ void DrawHalfPlain(SegView dest, SegView half, SegView texture, std::uint8_t du,
   std::uint8_t out[kRowBytes];
   for (int r = 0; r < kHalfRows; ++r) {
     ReadSpan(half, static_cast<std::uint16_t>(2 * kRowBytes * r), entries, 2 * kRowBytes);
-    for (int c = 0; c < kRowBytes; ++c) {
+    for (std::size_t c = 0; c < kRowBytes; ++c) {
       const std::uint8_t u = static_cast<std::uint8_t>(entries[2 * c] + du);
       const std::uint8_t v = static_cast<std::uint8_t>(entries[2 * c + 1] + dv);
       out[c] = texture[static_cast<std::uint16_t>(v << 8 | u)];
@@ -79,7 +79,7 @@ void DrawHalfPlain(SegView dest, SegView half, SegView texture, std::uint8_t du,
       ReadSpan(half, from, copy, 2 * kRowBytes);
       entries = copy;
     }
-    for (int c = 0; c < kRowBytes; ++c) {
+    for (std::size_t c = 0; c < kRowBytes; ++c) {
       std::uint16_t e;
       std::memcpy(&e, entries + 2 * c, 2);
       const auto angle = static_cast<std::uint16_t>((e + shift) & 0x00FF);

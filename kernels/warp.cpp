@@ -115,7 +115,7 @@ struct StrideRuns<3> {
   void Row(unsigned u, std::uint16_t* to) const {
     const std::uint8_t* even = Even(u);  // i = 2m, m from 1
     const std::uint8_t* odd = Odd(u);    // i = 2m + 1, m from 0
-    for (int m = 0; m < kRowBytes / 2; ++m) {
+    for (std::size_t m = 0; m < kRowBytes / 2; ++m) {
       to[2 * m] = odd[m];
       to[2 * m + 1] = even[m + 1];
     }
@@ -215,7 +215,7 @@ struct IndexRun {
       high[n / 64] |= std::uint64_t{index >> 8} << (n % 64);
     }
   }
-  [[DEMO_VBMI_TARGET]] __m512i Look(const PermuteTable<8>& t, int v) const {
+  [[DEMO_VBMI_TARGET]] __m512i Look(const PermuteTable<8>& t, std::size_t v) const {
     return Look512(t, _mm512_load_si512(low + 64 * v), high[v]);
   }
 };
@@ -234,7 +234,7 @@ struct PermuteRuns<4> {
   static constexpr int kLength = 576;            // Start(u) + 319 < 576
   alignas(64) std::uint8_t kept[2][2][kLength];  // kept[cycle][parity]
   [[DEMO_VBMI_TARGET]] explicit PermuteRuns(const PermuteTable<8>& s) {
-    for (int v = 0; v < kLength / 64; ++v) {
+    for (std::size_t v = 0; v < kLength / 64; ++v) {
       const __m512i first = kIndexRun<0, 6, kLength>.Look(s, v);
       const __m512i second = kIndexRun<1, 6, kLength>.Look(s, v);
       constexpr __mmask64 kEven = 0x5555555555555555ull;
@@ -244,8 +244,9 @@ struct PermuteRuns<4> {
       _mm512_store_si512(kept[1][1] + 64 * v, _mm512_maskz_mov_epi8(~kEven, second));
     }
   }
-  [[DEMO_VBMI_TARGET]] Factors Row(unsigned u, int v) const {
-    const unsigned e = StrideRuns<4>::Cycle(u), r = StrideRuns<4>::Start(u) + 64u * v;
+  [[DEMO_VBMI_TARGET]] Factors Row(unsigned u, std::size_t v) const {
+    const unsigned e = StrideRuns<4>::Cycle(u);
+    const std::size_t r = StrideRuns<4>::Start(u) + 64 * v;
     // Read one byte early, the even lanes' bytes land in the high bytes of the words.
     return {_mm512_loadu_si512(kept[e][r & 1] + r - 1), _mm512_loadu_si512(kept[e][~r & 1] + r)};
   }
@@ -266,13 +267,13 @@ struct PermuteRuns<3> {
     const __m512i widen = _mm512_load_si512(kWiden.data());
     const __m512i upper = _mm512_add_epi8(widen, _mm512_set1_epi16(32 << 8));
     constexpr __mmask64 kHigh = 0xAAAAAAAAAAAAAAAAull;
-    for (int v = 0; v < kLength / 64; ++v) {
+    for (std::size_t v = 0; v < kLength / 64; ++v) {
       const __m512i entries = kIndexRun<0, 9, kLength>.Look(s, v);
       _mm512_store_si512(words + 64 * v, _mm512_maskz_permutexvar_epi8(kHigh, widen, entries));
       _mm512_store_si512(words + 64 * v + 32, _mm512_maskz_permutexvar_epi8(kHigh, upper, entries));
     }
   }
-  [[DEMO_VBMI_TARGET]] Factors Row(unsigned u, int v) const {
+  [[DEMO_VBMI_TARGET]] Factors Row(unsigned u, std::size_t v) const {
     return {_mm512_loadu_si512(words + StrideRuns<3>::OddStart(u) + 32 * v),
             _mm512_loadu_si512(words + StrideRuns<3>::EvenStart(u) + 1 + 32 * v)};
   }
@@ -295,7 +296,7 @@ template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
   const auto& x = kIndexRun<ColumnStep, ColumnStep, kRowBytes>;
   turned.Load(twice + (a & kMask));
   Factors aTerm[kVectors];
-  for (int v = 0; v < kVectors; ++v)
+  for (std::size_t v = 0; v < kVectors; ++v)
     aTerm[v] = Split(kIndexRun<2 * ColumnStep, 2 * ColumnStep, kRowBytes>.Look(turned, v));
   // The last read's table with the stored value's shift made once.
   PermuteTable<8> last = table;
@@ -312,7 +313,7 @@ template <unsigned RowStep, unsigned ColumnStep, unsigned Shift>
     const auto at = static_cast<std::uint16_t>(kRowBytes * (j - 1));
     const bool wraps = static_cast<std::uint16_t>(field.base + at) + unsigned{kRowBytes} > 65536u;
     std::uint8_t* to = wraps ? copy : At(field, at);
-    for (int v = 0; v < kVectors; ++v) {
+    for (std::size_t v = 0; v < kVectors; ++v) {
       const __m512i c1 = HighProduct(strides.Row(u, v), rowA);
       const __m512i c3 = HighProduct(aTerm[v], rowB);
       const __m512i xl = _mm512_load_si512(x.low + 64 * v);

@@ -54,7 +54,7 @@ std::int64_t NowNs() {
 int Sample(const std::uint8_t* frame, int channel) {
   if (format.bits == 8) return frame[channel] - 128;
   std::int16_t s;
-  std::memcpy(&s, frame + 2 * channel, 2);
+  std::memcpy(&s, frame + 2 * static_cast<std::size_t>(channel), 2);
   return s;
 }
 
@@ -64,7 +64,7 @@ void PutSample(std::uint8_t* frame, int channel, int v) {
     return;
   }
   const auto s = static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
-  std::memcpy(frame + 2 * channel, &s, 2);
+  std::memcpy(frame + 2 * static_cast<std::size_t>(channel), &s, 2);
 }
 
 // `frames` frames from `place` on, `step` frames of the music apart: an exact copy at step 1

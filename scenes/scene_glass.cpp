@@ -174,7 +174,7 @@ void RefractPlain(SegView heights, SegView texture, SegView dest, std::uint8_t u
   std::uint8_t out[kRowBytes];
   const std::uint8_t* above = g;
   const std::uint8_t* here = g + kRowBytes;
-  const std::uint8_t* below = g + 2 * kRowBytes;
+  const std::uint8_t* below = here + kRowBytes;
   for (int y = 1; y <= kLastRefractedRow; ++y) {
     ReadSpan(heights, static_cast<std::uint16_t>((y - 1) * kRowBytes), g, 3 * kRowBytes);
     const auto rowV = static_cast<std::uint8_t>(vBase + kLastRefractedRow - y);
@@ -208,7 +208,7 @@ void TurnRow(const std::uint8_t* from, std::uint8_t* to, const std::uint8_t* tur
 [[gnu::target("avx2")]] void TurnRowAvx2(const std::uint8_t* from, std::uint8_t* to,
                                          const std::uint8_t* turned) {
   __m256i part[16];
-  for (int h = 0; h < 16; ++h)
+  for (std::size_t h = 0; h < 16; ++h)
     part[h] = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(turned + 16 * h)));
   const __m256i low = _mm256_set1_epi8(0x0F);
@@ -277,7 +277,8 @@ namespace {
     const std::uint8_t* g =
         RowsAt(heights, static_cast<std::uint16_t>((y - 1) * kRowBytes), 3 * kRowBytes, copy);
     const auto rowV = static_cast<std::uint8_t>(vBase + kLastRefractedRow - y);
-    SlopeOffsets(baseU, g, g + kRowBytes, g + 2 * kRowBytes, rowV, texture.base, at, kRowBytes);
+    const std::uint8_t* here = g + kRowBytes;
+    SlopeOffsets(baseU, g, here, here + kRowBytes, rowV, texture.base, at, kRowBytes);
     GatherRow<kRowBytes>(texture, at, dest, static_cast<std::uint16_t>(y * kRowBytes));
   }
 }

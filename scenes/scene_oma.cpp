@@ -99,7 +99,7 @@ unsigned UnwrappedEntries(SegView base, SegView target, SegView dest, unsigned e
                                                 std::uint16_t textureBase,
                                                 std::uint16_t* __restrict at) {
   const auto keep = static_cast<std::uint16_t>(255 - t), take = static_cast<std::uint16_t>(t);
-  for (unsigned i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     std::uint16_t b, g;
     std::memcpy(&b, base + 2 * i, 2);
     std::memcpy(&g, target + 2 * i, 2);
@@ -129,14 +129,14 @@ unsigned UnwrappedEntries(SegView base, SegView target, SegView dest, unsigned e
                                             const std::uint8_t* base, const std::uint8_t* target,
                                             std::uint8_t* dest, unsigned count, unsigned t,
                                             unsigned du, unsigned dv) {
-  constexpr unsigned kChunk = 256;
+  constexpr std::size_t kChunk = 256;
   std::uint16_t at[2][kChunk];
   std::uint8_t texel[2][kChunk];
-  const unsigned whole = count / kChunk;
+  const std::size_t whole = count / kChunk;
   // The whole chunks, with counts the compiler knows.
   if (whole > 0) MorphOffsets(base, target, kChunk, t, du, dv, textureBase, at[0]);
-  for (unsigned k = 0; k < whole; ++k) {
-    const unsigned from = k * kChunk, next = from + kChunk;
+  for (std::size_t k = 0; k < whole; ++k) {
+    const std::size_t from = k * kChunk, next = from + kChunk;
     if (k + 1 < whole)
       MorphOffsets(base + 2 * next, target + 2 * next, kChunk, t, du, dv, textureBase,
                    at[(k + 1) & 1]);
@@ -145,7 +145,8 @@ unsigned UnwrappedEntries(SegView base, SegView target, SegView dest, unsigned e
   }
   if (whole > 0) KeepNonZero(texel[(whole - 1) & 1], dest + (whole - 1) * kChunk, kChunk);
   // The rest, fewer than a chunk.
-  const unsigned from = whole * kChunk, rest = count - from;
+  const std::size_t from = whole * kChunk;
+  const auto rest = static_cast<unsigned>(count - from);
   MorphOffsets(base + 2 * from, target + 2 * from, rest, t, du, dv, textureBase, at[0]);
   GatherTexels(texture, at[0], texel[0], rest);
   KeepNonZero(texel[0], dest + from, rest);

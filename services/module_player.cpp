@@ -2,6 +2,7 @@
 #include "services/module_player.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -97,7 +98,7 @@ void PlaceModule(Module* module, const PcmFormat& format, double seconds, double
   module->taken = kChunkFrames;
   const double rest = seconds > at ? (seconds - at) * format.rate : 0;
   std::vector<std::uint8_t> dropped(kChunkFrames * FrameBytes(format));
-  for (auto left = static_cast<std::size_t>(rest + 0.5); left > 0;) {
+  for (auto left = static_cast<std::size_t>(std::llround(rest)); left > 0;) {
     const std::size_t n = std::min(left, kChunkFrames);
     RenderModule(module, format, dropped.data(), n);
     left -= n;

@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
         const double zoom = step.zoomed ? 65536.0 / std::max<int>(step.z, 1) : 1;
         if (kW / zoom < kWordsShown * words) continue;
         const auto [blurred, sharp] = Contrasts(b, views, f, band);
-        const double kept = sharp > 0 ? static_cast<double>(blurred) / sharp : 0;
+        const double kept =
+            sharp > 0 ? static_cast<double>(blurred) / static_cast<double>(sharp) : 0;
         if (std::getenv("CAPTION_FRAMES") != nullptr)
           std::printf("%s %d %.2f %.2f\n", name.c_str(), f, kept, zoom);
         if (kept >= kContrastKept) {

@@ -229,7 +229,7 @@ s3m::Sample Pad() {
   std::vector<double> points(kSwell + static_cast<std::size_t>(kLoop));
   for (std::size_t n = 0; n < points.size(); ++n) {
     const auto i = static_cast<std::int64_t>(n) % kLoop;
-    double sum = 0.35 * Partial(i, 1, 2 * kPeriod);
+    double sum = 0.35 * Partial(i, 1, std::int64_t{2} * kPeriod);
     for (int v = 0; v < 3; ++v) {
       const std::int64_t cycles = kDrift - 1 + v;
       for (int h = 1; h <= kPartials; ++h) {

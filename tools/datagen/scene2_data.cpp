@@ -282,7 +282,7 @@ Bytes SpritePicture(const Palette& palette, double phase, std::vector<std::int16
 void WriteScene2(const DataSet& set) {
   const Palette palette = MixPalette();
   set.Write("mixdd.col", palette.FileBytes());
-  std::vector<std::int16_t> nearest(64 * 64 * 64, -1);
+  std::vector<std::int16_t> nearest(std::size_t{64} * 64 * 64, -1);
   const auto phases = Phases();
   for (int k = 0; k < kPictures; ++k) {
     char name[16];

@@ -103,7 +103,7 @@ std::uint8_t DiscTexel(int x, int y) {
 }
 
 std::vector<std::uint8_t> TextureTexels() {
-  std::vector<std::uint8_t> t(kTile * kTile);
+  std::vector<std::uint8_t> t(std::size_t{kTile} * kTile);
   for (int y = 0; y < kTile; ++y)
     for (int x = 0; x < kTile; ++x) t[y * kTile + x] = DiscTexel(x, y);
   return t;

@@ -154,7 +154,7 @@ void Band(Plane& coverage, Box a, Box b, const FontScale& s, int left, int right
   const long ax = a.x0 + a.x1, ay = a.y0 + a.y1, dx = b.x0 + b.x1 - ax, dy = b.y0 + b.y1 - ay;
   // The pen's half width across the line is sqrt((stem dy)^2 + (bar dx)^2) / (2 |d|) pixels,
   // a pixel centre's distance from the line |across| / (2 |d|).
-  const long reach = s.stem * s.stem * dy * dy + s.bar * s.bar * dx * dx;
+  const long reach = long{s.stem} * s.stem * dy * dy + long{s.bar} * s.bar * dx * dx;
   const int top = a.y0 == 0 ? 0 : static_cast<int>(ay / 2);
   const int foot = b.y1 == coverage.height ? b.y1 : static_cast<int>((ay + dy) / 2 + 1);
   for (int y = top; y < foot; ++y)
@@ -202,7 +202,7 @@ TextLine PixelText(const std::string& text, const FontScale& s) {
       int x = pen;
       for (int col = 0; col < columns; ++col) {
         const Box m{x, y, x + ColumnWidth(s, col), y + RowHeight(s, row)};
-        module[static_cast<std::size_t>(row * columns + col)] = m;
+        module[static_cast<std::size_t>(row) * columns + col] = m;
         if (inked(row, col)) {
           for (int py = m.y0; py < m.y1; ++py)
             for (int px = m.x0; px < m.x1; ++px) line.coverage.At(px, py) = 1;
@@ -213,7 +213,7 @@ TextLine PixelText(const std::string& text, const FontScale& s) {
     }
     if (s.slanted) {
       const auto box = [&](int row, int col) {
-        return module[static_cast<std::size_t>(row * columns + col)];
+        return module[static_cast<std::size_t>(row) * columns + col];
       };
       const int right = pen + GlyphWidth(g, s);
       // Modules that meet only at a corner, with neither module beside them inked, are one
