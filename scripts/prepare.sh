@@ -14,7 +14,7 @@ libgtest-dev libbenchmark-dev"
 # entry's, the metainfo's and the manual page's checkers; xdotool, openbox and x11-apps (xwd)
 # for the player's window tests (keys and clicks sent to the window, full screen with and
 # without a window manager, the window's pixels read back).
-TEST_PACKAGES="clang xvfb xauth ffmpeg dpkg-dev debhelper devscripts lintian desktop-file-utils appstream man-db xdotool openbox x11-apps"
+TEST_PACKAGES="clang clang-tidy xvfb xauth ffmpeg dpkg-dev debhelper devscripts lintian desktop-file-utils appstream man-db xdotool openbox x11-apps"
 
 prepare_packages() {
   local missing=()
