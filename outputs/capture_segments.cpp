@@ -320,6 +320,9 @@ bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic) {
     NoteFailure(ExitCode::kNoEncoder, MessageLead() + "cannot start ffmpeg\n");
     return false;
   }
+  // The list is opened as the file it is, by its descriptor: an input that cannot seek (pipe:3)
+  // is read without waiting, and ffmpeg naps 10 ms whenever the packets read ahead run out,
+  // which made the join of a whole run take 2.6 s where it takes 0.3 s.
   std::vector<std::string> args{"ffmpeg",
                                 "-hide_banner",
                                 "-loglevel",
@@ -331,9 +334,9 @@ bool Join(std::size_t count, std::int64_t cutAfter, bool withMusic) {
                                 "-safe",
                                 "0",
                                 "-protocol_whitelist",
-                                "file,pipe",
+                                "file",
                                 "-i",
-                                "pipe:3"};
+                                "file:/proc/self/fd/3"};
   if (withMusic) args.insert(args.end(), {"-i", EncoderFileName(musicPart)});
   args.insert(args.end(), {"-map", "0:v"});
   if (withMusic) args.insert(args.end(), {"-map", "1:a"});
