@@ -10,7 +10,9 @@
 # centre, as ffmpeg decodes the video (99 for an exact frame), averaged over every frame of the run;
 # every frame of the file is decoded once, whatever the container's rounding of its times (WebM
 # keeps milliseconds, which a constant-rate decode would answer with repeated and dropped frames).
-# Also runs each capture on two cores: whether its bytes are the same, and how long it takes.
+# Also runs each capture on two cores: whether its bytes are the same, and how long it takes. The
+# cores column is the demo's processor time (its segments' and encoders' included) over its wall
+# time.
 # usage: bench/capture.sh [BUILD_DIR] [RUNS]    (a Release build; RUNS: best of, default 3)
 #        CORES=2 bench/capture.sh ...           every figure on two processors (taskset)
 # Needs ffmpeg and Debian's python3-numpy; works in /dev/shm (about 2 GB).
@@ -48,15 +50,19 @@ SH
 chmod +x "$work/bin/ffmpeg"
 
 seconds() { date +%s.%N; }
-# Best wall time of $runs runs of a command.
+# Best wall time of $runs runs of a command, and the cores it kept busy in that run: the processor
+# time of the command and everything it started, over the wall time.
 best() {
-  local b="" t0 t1 t
+  local b="" c="" wall user sys
   for _ in $(seq "$runs"); do
-    t0=$(seconds); "${pin[@]}" "$@" >/dev/null 2>"$work/err" || { cat "$work/err"; return 1; }; t1=$(seconds)
-    t=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
+    { TIMEFORMAT='%R %U %S'; time "${pin[@]}" "$@" >/dev/null 2>"$work/err"; } 2>"$work/time" ||
+      { cat "$work/err"; return 1; }
+    read -r wall user sys <"$work/time"
+    if [ -z "$b" ] || [ "$(echo "$wall < $b" | bc -l)" = 1 ]; then
+      b=$wall c=$(echo "($user + $sys) / $wall" | bc -l)
+    fi
   done
-  printf '%.2f' "$b"
+  printf '%.2f %.1f' "$b" "$c"
 }
 
 # The exact frames, and the run's length.
@@ -93,8 +99,8 @@ printf '%s events (%.1f s), %s processors%s, load average %s\n' "$events" "$run_
 # What each capture is meant to reach on this machine (15 cores; 2 cores where stated).
 target() {
   case $1 in
-    lossless:mkv) echo "<= 4 s (15 s on 2 cores)" ;;
-    high:mp4) echo ">= 14x (4x on 2 cores), <= 250 MB, >= 45 dB" ;;
+    lossless:mkv) echo "<= 1.2 s (15 s on 2 cores)" ;;
+    high:mp4) echo "<= 3.5 s, >= 12 cores (4x on 2 cores), <= 250 MB, >= 45 dB" ;;
     small:mp4) echo ">= 5x, <= 60 MB, >= 38 dB" ;;
     *:webm) echo ">= 3x" ;;
   esac
@@ -107,7 +113,7 @@ save() {
   for part in "$work/save"/video.*; do cat "$part" >>"$work/save/video" && rm "$part"; done
   rm -f "$work/saved.$ext"
 }
-printf '%-14s %8s %8s %8s %9s %9s  %-22s %-16s %s\n' capture demo floor "x real" MB "floor MB" PSNR "on 2 cores" target
+printf '%-14s %8s %6s %8s %8s %9s %9s  %-22s %-16s %s\n' capture demo cores floor "x real" MB "floor MB" PSNR "on 2 cores" target
 for case in lossless:mkv high:mp4 small:mp4 lossless:mp4 high:webm small:webm lossless:webm; do
   q=${case%:*} ext=${case#*:}
   out=$work/out.$ext
@@ -122,8 +128,8 @@ for case in lossless:mkv high:mp4 small:mp4 lossless:mp4 high:webm small:webm lo
     esac
   done
   floor_args[-1]=$work/floor.$ext
-  t_demo=$(best "$demo" --data "$data" --record "$out" --record-quality "$q")
-  t_floor=$(best "$real_ffmpeg" "${floor_args[@]}")
+  read -r t_demo cores <<<"$(best "$demo" --data "$data" --record "$out" --record-quality "$q")"
+  read -r t_floor _ <<<"$(best "$real_ffmpeg" "${floor_args[@]}")"
   mb=$(echo "$(stat -c %s "$out") / 1000000" | bc -l)
   floor_mb=$(echo "$(stat -c %s "$work/floor.$ext") / 1000000" | bc -l)
   # The same capture on two cores: its bytes, and its time.
@@ -132,15 +138,15 @@ for case in lossless:mkv high:mp4 small:mp4 lossless:mp4 high:webm small:webm lo
   t_two=$(printf '%.1f' "$(echo "$(seconds) - $t0" | bc -l)")
   stable="same, ${t_two}s"
   cmp -s "$out" "$work/two.$ext" || stable="differ, ${t_two}s"
-  printf '%-14s %7ss %7ss %7.1fx %9.1f %9.1f  %-22s %-16s %s\n' "$q .$ext" "$t_demo" "$t_floor" \
+  printf '%-14s %7ss %6s %7ss %7.1fx %9.1f %9.1f  %-22s %-16s %s\n' "$q .$ext" "$t_demo" "$cores" "$t_floor" \
     "$(echo "$run_seconds / $t_demo" | bc -l)" "$mb" "$floor_mb" "$(psnr "$out")" "$stable" "$(target "$case")"
   rm -f "$out" "$work/two.$ext" "$work/floor.$ext" "$work/saved.$ext"
 done
 
 # The picture sequence beside ffmpeg writing the same frames as PNG files.
 q=lossless ext=mkv save
-t_demo=$(best sh -c "rm -rf '$work/pics' && exec '$demo' --data '$data' --record '$work/pics/'")
-t_floor=$(best sh -c "rm -rf '$work/fpics' && mkdir '$work/fpics' && exec '$real_ffmpeg' -v error -f rawvideo -pix_fmt pal8 -s 320x200 -r 70 -i '$work/save/video' -f image2 '$work/fpics/%06d.png'")
-printf '%-14s %7ss %7ss %7.1fx %9.1f %9.1f\n' "pictures DIR/" "$t_demo" "$t_floor" \
+read -r t_demo cores <<<"$(best sh -c "rm -rf '$work/pics' && exec '$demo' --data '$data' --record '$work/pics/'")"
+read -r t_floor _ <<<"$(best sh -c "rm -rf '$work/fpics' && mkdir '$work/fpics' && exec '$real_ffmpeg' -v error -f rawvideo -pix_fmt pal8 -s 320x200 -r 70 -i '$work/save/video' -f image2 '$work/fpics/%06d.png'")"
+printf '%-14s %7ss %6s %7ss %7.1fx %9.1f %9.1f\n' "pictures DIR/" "$t_demo" "$cores" "$t_floor" \
   "$(echo "$run_seconds / $t_demo" | bc -l)" "$(du -sm "$work/pics" | cut -f1)" "$(du -sm "$work/fpics" | cut -f1)"
 echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg)"
