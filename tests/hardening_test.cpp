@@ -1022,13 +1022,7 @@ std::vector<std::uint8_t> LargestModule() {
 }  // namespace
 
 TEST(Hardening, PeakMemoryStaysBoundedWhateverTheDataHold) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's own memory would be measured";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's own memory would be measured";
-#endif
-#endif
+  if (kAddressSanitizerBuild) GTEST_SKIP() << "the sanitizer's own memory would be measured";
   TempDir dir;
   CopyDataFiles(dir, DataSetNames());
   dir.Write("zelk2.S3M", LargestModule());

@@ -254,13 +254,9 @@ TEST(Player, PauseHoldsTheRefreshClockAndTheMusicTogether) {
   }
   EXPECT_GT(gap, 2.5) << "nothing is shown while paused";
   ASSERT_TRUE(shownAt.count(afterGap + 70)) << "the run went on after the pause";
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "a sanitizer build does not keep to the 70 Hz clock: the clocks are not compared";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "a sanitizer build does not keep to the 70 Hz clock: the clocks are not compared";
-#endif
-#endif
+  if (kAddressSanitizerBuild)
+    GTEST_SKIP()
+        << "a sanitizer build does not keep to the 70 Hz clock: the clocks are not compared";
   EXPECT_NEAR(shownAt[afterGap + 70] - shownAt[afterGap], 1.0, 0.4) << "and at 70 Hz";
   // The music's own clock against the display's, before and after the pause: held with it, it
   // is where it was (had it played on, it would be 3 s ahead). A loaded machine moves it about
@@ -275,13 +271,9 @@ TEST(Player, PauseHoldsTheRefreshClockAndTheMusicTogether) {
 
 TEST(Player, EverySpeedHoldsEachEventItsShareAndTheMusicGoesWithIt) {
   if (!HaveTools()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "a sanitizer build does not keep to the 70 Hz clock: the clocks are not compared";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "a sanitizer build does not keep to the 70 Hz clock: the clocks are not compared";
-#endif
-#endif
+  if (kAddressSanitizerBuild)
+    GTEST_SKIP()
+        << "a sanitizer build does not keep to the 70 Hz clock: the clocks are not compared";
   for (const auto& [speed, factor] : std::vector<std::pair<std::string, double>>{
            {"1/8", 0.125}, {"1/4", 0.25}, {"1/2", 0.5}, {"1", 1.0}, {"2", 2.0}}) {
     SCOPED_TRACE("--speed " + speed);

@@ -6,6 +6,20 @@
 #include <string>
 #include <vector>
 
+// True in a build under AddressSanitizer, whose programs neither keep to a 70 Hz clock nor to
+// their own memory figures.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizerBuild = true;
+#else
+inline constexpr bool kAddressSanitizerBuild = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizerBuild = false;
+#endif
+
 struct ProcessResult {
   int exitCode = -1;  // -1 when the process did not exit normally
   std::string out;
