@@ -47,7 +47,9 @@ const screen = createScreen(isRunning);
 // The keys of the program's own table, once it is loaded.
 const help = createHelp(() => (core ? core.UTF8ToString(core._lumenKeyHelp()) : ''), isRunning);
 const input = createInput(isRunning, screen, help);
-const data = createDataSet();
+// The program's data check of a listing ("SIZE NAME" lines) to its report, once it is loaded.
+let checkReady = null;
+const data = createDataSet(new Promise((resolve) => { checkReady = resolve; }));
 const audio = createAudio();
 window.lumenAudio = audio;
 const lookAhead = createLookAhead((events) => {
@@ -226,12 +228,18 @@ async function load() {
     preRun: [(m) => Object.assign(m.ENV, runEnvironment)],
   });
   core.FS.mkdir('/out');
+  checkReady((listing) => core.ccall('lumen_check_listing', 'string', ['string'], [listing]));
   await data.load(core.FS);
 }
 
 async function begin() {
   if (running || !core) return;
   running = true;
+  // A folder of one's own that a whole run cannot read is shown with what is wrong instead.
+  if (!(await data.playable())) {
+    running = false;
+    return;
+  }
   clickedAt = performance.now();
   help.close();
   start.style.display = 'none';

@@ -360,8 +360,8 @@ test('the moment docs/web-page.png shows: paused with the bar, the page\'s canva
   await page.close();
 });
 
-// A data folder of one's own: the generated set with every name in upper case and one palette
-// changed; then the same without a file, and with one cut short.
+// A data folder of one's own: the generated set with every name in upper case, changed by
+// `change(dir)`.
 function ownFolder(name, change) {
   const dir = path.join(scratch, name);
   fs.mkdirSync(dir);
@@ -373,30 +373,40 @@ function ownFolder(name, change) {
   return dir;
 }
 
-test('a picked data folder is used, names matched in any letter case, with the native messages',
-  async () => {
-  const cases = [
-    { name: 'own', change: (d) => {
-      const p = path.join(d, 'MIXDD.COL');
-      fs.writeFileSync(p, Buffer.from(fs.readFileSync(p).map((v) => 63 - v)));
-    }, code: 0 },
-    { name: 'missing', change: (d) => fs.rmSync(path.join(d, 'TUN128.COL')), code: 1,
-      message: 'UseMem Error: File not found: "tun128.col"' },
-    { name: 'short', change: (d) => fs.truncateSync(path.join(d, 'END3.RAW'), 1000), code: 100,
-      message: 'end3.raw' },
-  ];
-  for (const c of cases) {
-    const dir = ownFolder(c.name, c.change);
-    const { page } = await openPage('?clock=fast');
-    await page.setInputFiles('#pick', dir);
-    await page.click('#start');
-    const run = await runToEnd(page);
-    assert.equal(run.code, c.code, c.name);
-    sameTrace(run.trace, nativeTrace(dir), c.name);
-    if (c.message) assert.ok(run.message.includes(c.message), `${c.name}: ${run.message}`);
-    if (c.name === 'own') assert.notEqual(run.trace, nativeTrace(data));
-    await page.close();
-  }
+test('a picked data folder is checked first: one without a file and with one cut short is listed ' +
+  'with both verdicts and not played; a good one, names in any letter case, plays', async () => {
+  const damaged = ownFolder('damaged', (d) => {
+    fs.rmSync(path.join(d, 'TUN128.COL'));
+    fs.truncateSync(path.join(d, 'END3.RAW'), 1000);
+  });
+  const own = ownFolder('own', (d) => {
+    const p = path.join(d, 'MIXDD.COL');
+    fs.writeFileSync(p, Buffer.from(fs.readFileSync(p).map((v) => 63 - v)));
+  });
+  const { page, errors } = await openPage('?clock=fast');
+  await page.setInputFiles('#pick', damaged);
+  await page.waitForSelector('#check:not([hidden])');
+  const bad = await page.$$eval('#check .bad', (rows) => rows.map((r) => r.textContent));
+  assert.deepEqual(bad.map((line) => line.split(/\s+/).filter(Boolean)), [
+    ['\u2717', 'tun128.col', '-', '768', '-', 'scene', '4', 'missing'],
+    ['\u2717', 'end3.raw', 'END3.RAW', '64000', '1000', 'scene', '7', 'short']]);
+  assert.equal(await page.$$eval('#check .good', (rows) => rows.length), 58);
+  assert.match(await page.textContent('#check .summary'), /60 files: 58 good, 1 missing, 1 short/);
+  await page.click('#start');
+  await page.waitForTimeout(500);
+  assert.deepEqual(await page.evaluate(() => ({ events: window.lumenEvents,
+    start: getComputedStyle(document.getElementById('start')).display })),
+  { events: 0, start: 'flex' });
+  // Another folder, a good one: the list goes, and the run plays on it as natively.
+  await page.setInputFiles('#pick', own);
+  await page.waitForSelector('#check', { state: 'hidden' });
+  await page.click('#start');
+  const run = await runToEnd(page);
+  assert.equal(run.code, 0);
+  sameTrace(run.trace, nativeTrace(own));
+  assert.notEqual(run.trace, nativeTrace(data));
+  assert.deepEqual(errors, []);
+  await page.close();
 });
 
 // A file the size of a film beside the data set (sparse on disk, a blob made of one small part in
@@ -438,7 +448,8 @@ test('a data folder that also holds a 1.5 GB file: only the data set is taken, a
     const run = await runToEnd(page);
     assert.equal(run.code, 0, how);
     sameTrace(run.trace, want, how);
-    assert.equal(await page.textContent('#own'), `${dataFiles} files of your own will be used`);
+    assert.equal(await page.textContent('#own .state'),
+      `${dataFiles} files of your own will be used`);
     assert.deepEqual(errors, [], how);
     await page.close();
   }
