@@ -106,8 +106,8 @@ const page = {
     draw();
     return new Promise((resolve) => setTimeout(resolve, 0));
   },
-  // Display events the run has passed, the music's place in seconds (as far as it has been
-  // handed to the audio device) and whether the player holds the run (the tests read them).
+  // Display events the run has passed, where the music heard then lies in the run (in seconds
+  // at its own tempo) and whether the player holds the run (the tests read them).
   eventsShown(n, musicAt, held) {
     paused = !!held;
     // The page's own pause has come: the bar is pinned for the viewer's return, unless it shows

@@ -174,6 +174,29 @@ test('the real clock: 70 display events a second, the music playing on the audio
   await page.close();
 });
 
+test('at half speed on the real clock: 35 display events a second, the music at that tempo and ' +
+  'where the picture is', async () => {
+  const { page, errors } = await openPage();
+  await page.click('#start');
+  await page.waitForFunction(() => window.lumenEvents > 70);
+  await page.keyboard.press('BracketLeft');
+  await page.waitForTimeout(1000);
+  const at = () => page.evaluate(() => ({ t: performance.now(), events: window.lumenEvents,
+    musicAt: window.lumenMusicAt, starved: window.lumenAudio.starved }));
+  const a = await at();
+  let b = a;
+  for (let i = 0; i < 8; ++i) {
+    await page.waitForTimeout(500);
+    b = await at();
+    assert.ok(Math.abs(b.musicAt - b.events / 70) < 0.1, `music at ${b.musicAt} s, event ${b.events}`);
+  }
+  const perSecond = (b.events - a.events) / (b.t - a.t) * 1000;
+  assert.ok(Math.abs(perSecond - 35) <= 0.5, `${perSecond} display events a second`);
+  assert.equal(b.starved, 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('a page the browser gives one frame a second keeps the run and its music at their pace',
   async () => {
   // The browser's animation frames held back to one a second, as for a window it throttles.
