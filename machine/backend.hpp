@@ -11,14 +11,13 @@
 // What the pointer did over the picture: moved, its (left) button went down or up, or it left.
 enum class PointerKind : std::uint8_t { kNone, kMove, kDown, kUp, kLeave };
 
-// A key, a click or a move of the pointer in the window, queued for the player, which takes it
-// at a display event.
+// A key, or what the pointer did over the picture (the window's or the page's), queued for the
+// player, which takes it at a display event.
 struct InputEvent {
   KeyName key = KeyName::kOther;
   bool down = false;
   bool repeat = false;                       // held down: the keyboard's own repeat
   std::uint8_t port = 0;                     // the byte the demo's keyboard port receives for it
-  bool click = false;                        // a left click (down and up) at (x, y)
   PointerKind pointer = PointerKind::kNone;  // or the pointer at (x, y)
   int x = 0, y = 0, width = 0, height = 0;   // of a picture `width` x `height` as shown
 };
@@ -56,7 +55,7 @@ struct Backend {
   // What the player draws over the picture as shown, from the next present on (and anew each
   // time this is called: what it draws has changed); null hides it.
   void (*showOverlay)(const Overlay* overlay);
-  // The oldest key or click not yet taken; false when there is none.
+  // The oldest key or pointer event not yet taken; false when there is none.
   bool (*nextInput)(InputEvent& event);
   // Hands the frame on screen to the registered frame saver (F12: a screenshot).
   void (*saveShown)();

@@ -4,8 +4,9 @@
 // blocking waits become waits for the next animation frame (the build suspends the run there
 // and resumes it from the frame's callback). On the page's fast clock (a test hook) the clock is
 // virtual, as headless, and the run only lets the page draw now and then. The page queues its
-// keys, clicks and touches for the player, which takes them at the display events; the player's
-// bar is drawn on a layer of the page's own over the picture, at the size it is shown at.
+// keys and what the mouse or a finger does over the picture for the player, which takes them at
+// the display events; the player's bar is drawn on a layer of the page's own over the picture, at
+// the size it is shown at.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -45,6 +46,7 @@ EM_JS(void, PageEventsShown, (double events, double musicAt, int paused), {
 EM_JS(int, PageFastClock, (), { return Module.lumenPage.fastClock ? 1 : 0; });
 EM_JS(int, PageHoldsAt, (double event), { return Module.lumenPage.holdsAt(event) ? 1 : 0; });
 EM_JS(int, PageHolding, (), { return Module.lumenPage.holding ? 1 : 0; });
+EM_JS(void, PageToggleFullScreen, (), { Module.lumenPage.toggleFullScreen(); });
 // clang-format on
 
 namespace {
@@ -90,7 +92,11 @@ constexpr PageKey kPageKeys[] = {{KeyName::kEscape, "Escape"},
                                  {KeyName::kF12, "F12"},
                                  {KeyName::kAltEnter, "Enter"},
                                  {KeyName::kLeftBracket, "BracketLeft"},
-                                 {KeyName::kRightBracket, "BracketRight"}};
+                                 {KeyName::kRightBracket, "BracketRight"},
+                                 // Whatever key types `?` on the viewer's keyboard (the page
+                                 // tells it by the character), as Shift+/ in the window.
+                                 {KeyName::kQuestion, "?"},
+                                 {KeyName::kQuestion, "F1"}};
 
 std::string KeyCodeList() {
   std::string list;
@@ -98,10 +104,13 @@ std::string KeyCodeList() {
   return list;
 }
 
-// One key or click from the page, nine numbers as the page queues them: the kind (1 a key, 2 a
-// click or a touch), the key's index in kPageKeys, down, repeat, Alt held, and a click's x, y on
-// the picture as shown, of width x height device pixels.
+// One input from the page, nine numbers as the page queues them: the kind (PageInput), the key's
+// index in kPageKeys, down, repeat, Alt held, and the pointer's x, y on the picture as shown, of
+// width x height device pixels.
 enum PageField { kKind, kKey, kDown, kRepeat, kAlt, kX, kY, kWidth, kHeight, kFields };
+// A key, or the mouse or a finger over the picture: moved, its button went down (a finger
+// touched), up, or it left the picture.
+enum PageInput { kKeyInput = 1, kPointerMove, kPointerDown, kPointerUp, kPointerLeave };
 
 KeyName NameOf(int index, bool alt) {
   if (index < 0 || index >= static_cast<int>(std::size(kPageKeys))) return KeyName::kOther;
@@ -152,15 +161,17 @@ void Present(const std::uint8_t* screen, const std::uint8_t* palette) {
   PageShow(rgba);
 }
 
-// The page queues its keys and clicks itself; the player takes them at its display events.
+// The page queues its input itself; the player takes it at its display events.
 void Pump() {}
 
 bool NextInput(InputEvent& e) {
   int in[kFields];
   if (!PageNextInput(in)) return false;
   e = InputEvent{};
-  if (in[kKind] == 2) {
-    e.click = true;
+  if (in[kKind] >= kPointerMove && in[kKind] <= kPointerLeave) {
+    constexpr PointerKind kKinds[] = {PointerKind::kMove, PointerKind::kDown, PointerKind::kUp,
+                                      PointerKind::kLeave};
+    e.pointer = kKinds[in[kKind] - kPointerMove];
     e.x = in[kX];
     e.y = in[kY];
     e.width = in[kWidth];
@@ -259,8 +270,15 @@ std::uint64_t CurrentRefresh() {
 
 const char* Error() { return ""; }
 
-const Backend page{Open,   Close, Present,     WaitRefresh, CurrentRefresh, Pump,    Error,
-                   Resync, Idle,  ShowOverlay, NextInput,   SaveShown,      nullptr, KeyToDemo};
+// The bar's full-screen button: the page asks the browser, which allows it only after the
+// viewer's gesture. The player takes the button's release at the next display event (paused: at
+// the next animation frame), a moment after the browser saw it, well within the few seconds
+// that a gesture counts for.
+void ToggleFullScreen() { PageToggleFullScreen(); }
+
+const Backend page{Open,      Close,     Present, WaitRefresh, CurrentRefresh,
+                   Pump,      Error,     Resync,  Idle,        ShowOverlay,
+                   NextInput, SaveShown, nullptr, KeyToDemo,   ToggleFullScreen};
 }  // namespace
 
 const Backend& DisplayBackend() { return page; }

@@ -252,7 +252,7 @@ bool Act(PlayerKey key) {
 // the run must act before anything more is taken.
 bool TakePointerEvent(const InputEvent& in) {
   const bool visible = BarVisible();
-  if (in.pointer == PointerKind::kMove || in.click || in.pointer == PointerKind::kDown)
+  if (in.pointer == PointerKind::kMove || in.pointer == PointerKind::kDown)
     pointerMoved = std::chrono::steady_clock::now();
   const PointerAction action = TakePointer(pointer, in, layout, visible);
   switch (action.kind) {
@@ -284,7 +284,7 @@ bool TakePointerEvent(const InputEvent& in) {
 void TakeInput() {
   InputEvent in;
   while (ActiveBackend().nextInput(in)) {
-    if (in.click || in.pointer != PointerKind::kNone) {
+    if (in.pointer != PointerKind::kNone) {
       if (KeysArePlayers() && TakePointerEvent(in)) return;
       continue;
     }

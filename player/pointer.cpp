@@ -49,15 +49,6 @@ PointerAction TakePointer(PointerState& s, const InputEvent& e, const RunLayout&
     s.pressedButton = -1;
     return {};
   }
-  if (e.click) {
-    const PointerAction down = Down(s, layout);
-    const PointerAction up = Up(s, layout);
-    // A click comes from a display that tells no moves: the pointer rests nowhere after it.
-    s.x = s.y = -1;
-    return down.kind == PointerAction::kScrub
-               ? PointerAction{PointerAction::kScrubEnd, -1, down.event}
-               : up;
-  }
   switch (e.pointer) {
     case PointerKind::kDown:
       return Down(s, layout);

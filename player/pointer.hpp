@@ -29,7 +29,6 @@ struct PointerAction {
   std::int64_t event = -1;
 };
 
-// Takes one pointer event; `barShown` says whether the bar is there to be pointed at. A click (a
-// down and an up at once, the page's) counts as both, and leaves the pointer resting nowhere.
+// Takes one pointer event; `barShown` says whether the bar is there to be pointed at.
 PointerAction TakePointer(PointerState& state, const InputEvent& e, const RunLayout& layout,
                           bool barShown);

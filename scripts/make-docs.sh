@@ -89,7 +89,7 @@ window_shot docs/window-3.png 6 1 Tab  # the warp, with the player's bar
 
 # ---- docs/web-page.png: the page in a browser ------------------------------------------------
 # The built site (scripts/build-site.sh) in headless chromium at the moment
-# tests/web/page-picture.mjs holds, paused with the bar and the buttons; scripts/make-web-picture.mjs
+# tests/web/page-picture.mjs holds, paused with the bar and its buttons; scripts/make-web-picture.mjs
 # writes the picture only when the page shows the native frame of that moment's display event,
 # and a page test checks the same moment.
 web_page_picture() {

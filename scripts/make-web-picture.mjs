@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Makes docs/web-page.png: the built site in headless chromium at the moment
-// tests/web/page-picture.mjs holds (paused with the bar and the player's buttons), written only
+// tests/web/page-picture.mjs holds (paused with the bar and its buttons), written only
 // when the page's canvas and the picture in the screenshot are the native frame of that moment's
 // display event. Run by scripts/make-docs.sh, which builds what it needs.
 // usage: node scripts/make-web-picture.mjs SITE_DIR NATIVE_BUILD_DIR OUT.png

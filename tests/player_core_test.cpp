@@ -148,10 +148,9 @@ TEST(PlayerCore, ThePointerPressesButtonsScrubsTheTimelineAndLandsWhereItIsLetGo
   const RunLayout layout = Layout();
   const int lineY = g.lineTop + 1, mid = (g.lineLeft + g.lineRight) / 2;
   const int buttonX = g.buttonsLeft + 2, buttonY = g.buttonTop + 2;
-  const auto event = [&](PointerKind kind, int x, int y, bool click = false) {
+  const auto event = [&](PointerKind kind, int x, int y) {
     InputEvent e;
     e.pointer = kind;
-    e.click = click;
     e.x = x;
     e.y = y;
     e.width = w;
@@ -159,11 +158,14 @@ TEST(PlayerCore, ThePointerPressesButtonsScrubsTheTimelineAndLandsWhereItIsLetGo
     return e;
   };
   PointerState s;
-  // A click (the page's) on the timeline lands there at once; on a button, presses it.
-  PointerAction a = TakePointer(s, event(PointerKind::kNone, mid, lineY, true), layout, true);
+  // A click on the timeline lands there; on a button, presses it.
+  EXPECT_EQ(TakePointer(s, event(PointerKind::kDown, mid, lineY), layout, true).kind,
+            PointerAction::kScrub);
+  PointerAction a = TakePointer(s, event(PointerKind::kUp, mid, lineY), layout, true);
   EXPECT_EQ(a.kind, PointerAction::kScrubEnd);
   EXPECT_NEAR(static_cast<double>(a.event), 3500, 20);
-  a = TakePointer(s, event(PointerKind::kNone, buttonX, buttonY, true), layout, true);
+  TakePointer(s, event(PointerKind::kDown, buttonX, buttonY), layout, true);
+  a = TakePointer(s, event(PointerKind::kUp, buttonX, buttonY), layout, true);
   EXPECT_EQ(a.kind, PointerAction::kButton);
   EXPECT_EQ(a.button, 0);
   // A drag: down on the line, moves along it, up at its end.
@@ -179,6 +181,6 @@ TEST(PlayerCore, ThePointerPressesButtonsScrubsTheTimelineAndLandsWhereItIsLetGo
   TakePointer(s, event(PointerKind::kDown, buttonX, buttonY), layout, true);
   EXPECT_EQ(TakePointer(s, event(PointerKind::kUp, mid, g.top - 20), layout, true).kind,
             PointerAction::kNothing);
-  EXPECT_EQ(TakePointer(s, event(PointerKind::kNone, mid, lineY, true), layout, false).kind,
+  EXPECT_EQ(TakePointer(s, event(PointerKind::kDown, mid, lineY), layout, false).kind,
             PointerAction::kNothing);
 }

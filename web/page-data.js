@@ -5,21 +5,43 @@
 // Of a folder of one's own only the files the run reads are taken, by name, in any letter case
 // as natively: the run reads its files while it runs, from files that must be in memory by then
 // (the page's run cannot wait for a file to be read), so a file the run never opens is never
-// read, whatever its size.
+// read, whatever its size. Before that, the program's own data check looks at their names and
+// sizes, as --check-data does: a folder a whole run cannot read is shown with what is wrong,
+// never played.
 
-// The names of the files a run reads, in their own letter case: the generated data set's, as
-// its list tells them.
-async function namesTheRunReads() {
-  const list = await (await fetch('data/files.txt')).text();
-  return list.split('\n').filter(Boolean);
+// The data check's report (lines of text: a heading, a table with its own heading row, a summary
+// line, "exit N"): the table's lines for the files a whole run reads, in the order it reads
+// them, each with the names the run asks for it by (its first column), the summary line and the
+// exit code.
+function readReport(report) {
+  const lines = report.trimEnd().split('\n');
+  const found = lines[1].indexOf(' found');  // where the first column ends
+  return {
+    heading: lines[1],
+    files: lines.slice(2, -2).map((text) => ({ text,
+      names: text.slice(0, found).trim().split(', '),
+      good: / good( \(not the generated file\))?$/.test(text) })),
+    summary: lines.at(-2),
+    code: Number(lines.at(-1).split(' ')[1]),
+  };
 }
 
-export function createDataSet() {
+// The names of the files a run reads, as the run asks for them: those the data check lists for
+// a folder that holds nothing. `check` is the promised check of a listing.
+async function namesTheRunReads(check) {
+  return readReport((await check)('')).files.flatMap((file) => file.names);
+}
+
+// `check` promises the program's data check, once it is loaded: a listing of "SIZE NAME" lines
+// to its report.
+export function createDataSet(check) {
   const start = document.getElementById('start');
   const pick = document.getElementById('pick');
   const own = document.getElementById('own');
-  const names = namesTheRunReads();  // promised once, for the built-in set and a folder's
+  const verdicts = document.getElementById('check');
+  const names = namesTheRunReads(check);  // promised once, for every folder picked or dropped
   let userFiles = null;              // [{name, file}] of a picked or dropped data folder
+  let playable = true;               // whether the check lets a whole run read them
   let dataSet = [];                  // [{name, bytes} or {name, file}] of the run's data set
   let choosing = Promise.resolve();  // the user's files being chosen; the start waits for them
 
@@ -35,11 +57,36 @@ export function createDataSet() {
     // Only the folder's own files: the data set has no subfolders.
     userFiles = [...list].filter((f) => (f.webkitRelativePath || f.name).split('/').length <= 2 &&
       wanted(f.name)).map((f) => ({ name: f.name, file: f }));
-    own.textContent = userFiles.length + ' files of your own will be used';
+    const report = readReport((await check)(userFiles.map((f) => `${f.file.size} ${f.name}`)
+      .join('\n')));
+    playable = report.code === 0;
+    own.querySelector('label').textContent = 'Use another data folder';
+    own.querySelector('.state').textContent = playable
+      ? userFiles.length + ' files of your own will be used' : '(or drop its files here)';
+    showVerdicts(playable ? null : report);
   }
   pick.addEventListener('change', () => { choosing = takeFiles(pick.files); });
   pick.addEventListener('click', (e) => e.stopPropagation());
   own.addEventListener('click', (e) => e.stopPropagation());
+  verdicts.addEventListener('click', (e) => e.stopPropagation());
+
+  // What the check found wrong with the folder: every file a line under the table's heading, the
+  // bad ones marked and first; null hides the list.
+  function showVerdicts(report) {
+    verdicts.hidden = !report;
+    if (!report) return;
+    verdicts.querySelector('.summary').textContent = 'This folder cannot be played: ' +
+      report.summary;
+    const line = (className, text) => {
+      const row = document.createElement('div');
+      row.className = className;
+      row.textContent = text;
+      return row;
+    };
+    verdicts.querySelector('.files').replaceChildren(line('heading', '  ' + report.heading),
+      ...report.files.filter((f) => !f.good).map((f) => line('bad', '\u2717 ' + f.text)),
+      ...report.files.filter((f) => f.good).map((f) => line('good', '  ' + f.text)));
+  }
 
   // A dropped folder's files, or a dropped file; only those of names the run reads.
   async function readEntries(entry) {
@@ -72,15 +119,22 @@ export function createDataSet() {
   });
 
   return {
-    // The generated data set, fetched into /data.
+    // The generated data set, fetched into /data: the files its list names.
     async load(FS) {
       FS.mkdir('/data');
-      await Promise.all((await names).map(async (name) => {
+      const list = (await (await fetch('data/files.txt')).text()).split('\n').filter(Boolean);
+      await Promise.all(list.map(async (name) => {
         const response = await fetch('data/' + encodeURIComponent(name));
         const bytes = new Uint8Array(await response.arrayBuffer());
         FS.writeFile('/data/' + name, bytes);
         dataSet.push({ name, bytes });
       }));
+    },
+    // Whether the run can start: no folder of one's own, or one the check found good, once it
+    // has been chosen.
+    async playable() {
+      await choosing;
+      return playable;
     },
     // The folder the run reads: the user's own once its files are read in (into /user), else
     // /data.

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The page's help panel: the keys as the program's own table lists them (the table --help and
-// the manual page print, read from the program), opened by `?` or a button, closed by `?`, Esc
-// or a click beside it. `?` is the page's own key, and so is Esc while the panel shows: like the
-// player's keys, neither reaches the demo.
+// The start screen's help panel: the keys as the program's own table lists them (the table
+// --help and the manual page print, read from the program), opened by `?` or a button, closed by
+// `?`, Esc or a click beside it. Once the run is on, `?` is the player's key, which shows the
+// same table in the player's own panel over the picture, as in the window.
 
 // `table()` gives the program's key table as text, a line for each entry with its keys and what
-// they do parted by a tab; '' while the program is not loaded yet.
-export function createHelp(table) {
+// they do parted by a tab; '' while the program is not loaded yet. `running()` tells whether the
+// run is on.
+export function createHelp(table, running) {
   const help = document.getElementById('help');
   const rows = document.getElementById('help-keys');
   const taken = new Set();  // codes of the keys the panel took when pressed: their releases too
@@ -28,7 +29,7 @@ export function createHelp(table) {
 
   help.addEventListener('click', (e) => { if (e.target === help) show(false); });
   for (const button of document.querySelectorAll('[data-action="help"]')) {
-    // A button of the start screen does not start the run, nor one of the player's a key.
+    // The start screen's button does not start the run.
     button.addEventListener('click', (e) => {
       e.stopPropagation();
       show(help.hidden);
@@ -36,10 +37,11 @@ export function createHelp(table) {
   }
 
   return {
+    close() { show(false); },
     // True when the key event `e` (`down`: pressed) is the panel's, which has then acted on it.
     takesKey(e, down) {
-      const mine = down ? e.key === '?' || (e.code === 'Escape' && !help.hidden) || taken.has(e.code)
-        : taken.delete(e.code);
+      const mine = down ? !running() && (e.key === '?' || (e.code === 'Escape' && !help.hidden) ||
+        taken.has(e.code)) : taken.delete(e.code);
       if (!mine) return false;
       e.preventDefault();
       if (down && !e.repeat) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The page's picture: the demo's screen on a canvas at a whole multiple of its width, the
-// player's bar on a layer over its bottom, the player's buttons placed above the bar, full
-// screen, the pointer hidden while it rests, and screenshots of the frame shown.
+// player's bar on a layer over its bottom, full screen, the pointer hidden while it rests, and
+// screenshots of the frame shown.
 
 export const W = 320, H = 200;
 
@@ -19,8 +19,7 @@ export function createScreen(running) {
   const barLayer = document.getElementById('bar');
   const barContext = barLayer.getContext('2d');
   let barPicture = null;   // the band as last given, drawn at the next frame
-  let pendingBar = false;  // the bar or the buttons' place changed since the last frame
-  const controls = document.getElementById('controls');
+  let pendingBar = false;  // the bar changed since the last frame
   let screenshots = 0;     // screenshots saved on this page, for their numbers
 
   // A whole multiple of 320 device pixels across, 4:3, as large as fits.
@@ -31,7 +30,7 @@ export function createScreen(running) {
     shownSize = [n * W, n * 240];
     canvas.style.width = (n * W / ratio) + 'px';
     canvas.style.height = (n * 240 / ratio) + 'px';
-    pendingBar = true;  // the bar and the buttons find their place again
+    pendingBar = true;  // the bar is drawn at the new size
   }
   addEventListener('resize', fit);
   fit();
@@ -51,7 +50,6 @@ export function createScreen(running) {
     pendingBar = false;
     if (!barPicture) {
       barLayer.style.display = 'none';
-      placeControls();
       return;
     }
     if (barLayer.width !== barPicture.width || barLayer.height !== barPicture.height) {
@@ -63,14 +61,6 @@ export function createScreen(running) {
     barLayer.style.width = (barPicture.width / ratio) + 'px';
     barLayer.style.height = (barPicture.height / ratio) + 'px';
     barLayer.style.display = 'block';
-    placeControls();
-  }
-
-  // The buttons lie over the bottom of the picture, above the bar while it shows.
-  function placeControls() {
-    const shade = barPicture ? barLayer.getBoundingClientRect().height : 0;
-    const below = Math.max(0, innerHeight - frame.getBoundingClientRect().bottom);
-    controls.style.bottom = (below + shade + 8) + 'px';
   }
 
   function toggleFullscreen() {
@@ -84,7 +74,10 @@ export function createScreen(running) {
       if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']);
     }).catch(() => {});
   }
-  frame.addEventListener('dblclick', toggleFullscreen);
+  // A double click on the picture; not on the bar, whose buttons take clicks of their own.
+  frame.addEventListener('dblclick', (e) => {
+    if (e.target !== barLayer) toggleFullscreen();
+  });
   // The pointer hides over the picture while it rests, as in the window.
   let pointerTimer = 0;
   function showPointer() {
@@ -117,6 +110,14 @@ export function createScreen(running) {
     toggleFullscreen,
     saveScreenshot,
     pictureSize() { return shownSize; },
+    // The page's point (clientX, clientY) on the picture: [x, y, width, height] in its device
+    // pixels, as the player takes the pointer.
+    pointAt(clientX, clientY) {
+      const box = frame.getBoundingClientRect();
+      const [width, height] = shownSize;
+      return [Math.floor((clientX - box.left) / box.width * width),
+        Math.floor((clientY - box.top) / box.height * height), width, height];
+    },
     // Whether the player's bar shows.
     barShown() { return barPicture !== null; },
     // The screen's RGBA pixels, drawn at the next frame.

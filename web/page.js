@@ -45,9 +45,11 @@ addEventListener('unhandledrejection', (e) => { if (isExit(e.reason)) e.preventD
 const isRunning = () => running;
 const screen = createScreen(isRunning);
 // The keys of the program's own table, once it is loaded.
-const help = createHelp(() => (core ? core.UTF8ToString(core._lumenKeyHelp()) : ''));
+const help = createHelp(() => (core ? core.UTF8ToString(core._lumenKeyHelp()) : ''), isRunning);
 const input = createInput(isRunning, screen, help);
-const data = createDataSet();
+// The program's data check of a listing ("SIZE NAME" lines) to its report, once it is loaded.
+let checkReady = null;
+const data = createDataSet(new Promise((resolve) => { checkReady = resolve; }));
 const audio = createAudio();
 window.lumenAudio = audio;
 const lookAhead = createLookAhead((events) => {
@@ -104,11 +106,16 @@ const page = {
     draw();
     return new Promise((resolve) => setTimeout(resolve, 0));
   },
-  // Display events the run has passed, the music's place in seconds (as far as it has been
-  // handed to the audio device) and whether the player holds the run (the tests read them).
+  // Display events the run has passed, where the music heard then lies in the run (in seconds
+  // at its own tempo) and whether the player holds the run (the tests read them).
   eventsShown(n, musicAt, held) {
     paused = !!held;
-    if (paused) pausing = false;
+    // The page's own pause has come: the bar is pinned for the viewer's return, unless it shows
+    // anyway (pinned already, or the panel of keys).
+    if (paused && pausing) {
+      pausing = false;
+      if (!screen.barShown()) input.press('Tab');
+    }
     window.lumenEvents = n;
     window.lumenMusicAt = musicAt;
     window.lumenPaused = paused;
@@ -128,6 +135,8 @@ const page = {
     return 1;
   },
   saveShown() { screen.saveScreenshot(); },
+  // The bar's full-screen button, let go a moment ago: the browser still counts the gesture.
+  toggleFullScreen() { screen.toggleFullscreen(); },
   keyTaken(event, code) { window.lumenKeys.push([event, code]); },
   // A held event: shown until lumenContinue() lets the run go on; once (a seek may come back).
   holdsAt(event) {
@@ -165,6 +174,10 @@ const page = {
   audioFlush() { audio.flush(); },
   audioClose() { audio.close(); },
 };
+// What lies at the page's point (x, y) on the player's bar, by its own layout: "button TIP" (the
+// button's tooltip), "timeline K" (the display event there) or ''.
+window.lumenBarAt = (x, y) => core.UTF8ToString(core._lumenBarAt(...screen.pointAt(x, y),
+  window.lumenRunLength || 0));
 window.lumenContinue = () => {
   document.title = baseTitle;
   page.holding = false;
@@ -175,12 +188,13 @@ window.lumenContinue = () => {
 // Hidden, the page pauses the run with the player's own pause (the Space key, so the run, its
 // trace and its frames are the player's as ever) and shows the bar for the viewer's return, who
 // then presses play; the audio device rests meanwhile. A run the viewer paused stays as it was.
+// The pointer is over no hidden page: the bar that stays is the one that stays without it.
 document.addEventListener('visibilitychange', () => {
   if (!running) return;
+  if (document.hidden) input.leave();
   if (document.hidden && !paused && !pausing) {
     pausing = true;
     input.press('Space');
-    if (!screen.barShown()) input.press('Tab');
   }
   audio.rest(document.hidden);
 });
@@ -214,13 +228,20 @@ async function load() {
     preRun: [(m) => Object.assign(m.ENV, runEnvironment)],
   });
   core.FS.mkdir('/out');
+  checkReady((listing) => core.ccall('lumen_check_listing', 'string', ['string'], [listing]));
   await data.load(core.FS);
 }
 
 async function begin() {
   if (running || !core) return;
   running = true;
+  // A folder of one's own that a whole run cannot read is shown with what is wrong instead.
+  if (!(await data.playable())) {
+    running = false;
+    return;
+  }
   clickedAt = performance.now();
+  help.close();
   start.style.display = 'none';
   const dir = await data.folder(core.FS);
   if (!fastClock) await audio.prepare();

@@ -73,6 +73,8 @@ export async function openHideablePage(url, width = 1280, height = 960) {
       // The window 'minimized' (the page hidden) or 'normal' (shown).
       windowState: (state) => client.Browser.setWindowBounds({ windowId,
         bounds: { windowState: state } }),
+      // The mouse moved to (x, y) of the page.
+      move: (x, y) => client.Input.dispatchMouseEvent({ type: 'mouseMoved', x, y }),
       // A key pressed and released: its DOM code, its key and its key code.
       async press(code, key, keyCode) {
         for (const type of ['keyDown', 'keyUp']) {

@@ -37,8 +37,8 @@ export function nativeFrame(demo, data, k) {
 }
 
 // The moment docs/web-page.png shows: display event 6800, in scene 5 (the logo whole over the
-// morph, a caption under it), on the fast clock, paused there with the bar and the player's
-// buttons shown, in a window of 1024 x 640 (the picture at twice its size).
+// morph, a caption under it), on the fast clock, paused there with the bar and its buttons shown,
+// in a window of 1024 x 640 (the picture at twice its size).
 export const docsEvent = 6800;
 
 // A page of `browser` (playwright-core's) at that moment, from the site at `origin`.
@@ -57,28 +57,23 @@ export async function openDocsMoment(browser, origin) {
   await page.waitForFunction((k) => window.lumenPaused && window.lumenEvents === k + 1 &&
     window.lumenRunLength !== undefined &&
     getComputedStyle(document.getElementById('bar')).display === 'block', docsEvent);
-  // The buttons show while the pointer moves (no screenshot holds the pointer).
-  await page.mouse.move(500, 300);
-  await page.mouse.move(510, 310);
-  await page.waitForFunction(() =>
-    getComputedStyle(document.getElementById('controls')).opacity === '1');
   return page;
 }
 
 // What differs between the page at that moment and the native frame `native` of its event: the
 // canvas pixel for pixel, and the screenshot `shot` (PNG bytes) at the centre of each of the
-// picture's pixels as shown, in the rows above the player's buttons. '' when nothing does.
+// picture's pixels as shown, in the rows above the player's bar. '' when nothing does.
 export async function docsMomentDiffers(page, native, shot) {
   if (!(await canvasPixels(page)).equals(native.rgb)) {
     return `the page's canvas is not the native frame of event ${docsEvent}`;
   }
   const picture = await page.locator('#screen').boundingBox();
-  const buttons = await page.locator('#controls').boundingBox();
+  const bar = await page.locator('#bar').boundingBox();
   const { width, rgb } = readPng(shot);
   let rows = 0;
   for (let y = 0; y < native.height; ++y, ++rows) {
     const sy = Math.floor(picture.y + (y + 0.5) * picture.height / native.height);
-    if (sy >= buttons.y) break;
+    if (sy >= bar.y) break;
     for (let x = 0; x < native.width; ++x) {
       const sx = Math.floor(picture.x + (x + 0.5) * picture.width / native.width);
       const at = (sy * width + sx) * 3, want = (y * native.width + x) * 3;
@@ -87,5 +82,5 @@ export async function docsMomentDiffers(page, native, shot) {
       }
     }
   }
-  return rows < native.height / 2 ? `only ${rows} rows of the picture lie above the buttons` : '';
+  return rows < native.height / 2 ? `only ${rows} rows of the picture lie above the bar` : '';
 }

@@ -174,6 +174,29 @@ test('the real clock: 70 display events a second, the music playing on the audio
   await page.close();
 });
 
+test('at half speed on the real clock: 35 display events a second, the music at that tempo and ' +
+  'where the picture is', async () => {
+  const { page, errors } = await openPage();
+  await page.click('#start');
+  await page.waitForFunction(() => window.lumenEvents > 70);
+  await page.keyboard.press('BracketLeft');
+  await page.waitForTimeout(1000);
+  const at = () => page.evaluate(() => ({ t: performance.now(), events: window.lumenEvents,
+    musicAt: window.lumenMusicAt, starved: window.lumenAudio.starved }));
+  const a = await at();
+  let b = a;
+  for (let i = 0; i < 8; ++i) {
+    await page.waitForTimeout(500);
+    b = await at();
+    assert.ok(Math.abs(b.musicAt - b.events / 70) < 0.1, `music at ${b.musicAt} s, event ${b.events}`);
+  }
+  const perSecond = (b.events - a.events) / (b.t - a.t) * 1000;
+  assert.ok(Math.abs(perSecond - 35) <= 0.5, `${perSecond} display events a second`);
+  assert.equal(b.starved, 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('a page the browser gives one frame a second keeps the run and its music at their pace',
   async () => {
   // The browser's animation frames held back to one a second, as for a window it throttles.
@@ -220,6 +243,11 @@ test('hidden, the page pauses with the player\'s pause and its audio rests; show
     await page.evaluate(() => document.getElementById('start').click());
     await page.waitFor(() => window.lumenEvents > 70 &&
       window.lumenAudio.context?.state === 'running');
+    // Hidden while the pointer's move shows the bar: it is pinned all the same.
+    await page.move(500, 300);
+    await page.move(510, 310);
+    await page.waitFor(() => getComputedStyle(document.getElementById('bar')).display === 'block');
+    const moved = Date.now();
     await page.windowState('minimized');
     await page.waitFor(() => document.hidden && window.lumenPaused &&
       window.lumenAudio.context.state === 'suspended');
@@ -229,9 +257,13 @@ test('hidden, the page pauses with the player\'s pause and its audio rests; show
     await page.windowState('normal');
     await page.waitFor(() => !document.hidden &&
       getComputedStyle(document.getElementById('bar')).display === 'block');
-    const shown = await page.evaluate(() => ({ events: window.lumenEvents,
-      paused: window.lumenPaused, state: window.lumenAudio.context.state }));
-    assert.deepEqual(shown, { events: held, paused: true, state: 'suspended' });
+    // Still there once the move's while is over (2.5 s), and the page has drawn since.
+    await new Promise((resolve) => setTimeout(resolve, Math.max(0, moved + 3000 - Date.now())));
+    const shown = await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() =>
+      requestAnimationFrame(() => resolve({ events: window.lumenEvents, paused: window.lumenPaused,
+        state: window.lumenAudio.context.state,
+        bar: getComputedStyle(document.getElementById('bar')).display })))));
+    assert.deepEqual(shown, { events: held, paused: true, state: 'suspended', bar: 'block' });
     const pixels = Buffer.from(await page.evaluate(canvasRgb));
     assert.ok(pixels.equals(nativeFrame(held - 1).rgb), `event ${held - 1}`);
     await page.press('Space', ' ', 32);
@@ -255,9 +287,42 @@ function nativeKeyTable() {
   return entries;
 }
 
+// The places on the player's bar as it lies now, by the bar's own layout (lumenBarAt): each
+// button's centre by its tooltip, and the timeline's middle row and ends, in the page's pixels.
+async function barPlaces(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const found = {};
+    for (let y = Math.ceil(box.top + box.height * 3 / 4); y < box.bottom; ++y) {
+      for (let x = Math.ceil(box.left); x < box.right; ++x) {
+        const what = window.lumenBarAt(x, y).replace(/^timeline .*/, 'timeline')
+          .replace(/^button /, '');
+        if (!what) continue;
+        const p = found[what] ||= { left: x, right: x, top: y, bottom: y };
+        [p.left, p.right] = [Math.min(p.left, x), Math.max(p.right, x)];
+        p.bottom = y;
+      }
+    }
+    for (const p of Object.values(found)) [p.x, p.y] = [(p.left + p.right) / 2, (p.top + p.bottom) / 2];
+    return found;
+  });
+}
+
+// The pointer to (x, y), moving there from close by: the bar shows while the pointer moves.
+async function pointTo(page, x, y) {
+  await page.mouse.move(x - 3, y - 3);
+  await page.mouse.move(x, y);
+}
+
+// The rows of the bar's layer: the band, the band and a tooltip, or the panel of keys.
+const barRows = (page) => page.evaluate(() => {
+  const bar = document.getElementById('bar');
+  return getComputedStyle(bar).display === 'block' ? bar.height : 0;
+});
+
 test('the start screen: a still of the demo, the run\'s length and the credits in a line; the ' +
-  'program\'s own key table in a panel that ? and the buttons open, ? Esc and a click close',
-  async () => {
+  'program\'s own key table in a panel that ? and the button open, ? Esc and a click close; in ' +
+  'the run, ? and the bar\'s button open the player\'s own panel', async () => {
   const { page, errors } = await openPage('?clock=fast&freeze=300');
   const screen = await page.evaluate(() => ({ still: document.getElementById('still').naturalWidth,
     line: document.querySelector('#start .line').textContent.replace(/\s+/g, ' ') }));
@@ -279,20 +344,31 @@ test('the start screen: a still of the demo, the run\'s length and the credits i
   assert.ok(await page.isVisible('#start'));
   await page.keyboard.press('Escape');
   await expectOpen(false, 'Esc closes');
-  // In the run, where neither ? nor Esc while the panel shows reaches the demo.
+  // In the run ? is the player's key, and its panel covers the whole picture, as in the window;
+  // the start screen's stays closed. Neither ? nor the bar's button reaches the demo.
   await page.click('#start');
   await page.waitForFunction(() => document.title.endsWith('[frozen 300]'));
-  await page.keyboard.press('?');
-  await expectOpen(true, '? opens in the run');
-  await page.mouse.click(5, 5);
-  await expectOpen(false, 'a click beside the panel closes');
-  await page.mouse.move(10, 10);
-  await page.mouse.move(20, 20);
-  await page.click('#controls button[data-action=help]');
-  await expectOpen(true, 'the player\'s button opens');
-  await page.keyboard.press('Escape');
-  await expectOpen(false, 'Esc closes in the run');
+  await page.keyboard.press('Space');
   await page.evaluate(() => window.lumenContinue());
+  await page.waitForFunction(() => window.lumenPaused);
+  const height = (await page.locator('#screen').boundingBox()).height;
+  const panel = (want) => page.waitForFunction(([h, on]) => {
+    const bar = document.getElementById('bar');
+    return (getComputedStyle(bar).display === 'block' && bar.height === h) === on;
+  }, [height, want]);
+  await page.keyboard.press('?');
+  await panel(true);
+  await expectOpen(false, 'the start screen\'s panel stays closed in the run');
+  await page.keyboard.press('?');
+  await panel(false);
+  await pointTo(page, 500, 300);
+  const keys = (await barPlaces(page))['The keys (?)'];
+  await pointTo(page, keys.x, keys.y);
+  await page.mouse.click(keys.x, keys.y);
+  await panel(true);
+  await page.keyboard.press('?');
+  await panel(false);
+  await page.keyboard.press('Space');
   const run = await runToEnd(page);
   assert.deepEqual(run.keys, []);
   sameTrace(run.trace, nativeTrace(data));
@@ -307,8 +383,8 @@ test('the moment docs/web-page.png shows: paused with the bar, the page\'s canva
   await page.close();
 });
 
-// A data folder of one's own: the generated set with every name in upper case and one palette
-// changed; then the same without a file, and with one cut short.
+// A data folder of one's own: the generated set with every name in upper case, changed by
+// `change(dir)`.
 function ownFolder(name, change) {
   const dir = path.join(scratch, name);
   fs.mkdirSync(dir);
@@ -320,30 +396,40 @@ function ownFolder(name, change) {
   return dir;
 }
 
-test('a picked data folder is used, names matched in any letter case, with the native messages',
-  async () => {
-  const cases = [
-    { name: 'own', change: (d) => {
-      const p = path.join(d, 'MIXDD.COL');
-      fs.writeFileSync(p, Buffer.from(fs.readFileSync(p).map((v) => 63 - v)));
-    }, code: 0 },
-    { name: 'missing', change: (d) => fs.rmSync(path.join(d, 'TUN128.COL')), code: 1,
-      message: 'UseMem Error: File not found: "tun128.col"' },
-    { name: 'short', change: (d) => fs.truncateSync(path.join(d, 'END3.RAW'), 1000), code: 100,
-      message: 'end3.raw' },
-  ];
-  for (const c of cases) {
-    const dir = ownFolder(c.name, c.change);
-    const { page } = await openPage('?clock=fast');
-    await page.setInputFiles('#pick', dir);
-    await page.click('#start');
-    const run = await runToEnd(page);
-    assert.equal(run.code, c.code, c.name);
-    sameTrace(run.trace, nativeTrace(dir), c.name);
-    if (c.message) assert.ok(run.message.includes(c.message), `${c.name}: ${run.message}`);
-    if (c.name === 'own') assert.notEqual(run.trace, nativeTrace(data));
-    await page.close();
-  }
+test('a picked data folder is checked first: one without a file and with one cut short is listed ' +
+  'with both verdicts and not played; a good one, names in any letter case, plays', async () => {
+  const damaged = ownFolder('damaged', (d) => {
+    fs.rmSync(path.join(d, 'TUN128.COL'));
+    fs.truncateSync(path.join(d, 'END3.RAW'), 1000);
+  });
+  const own = ownFolder('own', (d) => {
+    const p = path.join(d, 'MIXDD.COL');
+    fs.writeFileSync(p, Buffer.from(fs.readFileSync(p).map((v) => 63 - v)));
+  });
+  const { page, errors } = await openPage('?clock=fast');
+  await page.setInputFiles('#pick', damaged);
+  await page.waitForSelector('#check:not([hidden])');
+  const bad = await page.$$eval('#check .bad', (rows) => rows.map((r) => r.textContent));
+  assert.deepEqual(bad.map((line) => line.split(/\s+/).filter(Boolean)), [
+    ['\u2717', 'tun128.col', '-', '768', '-', 'scene', '4', 'missing'],
+    ['\u2717', 'end3.raw', 'END3.RAW', '64000', '1000', 'scene', '7', 'short']]);
+  assert.equal(await page.$$eval('#check .good', (rows) => rows.length), 58);
+  assert.match(await page.textContent('#check .summary'), /60 files: 58 good, 1 missing, 1 short/);
+  await page.click('#start');
+  await page.waitForTimeout(500);
+  assert.deepEqual(await page.evaluate(() => ({ events: window.lumenEvents,
+    start: getComputedStyle(document.getElementById('start')).display })),
+  { events: 0, start: 'flex' });
+  // Another folder, a good one: the list goes, and the run plays on it as natively.
+  await page.setInputFiles('#pick', own);
+  await page.waitForSelector('#check', { state: 'hidden' });
+  await page.click('#start');
+  const run = await runToEnd(page);
+  assert.equal(run.code, 0);
+  sameTrace(run.trace, nativeTrace(own));
+  assert.notEqual(run.trace, nativeTrace(data));
+  assert.deepEqual(errors, []);
+  await page.close();
 });
 
 // A file the size of a film beside the data set (sparse on disk, a blob made of one small part in
@@ -385,7 +471,8 @@ test('a data folder that also holds a 1.5 GB file: only the data set is taken, a
     const run = await runToEnd(page);
     assert.equal(run.code, 0, how);
     sameTrace(run.trace, want, how);
-    assert.equal(await page.textContent('#own'), `${dataFiles} files of your own will be used`);
+    assert.equal(await page.textContent('#own .state'),
+      `${dataFiles} files of your own will be used`);
     assert.deepEqual(errors, [], how);
     await page.close();
   }
@@ -483,7 +570,8 @@ test('on the real clock a pause holds the run and the music, a seek plays the mu
   await page.close();
 });
 
-test('full screen by key and button; the player\'s buttons by mouse and by touch', async () => {
+test('full screen by key and by the bar\'s button; the bar\'s buttons by mouse and by touch; its ' +
+  'timeline by a click and a touch', async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 960 },
     hasTouch: true });
   const page = await context.newPage();
@@ -499,46 +587,114 @@ test('full screen by key and button; the player\'s buttons by mouse and by touch
   await full(true);
   await page.keyboard.press('F11');
   await full(false);
-  // The buttons show while the pointer moves (and rest again after a while: then once more).
-  const button = async (what, how) => {
-    for (let tries = 1; ; ++tries) {
-      await page.mouse.move(10, 10);
-      await page.mouse.move(20, 20);
-      try {
-        await page[how](`#controls button[${what}]`, { timeout: 5000 });
-        return;
-      } catch (e) {
-        if (tries === 10) throw e;
-      }
-    }
-  };
-  await button('data-action=fullscreen', 'click');
-  await full(true);
-  await button('data-action=fullscreen', 'tap');
-  await full(false);
-  await button('data-key=Space', 'tap');
+  // The bar pinned, so that it shows however long the machine takes between the steps.
+  await page.keyboard.press('Tab');
   await page.evaluate(() => window.lumenContinue());
-  await page.waitForFunction(() => window.lumenPaused && window.lumenEvents === 651);
-  await button('data-key=Period', 'click');
-  await page.waitForFunction(() => window.lumenPaused && window.lumenEvents === 652);
-  assert.ok((await canvasPixels(page)).equals(nativeFrame(651).rgb));
-  // The bar's length comes from the run computed ahead: the native run's. A click and a touch on
-  // its timeline seek there, and stay paused.
+  const places = await barPlaces(page);
+  const button = (tip) => places[tip];
+  const click = async ({ x, y }) => {
+    await pointTo(page, x, y);
+    await page.mouse.click(x, y);
+  };
+  const tap = ({ x, y }) => page.touchscreen.tap(x, y);
+  await click(button('Pause and go on (Space)'));
+  await page.waitForFunction(() => window.lumenPaused);
+  const paused = await page.evaluate(() => window.lumenEvents);
+  await click(button('Full screen (F11)'));
+  await full(true);
+  await tap(button('Full screen (F11)'));
+  await full(false);
+  await tap(button('One display event on, paused (.)'));
+  await page.waitForFunction((n) => window.lumenPaused && window.lumenEvents === n + 1, paused);
+  await click(button('One display event on, paused (.)'));
+  await page.waitForFunction((n) => window.lumenPaused && window.lumenEvents === n + 2, paused);
+  assert.ok((await canvasPixels(page)).equals(nativeFrame(paused + 1).rgb));
+  // The timeline's length comes from the run computed ahead: the native run's. A click and a
+  // touch on it go to the event there, and stay paused.
   const length = runLength(nativeTrace(data));
   await page.waitForFunction((n) => window.lumenRunLength === n, length, { timeout: 120000 });
-  await button('data-key=Tab', 'tap');
-  await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).display === 'block');
-  for (const [fraction, how] of [[0.5, 'click'], [0.8, 'tap']]) {
-    const box = await page.locator('#bar').boundingBox();
-    // The timeline lies across the band's middle: units 12 to 15 of its 29 (player/bar.cpp).
-    const x = box.x + box.width * fraction, y = box.y + box.height * 13.5 / 29;
-    const before = await page.evaluate(() => window.lumenEvents);
-    await (how === 'tap' ? page.touchscreen.tap(x, y) : page.mouse.click(x, y));
-    await page.waitForFunction((n) => window.lumenPaused && window.lumenEvents !== n, before,
+  const line = (await barPlaces(page)).timeline;
+  for (const [fraction, how] of [[0.5, click], [0.8, tap]]) {
+    const x = Math.round(line.left + (line.right - line.left) * fraction), y = line.y;
+    const k = Number((await page.evaluate(([px, py]) => window.lumenBarAt(px, py), [x, y]))
+      .split(' ')[1]);
+    assert.ok(Math.abs(k - fraction * length) < length / 100, `${fraction}: event ${k}`);
+    await how({ x, y });
+    await page.waitForFunction((n) => window.lumenPaused && window.lumenEvents === n + 1, k,
       { timeout: 120000 });
-    const k = await page.evaluate(() => window.lumenEvents - 1);
-    assert.ok(Math.abs(k - fraction * length) < length / 100, `${how} at ${fraction}: event ${k}`);
-    assert.ok((await canvasPixels(page)).equals(nativeFrame(k).rgb), `${how}: event ${k}`);
+    assert.ok((await canvasPixels(page)).equals(nativeFrame(k).rgb), `${how.name}: event ${k}`);
   }
   await context.close();
+});
+
+// The band of the bar's layer, as drawn: {width, height, data} (R, G, B, A).
+const barBand = (page) => page.evaluate(() => {
+  const bar = document.getElementById('bar');
+  const { width, height, data } = bar.getContext('2d').getImageData(0, 0, bar.width, bar.height);
+  return { width, height, data: [...data] };
+});
+
+// Whether `band` shows the small picture of `frame` (the native frame {rgb} of a moment): every
+// fourth pixel of every fourth row of the screen, from the third, each as a square of the same
+// colour of any size.
+function showsPicture(band, frame) {
+  const rgbAt = (x, y) => band.data.slice((y * band.width + x) * 4, (y * band.width + x) * 4 + 3)
+    .join();
+  const want = (px, py) => [...frame.rgb.subarray(((4 * py + 2) * 320 + 4 * px + 2) * 3,
+    ((4 * py + 2) * 320 + 4 * px + 2) * 3 + 3)].join();
+  const first = want(0, 0);
+  for (let size = 1; size <= 8; ++size) {
+    for (let y = 0; y + 50 * size <= band.height; ++y) {
+      for (let x = 0; x + 80 * size <= band.width; ++x) {
+        if (rgbAt(x, y) !== first) continue;
+        let all = true;
+        for (let py = 0; all && py < 50; ++py) {
+          for (let px = 0; all && px < 80; ++px) {
+            all = rgbAt(x + px * size, y + py * size) === want(px, py);
+          }
+        }
+        if (all) return true;
+      }
+    }
+  }
+  return false;
+}
+
+test('resting on the timeline shows the moment there in a tooltip with its picture; dragging ' +
+  'along it shows the native frame under the pointer and lands where let go, paused', async () => {
+  const { page, errors } = await openPage('?clock=fast&freeze=2300');
+  await page.click('#start');
+  await page.waitForFunction(() => document.title.endsWith('[frozen 2300]'));
+  await page.keyboard.press('Space');
+  await page.keyboard.press('Tab');
+  await page.evaluate(() => window.lumenContinue());
+  await page.waitForFunction(() => window.lumenPaused && window.lumenRunLength > 0);
+  await pointTo(page, 500, 300);
+  const line = (await barPlaces(page)).timeline;
+  const band = await barRows(page);
+  const at = (fraction) => Math.round(line.left + (line.right - line.left) * fraction);
+  const eventAt = async (x) => Number((await page.evaluate(([px, py]) => window.lumenBarAt(px, py),
+    [x, line.y])).split(' ')[1]);
+  // A moment the run has shown: its picture is kept (one every 35 events).
+  const x = at(0.15), k = await eventAt(x);
+  assert.ok(k > 0 && k < 2300, `event ${k}`);
+  await pointTo(page, x, line.y);
+  await page.waitForFunction((rows) => {
+    const bar = document.getElementById('bar');
+    return bar.height > rows + 50;
+  }, band);
+  assert.ok(showsPicture(await barBand(page), nativeFrame(k - k % 35)), `no picture of event ${k}`);
+  // Down on the timeline, along it, and let go further on: each stop shows its event's frame.
+  await page.mouse.down();
+  let from = x;
+  for (const fraction of [0.3, 0.4, 0.45]) {
+    const to = at(fraction), target = await eventAt(to);
+    for (let step = 1; step <= 8; ++step) await page.mouse.move(from + (to - from) * step / 8, line.y);
+    from = to;
+    if (fraction === 0.45) await page.mouse.up();
+    await page.waitForFunction((n) => window.lumenPaused && window.lumenEvents === n + 1, target);
+    assert.ok((await canvasPixels(page)).equals(nativeFrame(target).rgb), `event ${target}`);
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
 });
