@@ -65,6 +65,14 @@ const Preview* PreviewAt(std::int64_t k) {
   return &slots[i].picture;
 }
 
+void KeepPreviewAt(std::int64_t k, const Preview& picture) {
+  if (!slots || k < 0 || k % kPreviewEvents != 0 || PreviewAt(k)) return;
+  const auto i = static_cast<std::size_t>(k / kPreviewEvents);
+  if (i >= kSlots) return;
+  slots[i].picture = picture;
+  slots[i].ready.store(1, std::memory_order_release);
+}
+
 void ForgetPreviewsAfter(std::int64_t k) {
   if (!slots) return;
   for (std::size_t i = static_cast<std::size_t>(k < 0 ? 0 : k / kPreviewEvents + 1); i < kSlots;

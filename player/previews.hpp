@@ -16,5 +16,8 @@ void StartPreviews();
 // The picture kept for the moment nearest before display event `k` (within kPreviewEvents);
 // null when there is none.
 const Preview* PreviewAt(std::int64_t k);
+// Keeps `picture` as the one for event `k` (a multiple of kPreviewEvents) where none is kept yet:
+// the page's look-ahead hands over what its run kept.
+void KeepPreviewAt(std::int64_t k, const Preview& picture);
 // A key reached the demo after event `k`: the pictures after it no longer hold.
 void ForgetPreviewsAfter(std::int64_t k);

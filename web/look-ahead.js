@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The run computed ahead for the page's player, in a worker: the program again, headless, from
 // the start, on the page's data set and under the viewer's keys so far. It answers with the run's
-// shape as its trace tells it (each scene's first display event and the number of events) and
-// the states the run kept at the scene starts.
+// shape as its trace tells it (each scene's first display event and the number of events), the
+// phase starts and the timeline's small pictures the run kept, and the states it kept at the
+// scene starts.
 'use strict';
 
 importScripts('demo.js');
@@ -37,7 +38,25 @@ onmessage = async ({ data: { files, args, env } }) => {
       const at = start >= 0 && bytes > 0 ? core._lumenKeptState(s + 1) : 0;
       return at ? core.HEAPU8.slice(at, at + bytes) : null;
     });
-    postMessage({ starts, events, states }, states.filter(Boolean).map((b) => b.buffer));
+    // Every phase start, scene by scene (-1: not reached), and the pictures, one every `step`
+    // events, `bytes` each, `have` saying which of them the run kept.
+    const phaseCount = core._lumenPhaseCount();
+    const phases = [];
+    for (let s = 1; s <= 7; ++s) {
+      for (let p = 0; p < phaseCount; ++p) phases.push(core._lumenFoundPhaseStart(s, p));
+    }
+    const step = core._lumenPreviewEvents();
+    const size = core._lumenPreviewBytes();
+    const count = Math.ceil(events / step);
+    const pictures = { step, bytes: size, have: new Uint8Array(count), data: new Uint8Array(count * size) };
+    for (let i = 0; i < count; ++i) {
+      const at = core._lumenPreview(i * step);
+      if (!at) continue;
+      pictures.have[i] = 1;
+      pictures.data.set(core.HEAPU8.subarray(at, at + size), i * size);
+    }
+    postMessage({ starts, events, states, phases, pictures },
+      [...states.filter(Boolean).map((b) => b.buffer), pictures.data.buffer]);
   };
   core = await createLumen({
     noInitialRun: true,
@@ -46,6 +65,7 @@ onmessage = async ({ data: { files, args, env } }) => {
     onExit: done,
     preRun: [(m) => Object.assign(m.ENV, env)],
   });
+  core._lumenKeepRunFindings();
   core.FS.mkdir('/data');
   core.FS.mkdir('/out');
   // The user's own files come as files, read here: only those of the names the run reads.

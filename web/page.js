@@ -159,6 +159,20 @@ const page = {
     core.HEAPF64.set(layout, ptr >> 3);
     return 1;
   },
+  // The copy's phase starts, `count` doubles into `ptr`, once; else false.
+  runCopyPhases(ptr, count) {
+    const phases = lookAhead.takePhases(count);
+    if (!phases) return 0;
+    core.HEAPF64.set(phases, ptr >> 3);
+    return 1;
+  },
+  // The copy's picture of display event `event`, into `ptr` (`bytes` long), once; else false.
+  runCopyPreview(event, ptr, bytes) {
+    const picture = lookAhead.takePicture(event, bytes);
+    if (!picture) return 0;
+    core.HEAPU8.set(picture, ptr);
+    return 1;
+  },
   // The state the copy kept at scene `scene`'s start, into `ptr` (`bytes` long); false when
   // it has none of that size.
   runCopyState(scene, ptr, bytes) {

@@ -660,8 +660,8 @@ function showsPicture(band, frame) {
   return false;
 }
 
-test('resting on the timeline shows the moment there in a tooltip with its picture; dragging ' +
-  'along it shows the native frame under the pointer and lands where let go, paused', async () => {
+test('resting on the timeline shows the moment there in a tooltip with its picture, ahead of ' +
+  'the run too; dragging along it shows the native frame under the pointer and lands where let go, paused', async () => {
   const { page, errors } = await openPage('?clock=fast&freeze=2300');
   await page.click('#start');
   await page.waitForFunction(() => document.title.endsWith('[frozen 2300]'));
@@ -684,6 +684,18 @@ test('resting on the timeline shows the moment there in a tooltip with its pictu
     return bar.height > rows + 50;
   }, band);
   assert.ok(showsPicture(await barBand(page), nativeFrame(k - k % 35)), `no picture of event ${k}`);
+  // And one the run has not reached: the run computed ahead kept its picture too.
+  const xAhead = at(0.8), ahead = await eventAt(xAhead);
+  assert.ok(ahead > 2300, `event ${ahead}`);
+  await pointTo(page, xAhead, line.y);
+  const wanted = nativeFrame(ahead - ahead % 35);
+  let shown = false;
+  for (let tries = 0; tries < 50 && !shown; ++tries) {
+    shown = showsPicture(await barBand(page), wanted);
+    if (!shown) await page.waitForTimeout(100);
+  }
+  assert.ok(shown, `no picture of event ${ahead}, which the run has not reached`);
+  await pointTo(page, x, line.y);
   // Down on the timeline, along it, and let go further on: each stop shows its event's frame.
   await page.mouse.down();
   let from = x;

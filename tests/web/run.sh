@@ -15,4 +15,4 @@ command -v npm >/dev/null || prepare_packages npm
 [ -f "$ROOT/build-web/site/demo.wasm" ] || { echo "no site: run scripts/build-site.sh first"; exit 1; }
 (cd "$ROOT/tests/web" && npm ci --no-audit --no-fund --silent) || exit 1
 LUMEN_SITE="$ROOT/build-web/site" LUMEN_DEMO="$native/demo" LUMEN_DATA="$native/data" \
-  node --test "$ROOT/tests/web/"
+  node --test ${LUMEN_TEST_PATTERN:+--test-name-pattern="$LUMEN_TEST_PATTERN"} "$ROOT/tests/web/"
