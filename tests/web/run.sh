@@ -5,6 +5,7 @@
 # and the page's server's node-send), then runs them in node's test runner against the built
 # site and the native build.
 # usage: tests/web/run.sh [NATIVE_BUILD_DIR]     (default: build; the site: build-web/site)
+#        LUMEN_TEST_PATTERN=REGEX tests/web/run.sh ...   only the tests whose names match
 set -u
 . "$(dirname "$0")/../../scripts/prepare.sh"
 native=$(realpath "${1:-$ROOT/build}")
