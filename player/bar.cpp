@@ -243,7 +243,7 @@ void DrawHelp(const Canvas& c, const BarGeometry& g) {
   const int x0 = (c.width - w) / 2, y0 = std::max(0, (g.top - h) / 2);
   c.Fill(x0, y0, w, h, kEdgeLine);
   c.Fill(x0 + u, y0 + u, w - 2 * u, h - 2 * u, kTipGround);
-  DrawText(c, x0 + 3 * u, y0 + 2 * u, u, "Keys (? or Esc closes)", kDim);
+  DrawText(c, x0 + 3 * u, y0 + 2 * u, u, "Keys (? closes)", kDim);
   int y = y0 + 2 * u + lineHeight + u;
   const int textX = x0 + 3 * u + keysWidth + 4 * u;
   const int room = std::max(1, (x0 + w - 2 * u - textX) / (kAdvance * u));
