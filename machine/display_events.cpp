@@ -20,6 +20,9 @@ bool computingAhead = false;
 // The run's first shown event; set by the player's seeking at start-up and when a start scene
 // is reached (-1 until then).
 std::int64_t runStart = 0;
+// Cleared once by a capture, whose outputs watch every picture they take: the run's own display
+// then watches none, and a headless run leaves undrawn what nothing takes.
+bool headlessPicturesWatched = true;
 
 bool FirstTime(std::int64_t k) { return k > written && !lookAheadCopy; }
 // The registered consumers, in the order they registered.
@@ -91,6 +94,10 @@ void RewriteAfter(std::int64_t k) {
 void BecomeLookAheadCopy() { lookAheadCopy = true; }
 
 bool InLookAheadCopy() { return lookAheadCopy; }
+
+void LeaveHeadlessPicturesToOutputs() { headlessPicturesWatched = false; }
+
+bool HeadlessPicturesWatched() { return headlessPicturesWatched; }
 
 void SetComputingAhead(bool on) { computingAhead = on; }
 

@@ -71,6 +71,11 @@ void RewriteAfter(std::int64_t k);
 // plays nothing, and no event it computes is a first time.
 void BecomeLookAheadCopy();
 bool InLookAheadCopy();
+// A headless run watches every event from its start, so that a plain run draws its whole
+// sequence; a run whose outputs say which pictures they take (a capture: its range, or none when
+// its segments' own runs draw them) leaves the rest to them, and draws only what they watch.
+void LeaveHeadlessPicturesToOutputs();
+bool HeadlessPicturesWatched();
 // The run is computed up to a later display event without being shown (a late start, a seek).
 void SetComputingAhead(bool on);
 bool ComputingAhead();

@@ -168,13 +168,19 @@ void FinishOnExit() {
 // The scene starts with the next display event.
 void CaptureSceneStart(int number, const char*) { NoteProgressScene(number, DisplayEventCount()); }
 
+// The pictures of the range, but for a capture in segments: their own runs draw them, and this
+// run, which takes only the music, may leave its frames undrawn (as a segment's run leaves those
+// before its range).
+bool CaptureWatches(std::int64_t k) { return Recorded(k) && !inSegments; }
+
 // The capture's place among the consumers of the display events.
-const EventConsumer captureConsumer{CaptureEvent, nullptr, CaptureSceneStart, Recorded};
+const EventConsumer captureConsumer{CaptureEvent, nullptr, CaptureSceneStart, CaptureWatches};
 }  // namespace
 
 void StartCapture(const CaptureRequest& r) {
   SetCaptureRequest(r);
   AddShutdownHook(FinishOnExit);
   AddEventConsumer(captureConsumer);
+  LeaveHeadlessPicturesToOutputs();
   SetAudioTaker(&musicTaker);
 }

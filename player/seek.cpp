@@ -80,10 +80,11 @@ void SeekSceneStart(int number, const char*) {
 
 // While the run is computed up to its target, the events before it are never shown; a target
 // still to be found is a scene's start, which the end of the scene before it leads to. A
-// headless run shows nothing of the events before its start either.
+// headless run shows nothing of the events before its start either, nor any when its outputs
+// watch what they take.
 bool SeekWatches(std::int64_t k) {
   if (ComputingAhead()) return target >= 0 && k >= target;
-  return shownBackend != &HeadlessBackend() || FromRunStart(k);
+  return shownBackend != &HeadlessBackend() || (FromRunStart(k) && HeadlessPicturesWatched());
 }
 
 // Seeking's place among the consumers of the display events: the first, so that the window is
