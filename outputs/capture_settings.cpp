@@ -36,12 +36,13 @@ const Args kNativePlanarPicture{"-vf", "format=bgr0,format=gbrp,setsar=5/6"};
 
 // H.264 tuned for fidelity to the frames rather than to the eye (no adaptive quantisation, no
 // psychovisual shaping), on a fixed number of threads so that the bytes do not depend on the
-// machine's cores. Four: while the costlier segments finish, the cores the cheaper ones left
-// idle go to them (a tenth less time on 15 cores, 3 % more on 2).
+// machine's cores. Six: while the costlier segments finish, the cores the cheaper ones left
+// idle go to them (on 15 cores a whole run's high .mp4 takes 2.9 s against 3.4 s on two threads;
+// on 2 cores the same time).
 Args H264(const char* preset, const char* crf, const std::string& tuning) {
   return {"-c:v",     "libx264", "-preset",      preset,
           "-crf",     crf,       "-x264-params", "aq-mode=0:psy=0:" + tuning,
-          "-threads", "4"};
+          "-threads", "6"};
 }
 
 Args VideoCodec(const std::string& quality, const std::string& extension) {
